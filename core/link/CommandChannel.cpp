@@ -1,0 +1,77 @@
+#include "CommandChannel.h"
+
+#include "Clock.h"
+#include "LinePort.h"
+
+CommandChannel::CommandChannel(LinePort &port, Clock &clock, LogSink *log)
+    : m_port(port)
+    , m_clock(clock)
+    , m_log(log)
+{
+}
+
+QByteArray CommandChannel::Frame(const QByteArray &body)
+{
+    return '<' + body + "/>";
+}
+
+void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
+{
+    SendCommand(body, mode, body);
+}
+
+void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QByteArray &loggedBody)
+{
+    const QByteArray framed = Frame(body);
+    if (mode == ModeRecord) {
+        m_recorded.append(framed);
+        return;
+    }
+    if (IsCancelled())
+        return;
+
+    if (framed.size() < PieceLength) {
+        m_port.Write(framed);
+    } else {
+        for (qsizetype at = 0; at < framed.size(); at += PieceLength) {
+            m_port.Write(framed.mid(at, PieceLength));
+            // The mixer reads through a 16-character buffer: every piece,
+            // the last one too, needs its pause before the next byte comes.
+            m_clock.WaitUntil(m_clock.NowMs() + PiecePauseMs);
+        }
+    }
+    Log(LogColor::Black, Frame(loggedBody));
+
+    m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
+    const QByteArray reply = m_port.Read();
+    Log(reply.contains('!') ? LogColor::Red : LogColor::Green, reply);
+    m_receiveBuffer.append(reply);
+
+    if (m_observer)
+        m_observer(framed);
+}
+
+void CommandChannel::WaitMs(int ms)
+{
+    if (ms <= 0 || IsCancelled())
+        return;
+    m_clock.WaitUntil(m_clock.NowMs() + ms);
+}
+
+QByteArray CommandChannel::LastReply() const
+{
+    return m_receiveBuffer.isEmpty() ? QByteArray() : m_receiveBuffer.constLast();
+}
+
+void CommandChannel::SetExchangeObserver(std::function<void(const QByteArray &)> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void CommandChannel::Log(LogColor color, const QByteArray &text)
+{
+    if (!m_log)
+        return;
+    m_log->SetTextColor(color);
+    m_log->AppendText(text);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include "LogSink.h"
+
+class Clock;
+class LinePort;
+
+enum SendMode : quint8
+{
+    ModeRecord = 0,
+    ModeSend = 1,
+};
+
+// Frames one command body, then records it for the export or sends it on the
+// line, waits, reads the reply, logs both and keeps the reply. The one way in
+// which any part of the program talks to the mixer.
+class CommandChannel
+{
+public:
+    static constexpr int PieceLength = 16;
+    static constexpr int PiecePauseMs = 250;
+    static constexpr int ReplyWaitMs = 100;
+
+    CommandChannel(LinePort &port, Clock &clock, LogSink *log = nullptr);
+
+    static QByteArray Frame(const QByteArray &body);
+
+    void SendCommand(const QByteArray &body, SendMode mode);
+    // As SendCommand, but the log shows `loggedBody` in place of the body,
+    // for commands that carry a secret.
+    void SendCommand(const QByteArray &body, SendMode mode, const QByteArray &loggedBody);
+    void WaitMs(int ms);
+
+    // One entry per command sent, the reply exactly as read (possibly empty).
+    const QByteArrayList &ReceiveBuffer() const { return m_receiveBuffer; }
+    QByteArray LastReply() const;
+    // The framed commands recorded in ModeRecord.
+    const QByteArrayList &RecordedCommands() const { return m_recorded; }
+    void ClearRecordedCommands() { m_recorded.clear(); }
+
+    // Called after every exchange in ModeSend with the framed command.
+    void SetExchangeObserver(std::function<void(const QByteArray &)> observer);
+
+    // A cancel request lets the exchange under way finish; after it nothing
+    // more goes on the line and every wait returns at once. Safe from any thread.
+    void RequestCancel() { m_cancel.store(true); }
+    bool IsCancelled() const { return m_cancel.load(); }
+    void ResetCancel() { m_cancel.store(false); }
+
+    LinePort &Port() { return m_port; }
+    Clock &GetClock() { return m_clock; }
+    void SetLog(LogSink *log) { m_log = log; }
+
+private:
+    void Log(LogColor color, const QByteArray &text);
+
+    LinePort &m_port;
+    Clock &m_clock;
+    LogSink *m_log;
+    QByteArrayList m_receiveBuffer;
+    QByteArrayList m_recorded;
+    std::function<void(const QByteArray &)> m_observer;
+    std::atomic<bool> m_cancel{false};
+};

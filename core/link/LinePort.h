@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+// The line to the mixer as the command channel sees it. Implemented by
+// SerialCom on a real serial port and by scripted fakes in the tests.
+class LinePort
+{
+public:
+    static constexpr int ReadSize = 64;       // bytes per Read at most
+    static constexpr int ReadTimeoutMs = 100; // a Read never lasts longer
+
+    virtual ~LinePort() = default;
+
+    // Opens COM1-COM4 (1-4). Closes any port open before, also when the number
+    // is out of range; true when the port could be opened.
+    virtual bool Open(int port) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    // Returns when every byte is accepted; the count written, 0 when closed.
+    virtual qint64 Write(const QByteArray &bytes) = 0;
+    // Returns as soon as ReadSize bytes have arrived or ReadTimeoutMs after it
+    // began, with what arrived (possibly nothing). Empty when closed.
+    virtual QByteArray Read() = 0;
+};
