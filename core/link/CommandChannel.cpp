@@ -15,6 +15,12 @@ QByteArray CommandChannel::Frame(const QByteArray &body)
     return '<' + body + "/>";
 }
 
+qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed)
+{
+    const qint64 pieces = framed.size() < PieceLength ? 0 : (framed.size() + PieceLength - 1) / PieceLength;
+    return pieces * PiecePauseMs + ReplyWaitMs + LinePort::ReadTimeoutMs;
+}
+
 void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
 {
     SendCommand(body, mode, body);

@@ -30,6 +30,9 @@ public:
     CommandChannel(LinePort &port, Clock &clock, LogSink *log = nullptr);
 
     static QByteArray Frame(const QByteArray &body);
+    // What one exchange of this framed command takes on the line: its pieces
+    // and their pauses, the wait before the reply and the read.
+    static qint64 ExchangeBudgetMs(const QByteArray &framed);
 
     void SendCommand(const QByteArray &body, SendMode mode);
     // As SendCommand, but the log shows `loggedBody` in place of the body,
