@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include "DeviceConfig.h"
+#include "Result.h"
+
+// The configuration file (*.qvx): 35 lines of fixed-width fields, CR LF after
+// every line, single-byte text. The editor state and the mixer's software
+// version are not part of it.
+
+inline constexpr int ConfigFileLineCount = 35;
+
+// The 35 lines of `config`, as a save writes them.
+QByteArrayList ConfigFileLines(const DeviceConfig &config);
+
+// Writes the file through QSaveFile: when the save fails the old file stays
+// whole and the result carries the system's reason; the caller keeps the
+// configuration marked modified then.
+Result SaveConfigFile(const QString &path, const DeviceConfig &config);
+
+// Parses the lines of a file over the defaults into `config`. A text of fewer
+// than 35 lines is refused whole and `config` stays as it was; `fileName`
+// names the file in that message. Lines after the 35th are ignored.
+Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config,
+                      const QString &fileName = QString());
+
+// Reads the file (lines ending in CR LF, LF or CR) and loads it. On failure
+// `config` is untouched. `configLines`, when given, receives the lines read
+// once they have loaded.
+Result OpenConfigFile(const QString &path, DeviceConfig &config,
+                      QByteArrayList *configLines = nullptr);
+
+// A hex field: the first `digits` characters as a hexadecimal number (either
+// case); a shorter text or any other character gives 0.
+qint32 ParseHex(const QByteArray &text, int digits = 4);
+
+// A flag field: true exactly for "0001".
+bool ParseFlag(const QByteArray &text);
