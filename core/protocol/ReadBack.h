@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+
+#include "DeviceConfig.h"
+#include "Result.h"
+
+class CommandChannel;
+
+// Reading the configuration that is live in the mixer, one query at a time
+// over the command channel. A query is asked, its reply cut up by the reply
+// grammar and stored before the next query is built.
+namespace ReadBack {
+
+// Commands a whole read-back sends, the version query included.
+inline constexpr int CurrentDeviceCommands = 239;
+inline constexpr int EarlyDeviceCommands = 216;
+// Labels, the paging microphone attenuation and the gates can be read only
+// from a mixer whose software is above this version.
+inline constexpr double EarlyVersionLimit = 1.04;
+
+inline constexpr const char *VersionQuery = "SY,VQ";
+
+// "Cannot receive version." and "Check connection" on two lines.
+QString VersionError();
+
+// Sends one query and gives its reply: the entry the exchange appended to the
+// receive buffer. Empty when nothing went out because the channel was
+// cancelled, so a stale reply can never stand in for this one.
+QByteArray AskDevice(CommandChannel &channel, const QByteArray &body);
+
+// Asks the version. Only a reply that begins "<sy,vq" sets DeviceVersion;
+// otherwise it keeps its text and the result carries VersionError().
+Result QueryVersion(CommandChannel &channel, DeviceConfig &config);
+
+// Whether DeviceVersion stands for a current mixer (true) or an early one
+// (false); nothing when it does not read as a number.
+std::optional<bool> IsCurrentDevice(const QByteArray &deviceVersion);
+
+// What a whole read-back with this DeviceVersion sends: 239 for a current
+// mixer, 216 for an early one, and only the version query when the version
+// does not read as a number (the read-back stops before any other query).
+int ExpectedCommandCount(const QByteArray &deviceVersion);
+
+// Output 1-12 (zones 1-8, groups 1-4), input 1-8, and the system settings,
+// read straight into `config`. A number outside its range sends nothing.
+// A failure ("Reading stopped at ...", "Reading was cancelled.") leaves
+// `config` partly overwritten: the driver below reads into a copy.
+Result ReadOutputSettings(CommandChannel &channel, DeviceConfig &config, int n);
+Result ReadInputSettings(CommandChannel &channel, DeviceConfig &config, int n);
+Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config);
+
+struct ReadAllResult
+{
+    // Success, or why the configuration is unchanged.
+    Result Status;
+    // VersionError() when the version query failed; the read-back went on
+    // with the version the configuration had before.
+    QString VersionWarning;
+    bool Cancelled = false;
+};
+
+// The whole read-back: version, zones, groups, inputs, system. Only a
+// complete read-back replaces `target`; when it stops, `target` is left as
+// it was, apart from a DeviceVersion the mixer did report.
+// `onTotalKnown` hears ExpectedCommandCount() once the version is known.
+ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown = {});
+
+} // namespace ReadBack
