@@ -1,0 +1,229 @@
+#include "Commands.h"
+
+#include <QByteArrayList>
+#include <QString>
+
+#include "Choices.h"
+#include "Wire.h"
+
+namespace Commands {
+
+namespace {
+
+QByteArray Number(int value)
+{
+    return QByteArray::number(value);
+}
+
+QByteArray Switch(qint32 bits, int bit, const char *set, const char *clear)
+{
+    return (bits >> bit) & 1 ? QByteArray(set) : QByteArray(clear);
+}
+
+// The wire text of a list entry; only called after the check passed.
+QByteArray ListText(const QStringList &list, int index)
+{
+    return Choices::Text(list, index).toLatin1();
+}
+
+Result OutsideList(const QString &what, int value, const QString &list)
+{
+    return Result::Failure(QStringLiteral("%1 has the value %2, outside the list of %3.")
+                               .arg(what)
+                               .arg(value)
+                               .arg(list));
+}
+
+QString OutputLabel(int position)
+{
+    return Choices::Outputs().at(position);
+}
+
+QByteArrayList OutputBodies(const DeviceConfig &config, int position)
+{
+    const OutputSettings &output = config.Outputs[position];
+    const QByteArray p = Wire::OutputPrefix(position);
+    const bool zone = IsZone(position);
+    QByteArrayList bodies;
+
+    bodies << p + ",L=" + NameText(output.Name);
+    bodies << p + ".MU,S" + Number(output.Source + 1);
+    if (zone) {
+        bodies << p + ".MU,MX" + Number(output.MaxLevel);
+        bodies << p + ".MU,MN" + Number(output.MinLevel);
+    }
+    bodies << p + ".MU,L" + Number(output.Level);
+    for (int m = 1; m <= MicCount; ++m)
+        bodies << p + ".M" + Number(m) + Switch(output.MicEnables, m - 1, ",E", ",D");
+    for (int m = 1; m <= MicCount; ++m)
+        bodies << p + ".M" + Number(m) + Switch(output.MicPriorities, m - 1, ",TV", ",TO");
+    for (int n = 1; n <= InputCount; ++n)
+        bodies << p + ".L" + Number(n) + Switch(output.LineEnables, n - 1, ",E", ",D");
+    if (output.PriorityInput == 0) {
+        // The mixer has no "no priority input" command: line 1 is given the
+        // priority and has it taken away again.
+        bodies << p + ".L1,TV";
+        bodies << p + ".L1,TO";
+    } else {
+        bodies << p + ".L" + Number(output.PriorityInput) + ",TV";
+    }
+
+    if (zone) {
+        const EqSettings &eq = config.Eq[position];
+        bodies << p + ".MU,T" + ListText(Choices::Eq(), eq.Treble);
+        bodies << p + ".MU,M" + ListText(Choices::Eq(), eq.Mid);
+        bodies << p + ".MU,B" + ListText(Choices::Eq(), eq.Bass);
+        static const char *const triggers[] = {"O", "V", "A"};
+        QByteArray trigger = p + ".PM,T";
+        if (output.PageTrigger >= 0 && output.PageTrigger < 3)
+            trigger += triggers[output.PageTrigger];
+        bodies << trigger;
+        // Stereo pairs exist only for zones 1 and 2, and the mixer sets them
+        // as a system command naming the zone.
+        if (position <= 1)
+            bodies << "SY.Z" + Number(position + 1) + (output.Stereo ? ",S" : ",M");
+    } else {
+        const GroupSettings &group = config.Groups[GroupOf(position)];
+        // Members are only ever added by ",ZA", so every zone is taken out
+        // first; otherwise zones from an earlier send would stay in the group.
+        bodies << p + ",ZR12345678";
+        if (group.Members != 0) {
+            QByteArray members;
+            for (int n = 1; n <= ZoneCount; ++n) {
+                if ((group.Members >> (n - 1)) & 1)
+                    members += Number(n);
+            }
+            bodies << p + ",ZA" + members;
+        }
+        bodies << p + (group.Enabled ? ",E" : ",D");
+    }
+    return bodies;
+}
+
+QByteArrayList InputBodies(const DeviceConfig &config, int position)
+{
+    const InputSettings &input = config.Inputs[position];
+    const QByteArray p = Wire::InputPrefix(position);
+    return {
+        p + ",L=" + NameText(input.Name),
+        p + ",G" + ListText(Choices::Gain(), input.Gain),
+    };
+}
+
+QByteArrayList SystemBodies(const DeviceConfig &config)
+{
+    const SystemSettings &s = config.System;
+    QByteArrayList bodies;
+
+    static const char *const powerUp[] = {"IF", "ID", "IP"};
+    QByteArray power = "SY,";
+    if (s.PowerUpMode >= 0 && s.PowerUpMode < 3)
+        power += powerUp[s.PowerUpMode];
+    bodies << power;
+    bodies << "RM,Z" + ListText(Choices::ZoneOffset(), s.ZoneOffset);
+    bodies << "PM,Z" + Number(s.PagingMicOffset);
+    bodies << QByteArray(s.AccessContactsInput ? "PM,I" : "PM,O");
+    bodies << "PM,A" + Number(s.PMPriorityAttenuation);
+    bodies << "PM,H" + Number(s.PMPriorityHold + 1);
+    bodies << "PM,R" + Number(s.PMPriorityRelease + 1);
+    bodies << "MI,A" + Number(s.MicPriorityAttenuation);
+    bodies << "MI,H" + Number(s.MicPriorityHold + 1);
+    bodies << "MI,R" + Number(s.MicPriorityRelease + 1);
+    for (int m = 1; m <= MicCount; ++m)
+        bodies << "SY.M" + Number(m) + Switch(s.MicGates, m - 1, ",NE", ",ND");
+    bodies << "LI,H" + Number(s.LinePriorityHold + 1);
+    bodies << "LI,R" + Number(s.LinePriorityRelease + 1);
+    bodies << QByteArray(s.MuteContactsNO ? "SY.EM,NO" : "SY.EM,NC");
+    QByteArray source = "SY.EM,S";
+    if (s.EMSource == 0)
+        source += 'O';
+    else if (s.EMSource >= 1 && s.EMSource <= 8)
+        source += 'L' + Number(s.EMSource);
+    else if (s.EMSource >= 9 && s.EMSource <= 12)
+        source += 'M' + Number(s.EMSource - 8);
+    bodies << source;
+    bodies << "SY.EM,L" + Number(s.EMLevel);
+    return bodies;
+}
+
+void Emit(CommandChannel &channel, const QByteArrayList &bodies, SendMode mode)
+{
+    for (const QByteArray &body : bodies)
+        channel.SendCommand(body, mode);
+}
+
+} // namespace
+
+QByteArray NameText(const QByteArray &name)
+{
+    QByteArray text = name;
+    text.removeIf([](char c) { return c == '<' || c == '>'; });
+    if (text.size() == 9)
+        text += ' ';
+    return text;
+}
+
+Result CheckOutput(const DeviceConfig &config, int position)
+{
+    if (position < 0 || position >= OutputCount)
+        return Result::Failure(QStringLiteral("There is no output at position %1.").arg(position));
+    if (!IsZone(position))
+        return Result::Success();
+    const EqSettings &eq = config.Eq[position];
+    const struct
+    {
+        const char *Band;
+        qint32 Value;
+    } bands[] = {{"treble", eq.Treble}, {"mid", eq.Mid}, {"bass", eq.Bass}};
+    for (const auto &band : bands) {
+        if (!Choices::InRange(Choices::Eq(), band.Value))
+            return OutsideList(OutputLabel(position) + ' ' + QLatin1String(band.Band), band.Value,
+                               QStringLiteral("EQ values"));
+    }
+    return Result::Success();
+}
+
+Result CheckInput(const DeviceConfig &config, int position)
+{
+    if (position < 0 || position >= InputCount)
+        return Result::Failure(QStringLiteral("There is no input at position %1.").arg(position));
+    const qint32 gain = config.Inputs[position].Gain;
+    if (!Choices::InRange(Choices::Gain(), gain))
+        return OutsideList(Choices::Inputs().at(position) + QStringLiteral(" gain"), gain,
+                           QStringLiteral("gain values"));
+    return Result::Success();
+}
+
+Result CheckSystem(const DeviceConfig &config)
+{
+    const qint32 offset = config.System.ZoneOffset;
+    if (!Choices::InRange(Choices::ZoneOffset(), offset))
+        return OutsideList(QStringLiteral("The HLX zone offset"), offset, QStringLiteral("zone offsets"));
+    return Result::Success();
+}
+
+Result SendOutputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode)
+{
+    if (Result check = CheckOutput(config, position); !check)
+        return check;
+    Emit(channel, OutputBodies(config, position), mode);
+    return Result::Success();
+}
+
+Result SendInputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode)
+{
+    if (Result check = CheckInput(config, position); !check)
+        return check;
+    Emit(channel, InputBodies(config, position), mode);
+    return Result::Success();
+}
+
+Result SendSystemCommands(CommandChannel &channel, const DeviceConfig &config, SendMode mode)
+{
+    if (Result check = CheckSystem(config); !check)
+        return check;
+    Emit(channel, SystemBodies(config), mode);
+    return Result::Success();
+}
+
+} // namespace Commands

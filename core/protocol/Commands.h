@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include "CommandChannel.h"
+#include "DeviceConfig.h"
+#include "Result.h"
+
+// The mixer's write vocabulary: every setting of an output, an input or the
+// system turned into the command bodies that set it, in the order the mixer
+// expects them. Each builder checks its record first and hands nothing to
+// the channel when a value has no text on the wire; the mode goes through to
+// SendCommand unchanged, so the same bodies are sent and exported.
+namespace Commands {
+
+// The label as it goes into an ",L=" body: "<" and ">" are left out so that no
+// label can end the command early, and a text of exactly nine characters gets
+// one trailing blank, which the mixer's label field needs.
+QByteArray NameText(const QByteArray &name);
+
+// Whether every value of the record can be written; the failure names the
+// output, input or setting and the value.
+Result CheckOutput(const DeviceConfig &config, int position);
+Result CheckInput(const DeviceConfig &config, int position);
+Result CheckSystem(const DeviceConfig &config);
+
+// Zone or group at output position 0-11: 22 to 28 bodies.
+Result SendOutputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode);
+// Line input at position 0-7: two bodies.
+Result SendInputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode);
+// The device-wide settings: nineteen bodies.
+Result SendSystemCommands(CommandChannel &channel, const DeviceConfig &config, SendMode mode);
+
+} // namespace Commands

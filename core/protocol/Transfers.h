@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "CommandChannel.h"
+#include "DeviceConfig.h"
+#include "Result.h"
+
+// What the buttons that write to the mixer send. Every transfer checks all
+// the values it is about to send before its first command, so a value with
+// no text on the wire stops it with nothing sent rather than half-way.
+// A cancel request on the channel ends a transfer after the exchange under
+// way; the failure then says how far it got.
+namespace Transfers {
+
+inline constexpr int PauseAfterUnitMs = 500;  // after each output and input of Send All
+
+// Zones 1-8, groups 1-4, inputs 1-8, each followed by the pause, then the
+// system settings. In ModeRecord nothing pauses: that is the export.
+Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mode = ModeSend);
+// The partial sends: one body after another, no pauses.
+Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position);
+Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config);
+Result SendInput(CommandChannel &channel, const DeviceConfig &config, int position);
+Result SendAllInputs(CommandChannel &channel, const DeviceConfig &config);
+Result SendSystem(CommandChannel &channel, const DeviceConfig &config);
+// The mixer stores its present settings as the ones it loads at power-up
+// in "Default" mode.
+Result SetDefaults(CommandChannel &channel);
+Result ResetMixer(CommandChannel &channel);
+// Sends "SY,K" with both keys when CheckKeys() passes, and nothing
+// otherwise. The log shows the command with the digits hidden.
+Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey);
+
+using Transfer = std::function<Result(CommandChannel &)>;
+
+// What a transfer will do on the line, found by running it against a line
+// with no mixer in virtual time: the commands it sends and the time the
+// line's timing rules give it. `Check` fails (with Commands 0) when the
+// transfer would refuse to start.
+struct TransferPlan
+{
+    Result Check;
+    int Commands = 0;
+    qint64 BudgetMs = 0;
+};
+
+TransferPlan Plan(const Transfer &transfer);
+
+} // namespace Transfers
