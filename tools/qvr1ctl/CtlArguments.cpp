@@ -1,0 +1,273 @@
+#include "CtlArguments.h"
+
+#include <QList>
+
+#include "DeviceConfig.h"
+
+namespace CtlArguments {
+
+namespace {
+
+enum Option
+{
+    OptOutput = 1,
+    OptPort = 2,
+    OptLog = 4,
+    OptOnly = 8,
+};
+
+struct Subcommand
+{
+    const char *Name;
+    CtlCommand Command;
+    int Files;    // .qvx files it takes
+    int Options;  // the options it takes
+    int Needed;   // the options it cannot do without
+    const char *Synopsis;
+    const char *Help;
+};
+
+const QList<Subcommand> &Subcommands()
+{
+    static const QList<Subcommand> list{
+        {"export", CtlCommand::Export, 1, OptOutput, 0, "export FILE.qvx [-o OUT.txt]",
+         "Writes the commands that Send All sends for FILE.qvx, one framed command\n"
+         "a line, as the Export Text of the configuration program writes them: to\n"
+         "OUT.txt, or to the standard output without -o. Nothing goes on the line.\n"},
+        {"show", CtlCommand::Show, 1, 0, 0, "show FILE.qvx",
+         "Lists the settings of FILE.qvx per zone, group, input and for the system,\n"
+         "in dB, seconds and names. A value that is not one of its list's entries\n"
+         "is marked \"(not in the list)\".\n"},
+        {"diff", CtlCommand::Diff, 2, 0, 0, "diff A.qvx B.qvx",
+         "Lists the settings in which B.qvx differs from A.qvx, one a line, in the\n"
+         "words of show. Exits 0 when the two are equal, 1 when they differ.\n"},
+        {"send", CtlCommand::Send, 1, OptPort | OptLog | OptOnly, OptPort,
+         "send FILE.qvx --port PORT [--only PART] [--log LOG.txt]",
+         "Sends FILE.qvx to the mixer on PORT. PART is one of\n"
+         "  all        every zone, group, input and the system (the default), with\n"
+         "             the pauses of Send All\n"
+         "  outputs    the zones and groups (Send All Outputs)\n"
+         "  inputs     the line inputs (Send All Inputs)\n"
+         "  system     the system settings (Send System)\n"
+         "  zone N     zone N, 1-8 (Send Output)\n"
+         "  group N    group N, 1-4 (Send Output)\n"
+         "  input N    line input N, 1-8 (Send Input)\n"
+         "The installer key is never part of a send. The mixer's replies to the\n"
+         "settings are not examined; --log keeps them.\n"},
+        {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput, OptPort | OptOutput,
+         "read --port PORT -o OUT.qvx [--log LOG.txt]",
+         "Reads the whole configuration from the mixer on PORT and saves it as\n"
+         "OUT.qvx. OUT.qvx is written only when the read-back completes. The\n"
+         "installer key is not read.\n"},
+        {"version", CtlCommand::Version, 0, OptPort | OptLog, OptPort, "version --port PORT [--log LOG.txt]",
+         "Asks the mixer on PORT for its software version and prints it.\n"},
+        {"set-defaults", CtlCommand::SetDefaults, 0, OptPort | OptLog, OptPort,
+         "set-defaults --port PORT [--log LOG.txt]",
+         "Makes the mixer's current settings its defaults, which it loads at power\n"
+         "up when its power up mode is \"Default\".\n"},
+        {"reset", CtlCommand::Reset, 0, OptPort | OptLog, OptPort, "reset --port PORT [--log LOG.txt]",
+         "Resets the mixer on PORT.\n"},
+        {"key", CtlCommand::Key, 0, OptPort | OptLog, OptPort, "key --port PORT [--log LOG.txt]",
+         "Changes the mixer's installer mode key. Asks for the old key and for the\n"
+         "new key twice, without showing them; when the standard input is not a\n"
+         "terminal, reads the three from its first three lines. A key has four\n"
+         "characters, each from 1 to 8. Keys are never taken from the command line,\n"
+         "where other users could see them, and the log shows them masked.\n"},
+    };
+    return list;
+}
+
+const Subcommand *Find(const QString &name)
+{
+    for (const Subcommand &s : Subcommands()) {
+        if (name == QLatin1String(s.Name))
+            return &s;
+    }
+    return nullptr;
+}
+
+const char *PortHelp =
+    "PORT is COM1 ... COM4, the device each stands for set as in the\n"
+    "configuration program, or the path of a serial device such as /dev/ttyUSB0.\n"
+    "--log LOG.txt writes the communication log to LOG.txt.\n";
+
+QString OptionName(Option option)
+{
+    switch (option) {
+    case OptOutput:
+        return QStringLiteral("-o");
+    case OptPort:
+        return QStringLiteral("--port");
+    case OptLog:
+        return QStringLiteral("--log");
+    case OptOnly:
+        return QStringLiteral("--only");
+    }
+    return {};
+}
+
+// "zone 3" and the like: the position counted from 1 as on the pages.
+QString ParsePart(const QString &kind, const QString &number, CtlRequest &request, bool &usedNumber)
+{
+    usedNumber = false;
+    static const QList<std::pair<const char *, SendPart>> whole{
+        {"all", SendPart::All},
+        {"outputs", SendPart::Outputs},
+        {"inputs", SendPart::Inputs},
+        {"system", SendPart::System},
+    };
+    for (const auto &[name, part] : whole) {
+        if (kind == QLatin1String(name)) {
+            request.Only = part;
+            return {};
+        }
+    }
+    int count = 0;
+    int first = 0;
+    if (kind == QLatin1String("zone")) {
+        request.Only = SendPart::Output;
+        count = ZoneCount;
+    } else if (kind == QLatin1String("group")) {
+        request.Only = SendPart::Output;
+        count = GroupCount;
+        first = ZoneCount;
+    } else if (kind == QLatin1String("input")) {
+        request.Only = SendPart::Input;
+        count = InputCount;
+    } else {
+        return QStringLiteral("--only takes all, outputs, inputs, system, zone N, group N or input N, not \"%1\"")
+            .arg(kind);
+    }
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    if (number.isNull())
+        return QStringLiteral("--only %1 needs a number from 1 to %2").arg(kind).arg(count);
+    if (!ok || n < 1 || n > count)
+        return QStringLiteral("--only %1 takes a number from 1 to %2, not \"%3\"").arg(kind).arg(count).arg(number);
+    usedNumber = true;
+    request.OnlyPosition = first + n - 1;
+    return {};
+}
+
+} // namespace
+
+QString HelpText(const QString &topic)
+{
+    if (topic.isEmpty()) {
+        QString text = QStringLiteral("Usage: qvr1ctl SUBCOMMAND ...\n"
+                                      "Configures QVR-1 zone mixers over RS-232 from configuration files.\n\n");
+        for (const Subcommand &s : Subcommands())
+            text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
+        text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n\n") + QLatin1String(PortHelp)
+                + QStringLiteral("\nExit status: 0 done, 1 the mixer, the line or a file failed (or diff\n"
+                                 "found differences), 2 wrong usage.\n");
+        return text;
+    }
+    const Subcommand *s = Find(topic);
+    if (!s)
+        return {};
+    QString text = QStringLiteral("Usage: qvr1ctl ") + QLatin1String(s->Synopsis) + QStringLiteral("\n\n")
+                   + QLatin1String(s->Help);
+    if (s->Options & OptPort)
+        text += QLatin1Char('\n') + QLatin1String(PortHelp);
+    return text;
+}
+
+CtlParse Parse(const QStringList &arguments)
+{
+    CtlParse parse;
+    CtlRequest &request = parse.Request;
+    auto fail = [&parse](const QString &message) {
+        parse.Error = message;
+        return parse;
+    };
+
+    if (arguments.isEmpty())
+        return fail(QStringLiteral("no subcommand given"));
+    const QString first = arguments.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        if (arguments.size() > 1)
+            return fail(QStringLiteral("--help takes nothing after it"));
+        return parse;
+    }
+    if (first == QLatin1String("help")) {
+        if (arguments.size() > 2)
+            return fail(QStringLiteral("help takes one subcommand"));
+        if (arguments.size() == 2) {
+            if (!Find(arguments.at(1)))
+                return fail(QStringLiteral("there is no subcommand \"%1\"").arg(arguments.at(1)));
+            request.HelpTopic = arguments.at(1);
+        }
+        return parse;
+    }
+    const Subcommand *sub = Find(first);
+    if (!sub)
+        return fail(QStringLiteral("there is no subcommand \"%1\"").arg(first));
+    request.Command = sub->Command;
+
+    int seen = 0;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString arg = arguments.at(i);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            request.Command = CtlCommand::Help;
+            request.HelpTopic = first;
+            return parse;
+        }
+        Option option;
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--output"))
+            option = OptOutput;
+        else if (arg == QLatin1String("--port"))
+            option = OptPort;
+        else if (arg == QLatin1String("--log"))
+            option = OptLog;
+        else if (arg == QLatin1String("--only"))
+            option = OptOnly;
+        else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+            return fail(QStringLiteral("%1: unknown option %2").arg(first, arg));
+        else {
+            if (request.Files.size() >= sub->Files)
+                return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
+            request.Files << arg;
+            continue;
+        }
+        if (!(sub->Options & option))
+            return fail(QStringLiteral("%1 does not take %2").arg(first, arg));
+        if (seen & option)
+            return fail(QStringLiteral("%1: %2 given twice").arg(first, OptionName(option)));
+        seen |= option;
+        if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
+            return fail(QStringLiteral("%1: %2 needs a value").arg(first, arg));
+        const QString value = arguments.at(++i);
+        switch (option) {
+        case OptOutput:
+            request.Output = value;
+            break;
+        case OptPort:
+            request.Port = value;
+            break;
+        case OptLog:
+            request.LogFile = value;
+            break;
+        case OptOnly: {
+            const QString number = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
+            bool usedNumber = false;
+            if (const QString error = ParsePart(value, number, request, usedNumber); !error.isEmpty())
+                return fail(QStringLiteral("%1: %2").arg(first, error));
+            if (usedNumber)
+                ++i;
+            break;
+        }
+        }
+    }
+    if (request.Files.size() < sub->Files) {
+        return fail(sub->Files == 1 ? QStringLiteral("%1 needs a configuration file").arg(first)
+                                    : QStringLiteral("%1 needs two configuration files").arg(first));
+    }
+    for (Option option : {OptPort, OptOutput}) {
+        if ((sub->Needed & option) && !(seen & option))
+            return fail(QStringLiteral("%1 needs %2").arg(first, OptionName(option)));
+    }
+    return parse;
+}
+
+} // namespace CtlArguments

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What one run of qvr1ctl was asked to do, taken apart from its arguments.
+
+enum CtlExit
+{
+    ExitOk = 0,
+    ExitFailed = 1,  // the mixer, the line or a file failed
+    ExitUsage = 2,   // the arguments were wrong
+};
+
+enum class CtlCommand
+{
+    Help,
+    Export,
+    Show,
+    Diff,
+    Send,
+    Read,
+    Version,
+    SetDefaults,
+    Reset,
+    Key,
+};
+
+// The part of a configuration that `send --only` sends; the sequences are
+// those of the send buttons.
+enum class SendPart
+{
+    All,      // Send All, with its pauses
+    Outputs,  // Send All Outputs
+    Inputs,   // Send All Inputs
+    System,   // Send System
+    Output,   // Send Output for one zone or group
+    Input,    // Send Input for one input
+};
+
+struct CtlRequest
+{
+    CtlCommand Command = CtlCommand::Help;
+    QString HelpTopic;      // help SUBCOMMAND; empty for the overview
+    QStringList Files;      // the .qvx files named
+    QString Output;         // -o
+    QString Port;           // --port
+    QString LogFile;        // --log
+    SendPart Only = SendPart::All;
+    int OnlyPosition = -1;  // output position 0-11 or input position 0-7
+};
+
+struct CtlParse
+{
+    CtlRequest Request;
+    QString Error;  // empty when the arguments were understood
+
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+namespace CtlArguments {
+
+// `arguments` without the program name.
+CtlParse Parse(const QStringList &arguments);
+
+// The overview (empty topic) or the help of one subcommand; empty text for
+// a topic that is no subcommand.
+QString HelpText(const QString &topic = QString());
+
+} // namespace CtlArguments

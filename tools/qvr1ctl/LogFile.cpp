@@ -1,0 +1,33 @@
+#include "LogFile.h"
+
+#include <QFileInfo>
+
+Result LogFile::Open(const QString &path)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return Result::Failure(QStringLiteral("Cannot write the log %1: %2")
+                                   .arg(QFileInfo(path).fileName(), m_file.errorString()));
+    }
+    m_lastChar = 0;
+    return Result::Success();
+}
+
+void LogFile::SetTextColor(LogColor)
+{
+    // Plain text has no colour; a reply holding "!" still shows its "!".
+}
+
+void LogFile::AppendText(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 1);
+    for (char c : text) {
+        out += c;
+        if (c == '>' && m_lastChar == '/')
+            out += '\n';
+        m_lastChar = c;
+    }
+    if (m_file.isOpen())
+        m_file.write(out);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "LogSink.h"
+#include "Result.h"
+
+// The communication log as a plain text file: commands and replies in the
+// order they passed on the line, with the log window's line break after
+// every "/>", so the file reads like the window's "Copy All". Written as it
+// grows, so an interrupted run leaves what happened so far.
+class LogFile final : public LogSink
+{
+public:
+    LogFile() = default;
+
+    Result Open(const QString &path);
+    void SetTextColor(LogColor color) override;
+    void AppendText(const QByteArray &text) override;
+
+private:
+    QFile m_file;
+    char m_lastChar = 0;
+};

@@ -1,0 +1,13 @@
+#include <QCoreApplication>
+
+#include "CtlRunner.h"
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Marlo Electronics Ltd"));
+    QCoreApplication::setApplicationName(QStringLiteral("QVR1 Config"));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return CtlRunner::Run(arguments);
+}
