@@ -1,0 +1,406 @@
+#include <QtTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "Commands.h"
+#include "DeviceConfig.h"
+#include "ScriptedPort.h"
+
+namespace {
+
+using Setup = void (*)(DeviceConfig &);
+enum class Builder
+{
+    Output,
+    Input,
+    System,
+};
+
+// The bodies a builder hands to the channel, framing taken off again.
+struct Recorded
+{
+    Result Outcome;
+    QByteArrayList Bodies;
+    int PortWrites = 0;
+};
+
+Recorded Run(Builder builder, const DeviceConfig &config, int position, SendMode mode = ModeRecord)
+{
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    Recorded recorded;
+    switch (builder) {
+    case Builder::Output:
+        recorded.Outcome = Commands::SendOutputCommands(channel, config, position, mode);
+        break;
+    case Builder::Input:
+        recorded.Outcome = Commands::SendInputCommands(channel, config, position, mode);
+        break;
+    case Builder::System:
+        recorded.Outcome = Commands::SendSystemCommands(channel, config, mode);
+        break;
+    }
+    const QByteArrayList &framed = mode == ModeRecord ? channel.RecordedCommands() : port.Commands;
+    for (const QByteArray &command : framed)
+        recorded.Bodies << command.mid(1, command.size() - 3);
+    recorded.PortWrites = int(port.Writes.size());
+    return recorded;
+}
+
+void NoChange(DeviceConfig &) {}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Builder)
+
+class TestCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outputBodies_data();
+    void outputBodies();
+    void groupsAndZonesKeepToTheirBodies();
+    void nameText_data();
+    void nameText();
+    void inputBodies_data();
+    void inputBodies();
+    void defaultSystemBodies();
+    void systemBodies_data();
+    void systemBodies();
+    void modePassesThrough();
+    void outOfRange_data();
+    void outOfRange();
+};
+
+// A slice of one output's bodies: `from` counts from the end when negative.
+void TestCommands::outputBodies_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("zone 3 opening")
+        << 2 << Setup(+[](DeviceConfig &c) { c.Outputs[2].Level = 20; }) << 0
+        << QByteArrayList{"Z3,L=Zone 3", "Z3.MU,S1", "Z3.MU,MX0", "Z3.MU,MN62", "Z3.MU,L20"} << 27;
+    QTest::newRow("source, max, min and level as stored")
+        << 5 << Setup(+[](DeviceConfig &c) {
+               c.Outputs[5].Source = 7;
+               c.Outputs[5].MaxLevel = 62;
+               c.Outputs[5].MinLevel = 3;
+               c.Outputs[5].Level = 70;
+           })
+        << 1 << QByteArrayList{"Z6.MU,S8", "Z6.MU,MX62", "Z6.MU,MN3", "Z6.MU,L70"} << 27;
+    QTest::newRow("zone 1 mic enables and no priorities")
+        << 0 << Setup(NoChange) << 5
+        << QByteArrayList{"Z1.M1,E", "Z1.M2,D", "Z1.M3,D", "Z1.M4,D", "Z1.M1,TO", "Z1.M2,TO", "Z1.M3,TO", "Z1.M4,TO"}
+        << 28;
+    QTest::newRow("mic priorities")
+        << 1 << Setup(+[](DeviceConfig &c) {
+               c.Outputs[1].MicEnables = 0xF;
+               c.Outputs[1].MicPriorities = 0xA;
+           })
+        << 5
+        << QByteArrayList{"Z2.M1,E", "Z2.M2,E", "Z2.M3,E", "Z2.M4,E", "Z2.M1,TO", "Z2.M2,TV", "Z2.M3,TO", "Z2.M4,TV"}
+        << 28;
+    QTest::newRow("line enables")
+        << 4 << Setup(+[](DeviceConfig &c) { c.Outputs[4].LineEnables = 0x81; }) << 13
+        << QByteArrayList{"Z5.L1,E", "Z5.L2,D", "Z5.L3,D", "Z5.L4,D", "Z5.L5,D", "Z5.L6,D", "Z5.L7,D", "Z5.L8,E"}
+        << 27;
+    QTest::newRow("no priority input is sent as two bodies")
+        << 3 << Setup(NoChange) << 21 << QByteArrayList{"Z4.L1,TV", "Z4.L1,TO", "Z4.MU,T0"} << 27;
+    QTest::newRow("priority input 5")
+        << 3 << Setup(+[](DeviceConfig &c) { c.Outputs[3].PriorityInput = 5; }) << 21
+        << QByteArrayList{"Z4.L5,TV", "Z4.MU,T0"} << 26;
+    QTest::newRow("eq texts")
+        << 1 << Setup(+[](DeviceConfig &c) {
+               c.Eq[1].Treble = 0;
+               c.Eq[1].Mid = 7;
+               c.Eq[1].Bass = 14;
+           })
+        << -5 << QByteArrayList{"Z2.MU,T+14", "Z2.MU,M0", "Z2.MU,B-14", "Z2.PM,TO", "SY.Z2,S"} << 28;
+    QTest::newRow("eq texts either side of 0")
+        << 6 << Setup(+[](DeviceConfig &c) {
+               c.Eq[6].Treble = 6;
+               c.Eq[6].Mid = 8;
+               c.Eq[6].Bass = 1;
+           })
+        << -4 << QByteArrayList{"Z7.MU,T+2", "Z7.MU,M-2", "Z7.MU,B+12", "Z7.PM,TO"} << 27;
+    QTest::newRow("page trigger access, no stereo body for zone 3")
+        << 2 << Setup(+[](DeviceConfig &c) {
+               c.Outputs[2].PageTrigger = 2;
+               c.Outputs[2].Stereo = true;
+           })
+        << -2 << QByteArrayList{"Z3.MU,B0", "Z3.PM,TA"} << 27;
+    QTest::newRow("page trigger vox")
+        << 7 << Setup(+[](DeviceConfig &c) { c.Outputs[7].PageTrigger = 1; }) << -1
+        << QByteArrayList{"Z8.PM,TV"} << 27;
+    QTest::newRow("page trigger outside its codes")
+        << 7 << Setup(+[](DeviceConfig &c) { c.Outputs[7].PageTrigger = 3; }) << -1
+        << QByteArrayList{"Z8.PM,T"} << 27;
+    QTest::newRow("zone 1 stereo")
+        << 0 << Setup(NoChange) << -2 << QByteArrayList{"Z1.PM,TO", "SY.Z1,S"} << 28;
+    QTest::newRow("zone 2 mono")
+        << 1 << Setup(+[](DeviceConfig &c) { c.Outputs[1].Stereo = false; }) << -1
+        << QByteArrayList{"SY.Z2,M"} << 28;
+    QTest::newRow("group opening")
+        << 8 << Setup(+[](DeviceConfig &c) {
+               c.Outputs[8].Source = 2;
+               c.Outputs[8].Level = 10;
+           })
+        << 0 << QByteArrayList{"G1,L=Group 1", "G1.MU,S3", "G1.MU,L10", "G1.M1,D"} << 23;
+    QTest::newRow("group members")
+        << 9 << Setup(+[](DeviceConfig &c) {
+               c.Groups[1].Members = 0x85;
+               c.Groups[1].Enabled = true;
+           })
+        << -4 << QByteArrayList{"G2.L1,TO", "G2,ZR12345678", "G2,ZA138", "G2,E"} << 24;
+    QTest::newRow("group of every zone, priority input 8")
+        << 11 << Setup(+[](DeviceConfig &c) {
+               c.Groups[3].Members = 0xFF;
+               c.Outputs[11].PriorityInput = 8;
+           })
+        << -4 << QByteArrayList{"G4.L8,TV", "G4,ZR12345678", "G4,ZA12345678", "G4,D"} << 23;
+    QTest::newRow("group with no members")
+        << 9 << Setup(NoChange) << -3 << QByteArrayList{"G2.L1,TO", "G2,ZR12345678", "G2,D"} << 23;
+}
+
+void TestCommands::outputBodies()
+{
+    QFETCH(int, position);
+    QFETCH(Setup, setup);
+    QFETCH(int, from);
+    QFETCH(QByteArrayList, expected);
+    QFETCH(int, count);
+
+    DeviceConfig config;
+    setup(config);
+    const Recorded recorded = Run(Builder::Output, config, position);
+    QVERIFY(recorded.Outcome);
+    QCOMPARE(recorded.Bodies.size(), count);
+    const qsizetype start = from < 0 ? recorded.Bodies.size() + from : from;
+    QCOMPARE(recorded.Bodies.mid(start, expected.size()), expected);
+}
+
+void TestCommands::groupsAndZonesKeepToTheirBodies()
+{
+    // Every field set to something sendable: groups must still leave out the
+    // zone-only bodies, and only zones 1 and 2 may send a stereo body.
+    DeviceConfig config;
+    for (OutputSettings &output : config.Outputs) {
+        output.Stereo = true;
+        output.PageTrigger = 1;
+        output.MaxLevel = 5;
+        output.MinLevel = 40;
+    }
+    int total = 0;
+    for (int position = 0; position < OutputCount; ++position) {
+        const QByteArrayList bodies = Run(Builder::Output, config, position).Bodies;
+        total += int(bodies.size());
+        const QByteArray prefix = (position < 8 ? "Z" : "G") + QByteArray::number(position < 8 ? position + 1 : position - 7);
+        int zoneOnly = 0;
+        int stereo = 0;
+        for (const QByteArray &body : bodies) {
+            if (body.startsWith("SY.Z")) {
+                ++stereo;
+                continue;
+            }
+            QVERIFY2(body.startsWith(prefix + ',') || body.startsWith(prefix + '.'), body.constData());
+            for (const char *code : {".MU,MX", ".MU,MN", ".MU,T", ".MU,B", ".PM,T"})
+                zoneOnly += body.contains(code);
+            zoneOnly += QRegularExpression(QStringLiteral("\\.MU,M[-+0-9]")).match(QString::fromLatin1(body)).hasMatch();
+        }
+        QCOMPARE(zoneOnly, position < 8 ? 6 : 0);  // max, min, treble, mid, bass, trigger
+        QCOMPARE(stereo, position < 2 ? 1 : 0);
+    }
+    QCOMPARE(total, 2 * 28 + 6 * 27 + 4 * 23);
+}
+
+void TestCommands::nameText_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("plain") << QByteArray("Bar") << QByteArray("Bar");
+    QTest::newRow("eight") << QByteArray("Lounge 8") << QByteArray("Lounge 8");
+    QTest::newRow("nine gets a blank") << QByteArray("Reception") << QByteArray("Reception ");
+    QTest::newRow("ten") << QByteArray("Restaurant") << QByteArray("Restaurant");
+    QTest::newRow("sixteen") << QByteArray("Function Room 12") << QByteArray("Function Room 12");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("angle brackets left out") << QByteArray("<Bar/>") << QByteArray("Bar/");
+    QTest::newRow("nine once brackets are gone") << QByteArray("<Reception>") << QByteArray("Reception ");
+    QTest::newRow("only brackets") << QByteArray("<<>>") << QByteArray();
+    QTest::newRow("nine with a trailing blank already") << QByteArray("Terrace 1 ") << QByteArray("Terrace 1 ");
+    QTest::newRow("latin-1 byte kept") << QByteArray("Caf\xe9") << QByteArray("Caf\xe9");
+}
+
+void TestCommands::nameText()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, text);
+
+    DeviceConfig config;
+    config.Outputs[10].Name = name;
+    config.Inputs[3].Name = name;
+    QCOMPARE(Run(Builder::Output, config, 10).Bodies.value(0), "G3,L=" + text);
+    QCOMPARE(Run(Builder::Input, config, 3).Bodies.value(0), "L4,L=" + text);
+}
+
+void TestCommands::inputBodies_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("gain");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    QTest::newRow("input 1 at 0 dB") << 0 << 12 << QByteArrayList{"L1,L=Input 1", "L1,G0"};
+    QTest::newRow("top of the list") << 0 << 0 << QByteArrayList{"L1,L=Input 1", "L1,G+12"};
+    QTest::newRow("bottom of the list") << 0 << 24 << QByteArrayList{"L1,L=Input 1", "L1,G-12"};
+    QTest::newRow("+1") << 4 << 11 << QByteArrayList{"L5,L=Input 5", "L5,G+1"};
+    QTest::newRow("-1, input 8") << 7 << 13 << QByteArrayList{"L8,L=Input 8", "L8,G-1"};
+}
+
+void TestCommands::inputBodies()
+{
+    QFETCH(int, position);
+    QFETCH(int, gain);
+    QFETCH(QByteArrayList, expected);
+
+    DeviceConfig config;
+    config.Inputs[position].Gain = gain;
+    const Recorded recorded = Run(Builder::Input, config, position);
+    QVERIFY(recorded.Outcome);
+    QCOMPARE(recorded.Bodies, expected);
+}
+
+void TestCommands::defaultSystemBodies()
+{
+    const QByteArrayList expected{
+        "SY,IF",    "RM,Z0",    "PM,Z0",    "PM,I",     "PM,A3",    "PM,H3",    "PM,R1",
+        "MI,A30",   "MI,H3",    "MI,R1",    "SY.M1,NE", "SY.M2,NE", "SY.M3,NE", "SY.M4,NE",
+        "LI,H3",    "LI,R1",    "SY.EM,NO", "SY.EM,SO", "SY.EM,L0",
+    };
+    const Recorded recorded = Run(Builder::System, DeviceConfig(), 0);
+    QVERIFY(recorded.Outcome);
+    QCOMPARE(recorded.Bodies, expected);
+}
+
+// One changed setting and the bodies from `at` that carry it; every other
+// body must stay as the defaults send it.
+void TestCommands::systemBodies_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    QTest::newRow("power-up default") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 1; }) << 0 << QByteArrayList{"SY,ID"};
+    QTest::newRow("power-up last") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 2; }) << 0 << QByteArrayList{"SY,IP"};
+    QTest::newRow("power-up outside its codes") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 3; }) << 0 << QByteArrayList{"SY,"};
+    QTest::newRow("power-up negative") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = -1; }) << 0 << QByteArrayList{"SY,"};
+    QTest::newRow("zone offset 8") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 1; }) << 1 << QByteArrayList{"RM,Z8"};
+    QTest::newRow("zone offset 120") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 15; }) << 1 << QByteArrayList{"RM,Z120"};
+    QTest::newRow("paging mic offset") << Setup(+[](DeviceConfig &c) { c.System.PagingMicOffset = 15; }) << 2 << QByteArrayList{"PM,Z15"};
+    QTest::newRow("access contacts output") << Setup(+[](DeviceConfig &c) { c.System.AccessContactsInput = false; }) << 3 << QByteArrayList{"PM,O"};
+    QTest::newRow("paging mic timings") << Setup(+[](DeviceConfig &c) {
+        c.System.PMPriorityAttenuation = 46;
+        c.System.PMPriorityHold = 11;
+        c.System.PMPriorityRelease = 5;
+    }) << 4 << QByteArrayList{"PM,A46", "PM,H12", "PM,R6"};
+    QTest::newRow("mic timings") << Setup(+[](DeviceConfig &c) {
+        c.System.MicPriorityAttenuation = 0;
+        c.System.MicPriorityHold = 0;
+        c.System.MicPriorityRelease = 11;
+    }) << 7 << QByteArrayList{"MI,A0", "MI,H1", "MI,R12"};
+    QTest::newRow("mic gates 0x05") << Setup(+[](DeviceConfig &c) { c.System.MicGates = 0x05; }) << 10
+                                    << QByteArrayList{"SY.M1,NE", "SY.M2,ND", "SY.M3,NE", "SY.M4,ND"};
+    QTest::newRow("line timings") << Setup(+[](DeviceConfig &c) {
+        c.System.LinePriorityHold = 11;
+        c.System.LinePriorityRelease = 3;
+    }) << 14 << QByteArrayList{"LI,H12", "LI,R4"};
+    QTest::newRow("mute contacts closed") << Setup(+[](DeviceConfig &c) { c.System.MuteContactsNO = false; }) << 16 << QByteArrayList{"SY.EM,NC"};
+    QTest::newRow("em source input 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 1; }) << 17 << QByteArrayList{"SY.EM,SL1"};
+    QTest::newRow("em source input 8") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 8; }) << 17 << QByteArrayList{"SY.EM,SL8"};
+    QTest::newRow("em source mic 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 9; }) << 17 << QByteArrayList{"SY.EM,SM1"};
+    QTest::newRow("em source mic 4") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 12; }) << 17 << QByteArrayList{"SY.EM,SM4"};
+    QTest::newRow("em source outside its codes") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 13; }) << 17 << QByteArrayList{"SY.EM,S"};
+    QTest::newRow("em level") << Setup(+[](DeviceConfig &c) { c.System.EMLevel = 69; }) << 18 << QByteArrayList{"SY.EM,L69"};
+    QTest::newRow("attenuation as stored") << Setup(+[](DeviceConfig &c) { c.System.EMLevel = 99; }) << 18 << QByteArrayList{"SY.EM,L99"};
+}
+
+void TestCommands::systemBodies()
+{
+    QFETCH(Setup, setup);
+    QFETCH(int, at);
+    QFETCH(QByteArrayList, expected);
+
+    DeviceConfig config;
+    setup(config);
+    const Recorded recorded = Run(Builder::System, config, 0);
+    QVERIFY(recorded.Outcome);
+    QByteArrayList bodies = Run(Builder::System, DeviceConfig(), 0).Bodies;
+    for (int i = 0; i < expected.size(); ++i)
+        bodies[at + i] = expected[i];
+    QCOMPARE(recorded.Bodies, bodies);
+}
+
+void TestCommands::modePassesThrough()
+{
+    // The same bodies reach the line in ModeSend as the export records.
+    DeviceConfig config;
+    config.Outputs[9].Name = "Dining>Room";
+    config.Groups[1].Members = 0x3;
+    const Recorded sent = Run(Builder::Output, config, 9, ModeSend);
+    QVERIFY(sent.Outcome);
+    QCOMPARE(sent.Bodies, Run(Builder::Output, config, 9).Bodies);
+    QCOMPARE(Run(Builder::System, config, 0, ModeSend).Bodies, Run(Builder::System, config, 0).Bodies);
+    QCOMPARE(Run(Builder::Input, config, 6, ModeSend).Bodies, Run(Builder::Input, config, 6).Bodies);
+}
+
+void TestCommands::outOfRange_data()
+{
+    QTest::addColumn<Builder>("builder");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("treble 20") << Builder::Output << 2 << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; })
+                               << QStringLiteral("Zone 3 treble has the value 20, outside the list of EQ values.");
+    QTest::newRow("mid 15") << Builder::Output << 0 << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 15; })
+                            << QStringLiteral("Zone 1 mid has the value 15, outside the list of EQ values.");
+    QTest::newRow("bass -1") << Builder::Output << 7 << Setup(+[](DeviceConfig &c) { c.Eq[7].Bass = -1; })
+                             << QStringLiteral("Zone 8 bass has the value -1, outside the list of EQ values.");
+    QTest::newRow("gain 25") << Builder::Input << 1 << Setup(+[](DeviceConfig &c) { c.Inputs[1].Gain = 25; })
+                             << QStringLiteral("Input 2 gain has the value 25, outside the list of gain values.");
+    QTest::newRow("gain -1") << Builder::Input << 7 << Setup(+[](DeviceConfig &c) { c.Inputs[7].Gain = -1; })
+                             << QStringLiteral("Input 8 gain has the value -1, outside the list of gain values.");
+    QTest::newRow("zone offset 16") << Builder::System << 0 << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 16; })
+                                    << QStringLiteral("The HLX zone offset has the value 16, outside the list of zone offsets.");
+    QTest::newRow("no output 12") << Builder::Output << 12 << Setup(NoChange)
+                                  << QStringLiteral("There is no output at position 12.");
+    QTest::newRow("no input -1") << Builder::Input << -1 << Setup(NoChange)
+                                 << QStringLiteral("There is no input at position -1.");
+}
+
+void TestCommands::outOfRange()
+{
+    QFETCH(Builder, builder);
+    QFETCH(int, position);
+    QFETCH(Setup, setup);
+    QFETCH(QString, message);
+
+    DeviceConfig config;
+    setup(config);
+    for (SendMode mode : {ModeRecord, ModeSend}) {
+        const Recorded recorded = Run(builder, config, position, mode);
+        QVERIFY(!recorded.Outcome);
+        QCOMPARE(recorded.Outcome.Message, message);
+        QVERIFY(recorded.Bodies.isEmpty());
+        QCOMPARE(recorded.PortWrites, 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"
