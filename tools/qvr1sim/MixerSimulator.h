@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include "DeviceConfig.h"
+
+// How the simulated mixer misbehaves on purpose, so the program can be tried
+// against the faults a real line shows.
+struct SimulatorOptions
+{
+    bool Silent = false;         // applies commands, never answers
+    int ReplyDelayMs = 0;        // each reply leaves this much later
+    int DropEvery = 0;           // drops replies N, 2N, 3N ...; 0 drops none
+    bool LongReplies = false;    // pads every reply to LongReplyLength bytes
+    bool ReportOffset14 = false; // reports the HLX zone offset 104 as "14"
+};
+
+// A QVR-1 mixer in software: the whole device state, the command parser and
+// the reply writer. It is the program's witness, so it parses and answers
+// with its own code and shares nothing with the program's command builders
+// or read-back.
+//
+// Bytes go in with the time they arrived (Receive or Feed); replies come out
+// when they are due (TakeReplies), so tests drive it in virtual time and the
+// pseudo-terminal front end in real time.
+class MixerSimulator
+{
+public:
+    // The mixer reads the line through a buffer of this many characters and
+    // needs a pause after each filled buffer before the next character.
+    static constexpr int BufferLength = 16;
+    // The program pauses 250 ms; anything from this gap on counts as a pause,
+    // so a loaded test machine does not garble commands.
+    static constexpr int PieceGapMs = 120;
+    static constexpr int MaxReplyLength = 64;
+    static constexpr int LongReplyLength = 80;
+    // Characters of a zone, group or input label the mixer holds.
+    static constexpr int LabelCapacity = 32;
+    // A frame that grows beyond this without its "/>" is thrown away.
+    static constexpr int MaxFrameLength = 128;
+    // Chunks kept in the arrival log; older ones are forgotten.
+    static constexpr int ArrivalLogLimit = 10000;
+
+    static const QByteArray FactoryInstallerKey; // "5768", as the help text tells installers
+    static const QByteArray DefaultVersion;      // "1.05"
+
+    struct Arrival
+    {
+        qint64 AtMs;
+        QByteArray Bytes;
+    };
+
+    MixerSimulator();
+    explicit MixerSimulator(const SimulatorOptions &options);
+
+    // Takes bytes that arrived at `nowMs` (times must not go backwards).
+    void Receive(const QByteArray &bytes, qint64 nowMs);
+    // The replies due by `nowMs`, in order, removed from the queue.
+    QByteArray TakeReplies(qint64 nowMs);
+    // When the next queued reply is due, or -1 when none is queued.
+    qint64 NextReplyDueMs() const;
+    // Receive, then TakeReplies at the same moment.
+    QByteArray Feed(const QByteArray &bytes, qint64 nowMs);
+
+    // Carries out one command body (no framing, no timing, no options) and
+    // returns the framed reply the mixer gives to it.
+    QByteArray Execute(const QByteArray &body);
+
+    // Replays what the mixer does when switched on or reset: PowerUpMode
+    // picks the factory settings, the stored defaults or the settings in
+    // force. The mode itself, the key and the version survive it.
+    void PowerUp();
+
+    const DeviceConfig &Config() const { return m_config; }
+    // Takes over every setting; the reported version stays the simulator's.
+    void SetConfig(const DeviceConfig &config);
+    const DeviceConfig &StoredDefaults() const { return m_defaults; }
+
+    QByteArray Version() const { return m_config.System.DeviceVersion; }
+    void SetVersion(const QByteArray &version);
+    // Software 1.04 and lower knows neither labels nor gate queries nor "PM,Q".
+    bool IsEarlyDevice() const;
+
+    QByteArray InstallerKey() const { return m_key; }
+    void SetInstallerKey(const QByteArray &key) { m_key = key; }
+
+    SimulatorOptions &Options() { return m_options; }
+    const SimulatorOptions &Options() const { return m_options; }
+
+    const QList<Arrival> &Arrivals() const { return m_arrivals; }
+    void ClearArrivals() { m_arrivals.clear(); }
+    // Complete frames taken from the line, garbled ones included.
+    int FramesReceived() const { return m_framesReceived; }
+
+private:
+    struct PendingReply
+    {
+        qint64 DueMs;
+        QByteArray Bytes;
+    };
+
+    void TakeByte(char c, qint64 nowMs);
+    void StartFrame(qint64 nowMs);
+    void FinishFrame(qint64 nowMs);
+    void Answer(const QByteArray &reply, qint64 nowMs);
+
+    QByteArray ExecuteOutput(int position, const QByteArray &rest, const QByteArray &echo);
+    QByteArray ExecuteInput(int position, const QByteArray &rest, const QByteArray &echo);
+    QByteArray ExecuteSystem(const QByteArray &body, const QByteArray &echo);
+
+    DeviceConfig m_config;
+    DeviceConfig m_defaults;
+    QByteArray m_key = FactoryInstallerKey;
+    SimulatorOptions m_options;
+
+    bool m_inFrame = false;
+    bool m_garbled = false;
+    QByteArray m_frame;
+    int m_pieceCount = 0;
+    qint64 m_pieceFullAtMs = 0;
+
+    int m_repliesMade = 0;
+    int m_framesReceived = 0;
+    QList<PendingReply> m_pending;
+    QList<Arrival> m_arrivals;
+};

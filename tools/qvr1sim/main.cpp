@@ -1,0 +1,275 @@
+// qvr1sim: a QVR-1 mixer on a pseudo-terminal, for trying the configuration
+// program and its tests without the hardware. It runs until SIGINT, SIGTERM
+// or SIGHUP; stdin is not read, so it can run in the background of a script.
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include "ConfigFile.h"
+#include "MixerSimulator.h"
+#include "PseudoTerminal.h"
+
+namespace {
+
+// How long the front end leaves the line alone once it has seen that no
+// program holds the port, before it looks again.
+constexpr int NoPeerPollMs = 10;
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool InstallSignals()
+{
+    if (::pipe(g_signalPipe) != 0)
+        return false;
+    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    ::sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void Fail(const QString &message)
+{
+    std::fprintf(stderr, "qvr1sim: %s\n", qPrintable(message));
+}
+
+// The bytes as one trace line: printable characters as they are, others as \xHH.
+QByteArray Printable(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '\\')
+            out += c;
+        else
+            out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+// "rx <ms since start> <byte count> <bytes>" and the same with "tx".
+void Trace(const char *direction, qint64 atMs, const QByteArray &bytes)
+{
+    std::fprintf(stderr, "%s %lld %lld %s\n", direction, static_cast<long long>(atMs),
+                 static_cast<long long>(bytes.size()), Printable(bytes).constData());
+    std::fflush(stderr);
+}
+
+bool IsKey(const QString &key)
+{
+    if (key.size() != 4)
+        return false;
+    for (QChar c : key) {
+        if (c < QLatin1Char('1') || c > QLatin1Char('8'))
+            return false;
+    }
+    return true;
+}
+
+// A link left by an earlier run is replaced; anything else at the path is not
+// touched.
+bool MakeLink(const QString &target, const QString &link)
+{
+    const QByteArray path = QFile::encodeName(link);
+    struct stat info{};
+    if (::lstat(path.constData(), &info) == 0) {
+        if (!S_ISLNK(info.st_mode)) {
+            Fail(QStringLiteral("%1 exists and is not a symbolic link; not replaced").arg(link));
+            return false;
+        }
+        ::unlink(path.constData());
+    }
+    if (::symlink(QFile::encodeName(target).constData(), path.constData()) != 0) {
+        Fail(QStringLiteral("cannot link %1: %2").arg(link, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    return true;
+}
+
+void RemoveLink(const QString &target, const QString &link)
+{
+    char buffer[4096];
+    const QByteArray path = QFile::encodeName(link);
+    const ssize_t n = ::readlink(path.constData(), buffer, sizeof buffer);
+    if (n > 0 && QFile::decodeName(QByteArray(buffer, int(n))) == target)
+        ::unlink(path.constData());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qvr1sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
+        "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
+        "SIGTERM or SIGHUP. The installer key starts at the factory key 5768."));
+    parser.addHelpOption();
+    const QCommandLineOption versionOption(QStringLiteral("version"),
+        QStringLiteral("Software version the mixer reports, four characters (default 1.05). "
+                       "1.04 and lower is an early mixer: no labels, no gate queries, no PM,Q."),
+        QStringLiteral("X"), QString::fromLatin1(MixerSimulator::DefaultVersion));
+    const QCommandLineOption linkOption(QStringLiteral("link"),
+        QStringLiteral("Also make a symbolic link to the device at PATH (removed on exit)."), QStringLiteral("PATH"));
+    const QCommandLineOption loadOption(QStringLiteral("load"),
+        QStringLiteral("Start with the settings of a configuration file."), QStringLiteral("FILE.qvx"));
+    const QCommandLineOption saveOption(QStringLiteral("save"),
+        QStringLiteral("Write the mixer's settings to a configuration file on exit."), QStringLiteral("FILE.qvx"));
+    const QCommandLineOption keyOption(QStringLiteral("key"),
+        QStringLiteral("Installer key to start with, four digits 1-8 (default the factory key)."),
+        QStringLiteral("KEY"), QString::fromLatin1(MixerSimulator::FactoryInstallerKey));
+    const QCommandLineOption silentOption(QStringLiteral("silent"),
+        QStringLiteral("Take commands but never answer, like a mixer whose transmit line is broken."));
+    const QCommandLineOption delayOption(QStringLiteral("delay"),
+        QStringLiteral("Send each reply MS milliseconds late; from 100 on it lands in the next command's read."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption dropOption(QStringLiteral("drop"),
+        QStringLiteral("Drop every Nth reply (0: none)."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption longOption(QStringLiteral("long"),
+        QStringLiteral("Pad every reply to 80 bytes, beyond the 64 the program reads at once."));
+    const QCommandLineOption report14Option(QStringLiteral("report-14"),
+        QStringLiteral("Report the HLX zone offset 104 as \"14\", as some mixers do."));
+    const QCommandLineOption traceOption(QStringLiteral("trace"),
+        QStringLiteral("Print every chunk that arrives (\"rx MS COUNT BYTES\", MS since start) and every "
+                       "reply sent (\"tx ...\") on stderr."));
+    parser.addOptions({versionOption, linkOption, loadOption, saveOption, keyOption, silentOption, delayOption,
+                       dropOption, longOption, report14Option, traceOption});
+    parser.process(app);
+
+    SimulatorOptions options;
+    bool ok = true;
+    options.Silent = parser.isSet(silentOption);
+    options.LongReplies = parser.isSet(longOption);
+    options.ReportOffset14 = parser.isSet(report14Option);
+    options.ReplyDelayMs = parser.value(delayOption).toInt(&ok);
+    if (!ok || options.ReplyDelayMs < 0) {
+        Fail(QStringLiteral("--delay wants a number of milliseconds"));
+        return 2;
+    }
+    options.DropEvery = parser.value(dropOption).toInt(&ok);
+    if (!ok || options.DropEvery < 0) {
+        Fail(QStringLiteral("--drop wants a count"));
+        return 2;
+    }
+    const QString version = parser.value(versionOption);
+    if (version.size() != 4) {
+        Fail(QStringLiteral("--version wants four characters, such as 1.05"));
+        return 2;
+    }
+    const QString key = parser.value(keyOption);
+    if (!IsKey(key)) {
+        Fail(QStringLiteral("--key wants four digits from 1 to 8"));
+        return 2;
+    }
+    const bool trace = parser.isSet(traceOption);
+
+    MixerSimulator mixer(options);
+    mixer.SetVersion(version.toLatin1());
+    mixer.SetInstallerKey(key.toLatin1());
+    if (parser.isSet(loadOption)) {
+        DeviceConfig config;
+        const Result loaded = OpenConfigFile(parser.value(loadOption), config);
+        if (!loaded) {
+            Fail(loaded.Message);
+            return 1;
+        }
+        mixer.SetConfig(config);
+        // What was loaded is also what "SY,R" with power-up "Default" brings back.
+        mixer.Execute(QByteArrayLiteral("SY,SD"));
+    }
+
+    PseudoTerminal line;
+    QString error;
+    if (!InstallSignals() || !line.Open(error)) {
+        Fail(error.isEmpty() ? QStringLiteral("cannot set up signals") : error);
+        return 1;
+    }
+    const QString link = parser.value(linkOption);
+    if (!link.isEmpty() && !MakeLink(line.SlavePath(), link))
+        return 1;
+
+    std::printf("%s\n", qPrintable(line.SlavePath()));
+    std::fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto nowMs = [start] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    qint64 noPeerUntilMs = -1;
+    bool running = true;
+    while (running) {
+        qint64 now = nowMs();
+        const bool watchLine = now >= noPeerUntilMs;
+        qint64 timeout = -1;
+        if (!watchLine)
+            timeout = noPeerUntilMs - now;
+        const qint64 due = mixer.NextReplyDueMs();
+        if (due >= 0)
+            timeout = timeout < 0 ? qMax<qint64>(0, due - now) : qMin(timeout, qMax<qint64>(0, due - now));
+
+        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, watchLine ? 2 : 1, int(timeout));
+        if (ready < 0 && errno != EINTR)
+            break;
+        now = nowMs();
+        if (fds[0].revents & POLLIN)
+            running = false;
+
+        if (watchLine && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            QByteArray bytes;
+            PseudoTerminal::ReadState state;
+            while ((state = line.Read(bytes)) == PseudoTerminal::ReadState::Data) {
+                if (trace)
+                    Trace("rx", now, bytes);
+                mixer.Receive(bytes, now);
+            }
+            if (state == PseudoTerminal::ReadState::NoPeer)
+                noPeerUntilMs = now + NoPeerPollMs;
+        }
+
+        const QByteArray replies = mixer.TakeReplies(now);
+        // A reply for a program that has closed the port would wait for the
+        // next one to open it; the mixer's was lost on the cable instead.
+        if (!replies.isEmpty() && now >= noPeerUntilMs) {
+            line.Write(replies);
+            if (trace)
+                Trace("tx", now, replies);
+        }
+    }
+
+    if (!link.isEmpty())
+        RemoveLink(line.SlavePath(), link);
+    if (parser.isSet(saveOption)) {
+        const Result saved = SaveConfigFile(parser.value(saveOption), mixer.Config());
+        if (!saved) {
+            Fail(saved.Message);
+            return 1;
+        }
+    }
+    return 0;
+}
