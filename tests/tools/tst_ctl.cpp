@@ -1,0 +1,276 @@
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "CommandExport.h"
+#include "ConfigFile.h"
+#include "CtlProcess.h"
+
+namespace {
+
+QString Data(const char *name)
+{
+    return QStringLiteral(QVR1_CTL_DATA "/") + QLatin1String(name);
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// "Zone 1/Level" -> "-20 dB", from the headings and indented lines of show.
+QHash<QString, QString> ShowTable(const QByteArray &out)
+{
+    QHash<QString, QString> table;
+    QString section;
+    for (const QByteArray &raw : out.split('\n')) {
+        const QString line = QString::fromLocal8Bit(raw);
+        if (line.isEmpty())
+            continue;
+        if (!line.startsWith(QLatin1Char(' '))) {
+            section = line;
+            continue;
+        }
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        table.insert(section + QLatin1Char('/') + line.mid(2, colon - 2), line.mid(colon + 2));
+    }
+    return table;
+}
+
+} // namespace
+
+class TestCtl : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void badUsage_data();
+    void badUsage();
+    void help_data();
+    void help();
+    void exportMatchesTheExportFunction();
+    void show_data();
+    void show();
+    void showLeavesOutWhatIsNeverSent();
+    void diffOfAFileWithItself();
+    void diffListsTheDifferences();
+    void fileFailures_data();
+    void fileFailures();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCtl::badUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString sample = Data("sample.qvx");
+    QTest::newRow("nothing") << QStringList{} << "no subcommand given";
+    QTest::newRow("unknown subcommand") << QStringList{"load", sample} << "there is no subcommand \"load\"";
+    QTest::newRow("show without a file") << QStringList{"show"} << "show needs a configuration file";
+    QTest::newRow("diff with one file") << QStringList{"diff", sample} << "diff needs two configuration files";
+    QTest::newRow("show with two files") << QStringList{"show", sample, sample} << "unexpected argument";
+    QTest::newRow("send without a port") << QStringList{"send", sample} << "send needs --port";
+    QTest::newRow("read without -o") << QStringList{"read", "--port", "COM1"} << "read needs -o";
+    QTest::newRow("port without a value") << QStringList{"version", "--port"} << "--port needs a value";
+    QTest::newRow("port twice") << QStringList{"reset", "--port", "COM1", "--port", "COM2"} << "--port given twice";
+    QTest::newRow("export takes no port") << QStringList{"export", sample, "--port", "COM1"}
+                                          << "export does not take --port";
+    QTest::newRow("zone 9") << QStringList{"send", sample, "--port", "COM1", "--only", "zone", "9"}
+                            << "--only zone takes a number from 1 to 8, not \"9\"";
+    QTest::newRow("group 0") << QStringList{"send", sample, "--port", "COM1", "--only", "group", "0"}
+                             << "--only group takes a number from 1 to 4";
+    QTest::newRow("input without number") << QStringList{"send", sample, "--port", "COM1", "--only", "input"}
+                                          << "--only input needs a number from 1 to 8";
+    QTest::newRow("unknown part") << QStringList{"send", sample, "--port", "COM1", "--only", "eq"}
+                                  << "--only takes all, outputs, inputs, system";
+    // Keys on the command line would show in every user's process list.
+    QTest::newRow("key on the command line") << QStringList{"key", "--port", "COM1", "1234"}
+                                             << "unexpected argument \"1234\"";
+    QTest::newRow("unknown option") << QStringList{"key", "--port", "COM1", "--old", "1234"}
+                                    << "unknown option --old";
+    QTest::newRow("help for nothing") << QStringList{"help", "flash"} << "there is no subcommand \"flash\"";
+}
+
+void TestCtl::badUsage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const CtlRun run = RunCtl(arguments);
+    QVERIFY(!run.Crashed);
+    QCOMPARE(run.ExitCode, 2);
+    QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
+    QVERIFY(run.Err.contains("qvr1ctl --help"));
+    QVERIFY(run.Out.isEmpty());
+}
+
+void TestCtl::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("--help") << QStringList{"--help"}
+                            << QStringList{"export FILE.qvx", "show FILE.qvx", "diff A.qvx B.qvx", "send FILE.qvx",
+                                           "read --port PORT -o OUT.qvx", "version", "set-defaults", "reset", "key",
+                                           "help SUBCOMMAND", "2 wrong usage"};
+    QTest::newRow("help send") << QStringList{"help", "send"}
+                               << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1"};
+    QTest::newRow("key --help") << QStringList{"key", "--help"}
+                                << QStringList{"Usage: qvr1ctl key", "never taken from the command line"};
+    QTest::newRow("help show") << QStringList{"help", "show"} << QStringList{"Usage: qvr1ctl show"};
+}
+
+void TestCtl::help()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, mentions);
+    const CtlRun run = RunCtl(arguments);
+    QCOMPARE(run.ExitCode, 0);
+    for (const QString &mention : mentions)
+        QVERIFY2(run.Out.contains(mention.toLocal8Bit()), qPrintable(mention));
+    QVERIFY(run.Err.isEmpty());
+}
+
+void TestCtl::exportMatchesTheExportFunction()
+{
+    DeviceConfig config;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), config));
+    const QString expectedPath = m_dir.filePath(QStringLiteral("expected.txt"));
+    QVERIFY(CommandExport::ExportCommands(config, expectedPath));
+    const QByteArray expected = ReadBytes(expectedPath);
+    QVERIFY(expected.startsWith("<Z1,L=Reception"));
+
+    const QString outPath = m_dir.filePath(QStringLiteral("out.txt"));
+    const CtlRun toFile = RunCtl({"export", Data("sample.qvx"), "-o", outPath});
+    QCOMPARE(toFile.ExitCode, 0);
+    QVERIFY(toFile.Out.isEmpty());
+    QCOMPARE(ReadBytes(outPath), expected);
+
+    const CtlRun toStdout = RunCtl({"export", Data("sample.qvx")});
+    QCOMPARE(toStdout.ExitCode, 0);
+    QCOMPARE(toStdout.Out, expected);
+}
+
+void TestCtl::show_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("value");
+    const QString sample = QStringLiteral("sample.qvx");
+    const QString odd = QStringLiteral("odd.qvx");
+    QTest::newRow("level") << sample << "Zone 1/Level" << "-20 dB";
+    QTest::newRow("muted level") << sample << "Zone 2/Level" << "MUTE";
+    QTest::newRow("min level") << sample << "Zone 1/Min level" << "MUTE";
+    QTest::newRow("max level") << sample << "Zone 2/Max level" << "-5 dB";
+    QTest::newRow("stereo") << sample << "Zone 1/Output type" << "Stereo";
+    QTest::newRow("treble") << sample << "Zone 2/Treble" << "+14 dB";
+    QTest::newRow("bass") << sample << "Zone 2/Bass" << "-14 dB";
+    QTest::newRow("source") << sample << "Zone 3/Source" << "Input 8";
+    QTest::newRow("lines") << sample << "Zone 2/Line inputs" << "Line 5, Line 6, Line 7, Line 8";
+    QTest::newRow("no mics") << sample << "Zone 3/Mic inputs" << "none";
+    QTest::newRow("priority input") << sample << "Zone 2/Priority input" << "Line 3";
+    QTest::newRow("page trigger") << sample << "Zone 1/Page trigger" << "Vox";
+    QTest::newRow("empty name") << sample << "Zone 8/Name" << "\"\"";
+    QTest::newRow("members") << sample << "Group 1/Members" << "Zone 1, Zone 2";
+    QTest::newRow("enabled") << sample << "Group 1/Enabled" << "yes";
+    QTest::newRow("input name") << sample << "Input 2/Name" << "\"CD Player\"";
+    QTest::newRow("gain up") << sample << "Input 2/Gain" << "+12 dB";
+    QTest::newRow("gain down") << sample << "Input 3/Gain" << "-12 dB";
+    QTest::newRow("hold") << sample << "System/Mic priority hold" << "3 s";
+    QTest::newRow("release") << sample << "System/Line priority release" << "2 s";
+    QTest::newRow("attenuation") << sample << "System/Mic priority attenuation" << "-30 dB";
+    QTest::newRow("emergency source") << sample << "System/Emergency source" << "Input 5";
+    QTest::newRow("mute level") << sample << "System/Mute level" << "-10 dB";
+    QTest::newRow("mute contacts") << sample << "System/Mute contacts" << "NC";
+    QTest::newRow("HLX offset") << sample << "System/HLX zone offset" << "32";
+    QTest::newRow("TXVA offset") << sample << "System/TXVA offset" << "3";
+    QTest::newRow("power up") << sample << "System/Power up mode" << "Last";
+    QTest::newRow("level off the list") << odd << "Zone 1/Level" << "80 (not in the list)";
+    QTest::newRow("source off the list") << odd << "Zone 1/Source" << "20 (not in the list)";
+    QTest::newRow("mic bits off the list") << odd << "Zone 1/Mic inputs" << "Mic 1, 0x30 (not in the list)";
+    QTest::newRow("gain off the list") << odd << "Input 1/Gain" << "25 (not in the list)";
+    QTest::newRow("source past Mic 4") << odd << "System/Emergency source" << "13 (not in the list)";
+    QTest::newRow("hold past 12 s") << odd << "System/Paging mic hold" << "12 (not in the list)";
+}
+
+void TestCtl::show()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, setting);
+    QFETCH(QString, value);
+    const CtlRun run = RunCtl({"show", Data(file.toLatin1().constData())});
+    QCOMPARE(run.ExitCode, 0);
+    const QHash<QString, QString> table = ShowTable(run.Out);
+    QVERIFY2(table.contains(setting), qPrintable(setting));
+    QCOMPARE(table.value(setting), value);
+}
+
+void TestCtl::showLeavesOutWhatIsNeverSent()
+{
+    const CtlRun run = RunCtl({"show", Data("sample.qvx")});
+    QCOMPARE(run.ExitCode, 0);
+    const QHash<QString, QString> table = ShowTable(run.Out);
+    QVERIFY(table.contains(QStringLiteral("Zone 2/Output type")));
+    QVERIFY(!table.contains(QStringLiteral("Zone 3/Output type")));
+    QVERIFY(!table.contains(QStringLiteral("Group 1/Max level")));
+    QVERIFY(!table.contains(QStringLiteral("Group 1/Treble")));
+    QVERIFY(table.contains(QStringLiteral("Group 4/Enabled")));
+    QVERIFY(table.contains(QStringLiteral("Input 8/Gain")));
+}
+
+void TestCtl::diffOfAFileWithItself()
+{
+    const CtlRun run = RunCtl({"diff", Data("sample.qvx"), Data("sample.qvx")});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(run.Out.isEmpty());
+    QVERIFY(run.Err.isEmpty());
+}
+
+void TestCtl::diffListsTheDifferences()
+{
+    const CtlRun run = RunCtl({"diff", Data("sample.qvx"), Data("odd.qvx")});
+    QCOMPARE(run.ExitCode, 1);
+    const QList<QByteArray> expected{
+        "Zone 1 Source: Input 1 -> 20 (not in the list)",
+        "Zone 1 Level: -20 dB -> 80 (not in the list)",
+        "Zone 1 Mic inputs: Mic 1 -> Mic 1, 0x30 (not in the list)",
+        "Input 1 Gain: 0 dB -> 25 (not in the list)",
+        "System Paging mic hold: 3 s -> 12 (not in the list)",
+        "System Emergency source: Input 5 -> 13 (not in the list)",
+        "",
+    };
+    QCOMPARE(run.Out.split('\n'), expected);
+}
+
+void TestCtl::fileFailures_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")} << "Cannot read missing.qvx: ";
+    QTest::newRow("show a short file") << QStringList{"show", Data("twolines.qvx")}
+                                       << "twolines.qvx has 2 lines; a configuration file has 35.";
+    QTest::newRow("diff with a short file") << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")}
+                                            << "twolines.qvx has 2 lines";
+    QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")} << "Cannot read missing.qvx";
+    QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", QDir::tempPath()}
+                                          << "Cannot write ";
+    QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", "/dev/null/none"}
+                                       << "twolines.qvx has 2 lines";
+}
+
+void TestCtl::fileFailures()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const CtlRun run = RunCtl(arguments);
+    QVERIFY(!run.Crashed);
+    QCOMPARE(run.ExitCode, 1);
+    QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
+    QVERIFY(run.Out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCtl)
+#include "tst_ctl.moc"
