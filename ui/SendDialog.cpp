@@ -1,0 +1,43 @@
+#include "SendDialog.h"
+
+#include <QScreen>
+
+#include "DialogFont.h"
+#include "ui_SendDialog.h"
+
+TSendDlg::TSendDlg(QWidget *parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , m_ui(std::make_unique<Ui::TSendDlg>())
+{
+    m_ui->setupUi(this);
+    setFont(FormFont());
+    m_ui->Label1->setFont(DialogFont(QStringLiteral("MS Sans Serif"), 16));
+    setFixedSize(size());
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    connect(m_ui->OKBtn, &QPushButton::clicked, this, &TSendDlg::OKBtnClick);
+    connect(m_ui->CancelBtn, &QPushButton::clicked, this, &TSendDlg::reject);
+}
+
+TSendDlg::~TSendDlg() = default;
+
+void TSendDlg::OKBtnClick()
+{
+    done(QMessageBox::Ok);
+}
+
+void TSendDlg::reject()
+{
+    done(QMessageBox::Cancel);
+}
+
+void TSendDlg::showEvent(QShowEvent *event)
+{
+    if (QScreen *monitor = screen())
+        move(monitor->geometry().center() - frameGeometry().center() + pos());
+    // Only hidden between questions: Enter must answer OK every time.
+    m_ui->OKBtn->setFocus();
+    QDialog::showEvent(event);
+}

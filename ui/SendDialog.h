@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace Ui {
+class TSendDlg;
+}
+
+// "Send All Parameters to the QVR-1?" asked before Send All. exec() answers
+// QMessageBox::Ok or Cancel; only Ok lets the transfer go ahead. Escape and
+// the title bar's close answer Cancel.
+class TSendDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TSendDlg(QWidget *parent = nullptr);
+    ~TSendDlg() override;
+
+public slots:
+    void OKBtnClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TSendDlg> m_ui;
+};
