@@ -1,5 +1,7 @@
 #include "CommandChannel.h"
 
+#include <algorithm>
+
 #include "Clock.h"
 #include "LinePort.h"
 
@@ -59,9 +61,13 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QB
 
 void CommandChannel::WaitMs(int ms)
 {
-    if (ms <= 0 || IsCancelled())
+    if (ms <= 0)
         return;
-    m_clock.WaitUntil(m_clock.NowMs() + ms);
+    // In slices, so that a cancel arriving during a long pause between
+    // transfers ends it soon rather than at its end.
+    const qint64 end = m_clock.NowMs() + ms;
+    for (qint64 now = m_clock.NowMs(); now < end && !IsCancelled(); now = m_clock.NowMs())
+        m_clock.WaitUntil(std::min(end, now + CancelSliceMs));
 }
 
 QByteArray CommandChannel::LastReply() const

@@ -26,6 +26,8 @@ public:
     static constexpr int PieceLength = 16;
     static constexpr int PiecePauseMs = 250;
     static constexpr int ReplyWaitMs = 100;
+    // How soon a wait notices a cancel request.
+    static constexpr int CancelSliceMs = 20;
 
     CommandChannel(LinePort &port, Clock &clock, LogSink *log = nullptr);
 
