@@ -1,0 +1,403 @@
+#include <QtTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "CommandExport.h"
+#include "DeviceConfig.h"
+#include "InstallerKey.h"
+#include "LogSink.h"
+#include "ScriptedPort.h"
+#include "Transfers.h"
+
+namespace {
+
+using Setup = void (*)(DeviceConfig &);
+using Send = Result (*)(CommandChannel &, const DeviceConfig &);
+
+struct Exchange
+{
+    qint64 StartMs;
+    QByteArray Framed;
+};
+
+// The framed commands as they went out, each with the time of its first byte.
+QList<Exchange> Exchanges(const ScriptedPort &port)
+{
+    QList<Exchange> exchanges;
+    QByteArray partial;
+    qint64 start = 0;
+    for (const ScriptedPort::WriteRecord &write : port.Writes) {
+        if (partial.isEmpty())
+            start = write.AtMs;
+        partial += write.Bytes;
+        if (partial.endsWith("/>")) {
+            exchanges.append({start, partial});
+            partial.clear();
+        }
+    }
+    return exchanges;
+}
+
+// Time between the end of each exchange, as the line's timing rules give it,
+// and the start of the next one.
+QList<qint64> Gaps(const QList<Exchange> &exchanges)
+{
+    QList<qint64> gaps;
+    for (qsizetype i = 0; i + 1 < exchanges.size(); ++i) {
+        const qint64 end = exchanges[i].StartMs + CommandChannel::ExchangeBudgetMs(exchanges[i].Framed);
+        gaps << exchanges[i + 1].StartMs - end;
+    }
+    return gaps;
+}
+
+QByteArrayList Framed(const QList<Exchange> &exchanges)
+{
+    QByteArrayList framed;
+    for (const Exchange &exchange : exchanges)
+        framed << exchange.Framed;
+    return framed;
+}
+
+QByteArrayList DefaultStream()
+{
+    QByteArrayList lines;
+    if (!CommandExport::RecordSendAll(DeviceConfig(), lines))
+        qFatal("the defaults must record");
+    return lines;
+}
+
+class TextLog final : public LogSink
+{
+public:
+    void SetTextColor(LogColor) override {}
+    void AppendText(const QByteArray &text) override { Text += text + '\n'; }
+    QByteArray Text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(Send)
+
+class TestTransfers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sendAllPausesAfterEachOutputAndInput();
+    void partialSends_data();
+    void partialSends();
+    void badValueSendsNothing_data();
+    void badValueSendsNothing();
+    void cancel_data();
+    void cancel();
+    void keyValidation_data();
+    void keyValidation();
+    void keyChecks_data();
+    void keyChecks();
+    void sendKeyMasksTheLog();
+    void rejectedKeySendsNothing();
+};
+
+void TestTransfers::sendAllPausesAfterEachOutputAndInput()
+{
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    const DeviceConfig config;
+    QVERIFY(Transfers::SendAll(channel, config));
+
+    const QList<Exchange> exchanges = Exchanges(port);
+    QCOMPARE(Framed(exchanges), DefaultStream());
+    QCOMPARE(exchanges.size(), 345);
+
+    // Zones 1-8, groups 1-4 and inputs 1-8 of the defaults, then the system.
+    const QList<int> unitSizes{28, 28, 27, 27, 27, 27, 27, 27, 23, 23, 23, 23, 2, 2, 2, 2, 2, 2, 2, 2};
+    QList<qint64> expectedGaps(exchanges.size() - 1, 0);
+    int last = -1;
+    for (int size : unitSizes) {
+        last += size;
+        expectedGaps[last] = Transfers::PauseAfterUnitMs;
+    }
+    QCOMPARE(last, 325);
+    QCOMPARE(Gaps(exchanges), expectedGaps);
+    // Nothing waits after the last system body.
+    QCOMPARE(clock.NowMs(), exchanges.last().StartMs + CommandChannel::ExchangeBudgetMs(exchanges.last().Framed));
+
+    qint64 budget = 20 * Transfers::PauseAfterUnitMs;
+    for (const Exchange &exchange : exchanges)
+        budget += CommandChannel::ExchangeBudgetMs(exchange.Framed);
+    QCOMPARE(clock.NowMs(), budget);
+    const Transfers::TransferPlan plan = Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+    QVERIFY(plan.Check);
+    QCOMPARE(plan.Commands, 345);
+    QCOMPARE(plan.BudgetMs, budget);
+}
+
+// Every partial send is a slice of Send All's stream, sent without pauses.
+void TestTransfers::partialSends_data()
+{
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<QByteArrayList>("expected");
+
+    const QByteArrayList all = DefaultStream();
+    QTest::newRow("output zone 1") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 0); })
+                                   << all.mid(0, 28);
+    QTest::newRow("output group 4") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 11); })
+                                    << all.mid(310 - 23, 23);
+    QTest::newRow("all outputs") << Send(&Transfers::SendAllOutputs) << all.mid(0, 310);
+    QTest::newRow("input 8") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendInput(c, d, 7); })
+                             << all.mid(324, 2);
+    QTest::newRow("all inputs") << Send(&Transfers::SendAllInputs) << all.mid(310, 16);
+    QTest::newRow("system") << Send(&Transfers::SendSystem) << all.mid(326);
+    QTest::newRow("set defaults") << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); })
+                                  << QByteArrayList{"<SY,SD/>"};
+    QTest::newRow("reset") << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::ResetMixer(c); })
+                           << QByteArrayList{"<SY,R/>"};
+}
+
+void TestTransfers::partialSends()
+{
+    QFETCH(Send, send);
+    QFETCH(QByteArrayList, expected);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    const DeviceConfig config;
+    QVERIFY(send(channel, config));
+
+    const QList<Exchange> exchanges = Exchanges(port);
+    QCOMPARE(Framed(exchanges), expected);
+    QCOMPARE(Gaps(exchanges), QList<qint64>(expected.size() - 1, 0));
+    QCOMPARE(channel.ReceiveBuffer().size(), expected.size());
+    const Transfers::TransferPlan plan = Transfers::Plan([&](CommandChannel &c) { return send(c, config); });
+    QCOMPARE(plan.Commands, expected.size());
+    QCOMPARE(plan.BudgetMs, clock.NowMs());
+}
+
+void TestTransfers::badValueSendsNothing_data()
+{
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("send all, zone offset sent last")
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAll(c, d); })
+        << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 16; })
+        << QStringLiteral("The HLX zone offset has the value 16, outside the list of zone offsets.");
+    QTest::newRow("send all, last input")
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAll(c, d); })
+        << Setup(+[](DeviceConfig &c) { c.Inputs[7].Gain = 30; })
+        << QStringLiteral("Input 8 gain has the value 30, outside the list of gain values.");
+    QTest::newRow("all outputs, zone 8")
+        << Send(&Transfers::SendAllOutputs) << Setup(+[](DeviceConfig &c) { c.Eq[7].Bass = 15; })
+        << QStringLiteral("Zone 8 bass has the value 15, outside the list of EQ values.");
+    QTest::newRow("one output")
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 2); })
+        << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; })
+        << QStringLiteral("Zone 3 treble has the value 20, outside the list of EQ values.");
+    QTest::newRow("all inputs")
+        << Send(&Transfers::SendAllInputs) << Setup(+[](DeviceConfig &c) { c.Inputs[4].Gain = -3; })
+        << QStringLiteral("Input 5 gain has the value -3, outside the list of gain values.");
+    QTest::newRow("system")
+        << Send(&Transfers::SendSystem) << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = -1; })
+        << QStringLiteral("The HLX zone offset has the value -1, outside the list of zone offsets.");
+    // Only the scope of the transfer counts.
+    QTest::newRow("one output, another zone bad")
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 0); })
+        << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; }) << QString();
+    QTest::newRow("inputs, an EQ bad")
+        << Send(&Transfers::SendAllInputs) << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 99; }) << QString();
+    QTest::newRow("defaults, a gain bad")
+        << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); })
+        << Setup(+[](DeviceConfig &c) { c.Inputs[0].Gain = 99; }) << QString();
+}
+
+void TestTransfers::badValueSendsNothing()
+{
+    QFETCH(Send, send);
+    QFETCH(Setup, setup);
+    QFETCH(QString, message);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    DeviceConfig config;
+    setup(config);
+    const Result result = send(channel, config);
+    const Transfers::TransferPlan plan = Transfers::Plan([&](CommandChannel &c) { return send(c, config); });
+    if (message.isEmpty()) {
+        QVERIFY(result);
+        QVERIFY(!port.Writes.isEmpty());
+        QVERIFY(plan.Check);
+        return;
+    }
+    QVERIFY(!result);
+    QCOMPARE(result.Message, message);
+    QVERIFY(port.Writes.isEmpty());
+    QCOMPARE(clock.NowMs(), 0);
+    QVERIFY(!plan.Check);
+    QCOMPARE(plan.Check.Message, message);
+    QCOMPARE(plan.Commands, 0);
+}
+
+void TestTransfers::cancel_data()
+{
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<int>("cancelAfter");
+    QTest::addColumn<QString>("message");
+
+    const Send all = +[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAll(c, d); };
+    QTest::newRow("send all inside zone 2") << all << 30
+                                            << QStringLiteral("Send All was cancelled after 30 of 345 commands, part way through Zone 2.");
+    QTest::newRow("send all after zone 1") << all << 28
+                                           << QStringLiteral("Send All was cancelled after 28 of 345 commands, after Zone 1.");
+    QTest::newRow("send all after group 4") << all << 310
+                                            << QStringLiteral("Send All was cancelled after 310 of 345 commands, after Group 4.");
+    QTest::newRow("send all inside the system") << all << 344
+                                                << QStringLiteral("Send All was cancelled after 344 of 345 commands, part way through the system settings.");
+    QTest::newRow("send all, cancel on the last command") << all << 345 << QString();
+    QTest::newRow("all inputs after input 2") << Send(&Transfers::SendAllInputs) << 4
+                                              << QStringLiteral("Send All Inputs was cancelled after 4 of 16 commands, after Input 2.");
+    QTest::newRow("send all before it starts") << all << 0
+                                               << QStringLiteral("Send All was cancelled before any command was sent.");
+    QTest::newRow("set defaults before it starts")
+        << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); }) << 0
+        << QStringLiteral("Set Defaults was cancelled before any command was sent.");
+    QTest::newRow("send key before it starts")
+        << Send(+[](CommandChannel &c, const DeviceConfig &) {
+               return Transfers::SendKey(c, QStringLiteral("1234"), QStringLiteral("5678"), QStringLiteral("5678"));
+           })
+        << 0 << QStringLiteral("Send Key was cancelled before any command was sent.");
+}
+
+void TestTransfers::cancel()
+{
+    QFETCH(Send, send);
+    QFETCH(int, cancelAfter);
+    QFETCH(QString, message);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    // The cancel arrives while the exchange of command `cancelAfter` is under
+    // way, as a press of Cancel in the progress dialog would.
+    port.Responder = [&](const QByteArray &) {
+        if (port.Commands.size() == cancelAfter)
+            channel.RequestCancel();
+        return QByteArray();
+    };
+    if (cancelAfter == 0)
+        channel.RequestCancel();
+    const Result result = send(channel, DeviceConfig());
+
+    QCOMPARE(result.Ok, message.isEmpty());
+    QCOMPARE(result.Message, message);
+    QCOMPARE(port.Commands.size(), cancelAfter);
+    QCOMPARE(channel.ReceiveBuffer().size(), cancelAfter);
+    // No pause is taken once the cancel is seen.
+    const QList<Exchange> exchanges = Exchanges(port);
+    const qint64 end = exchanges.isEmpty() ? 0 : exchanges.last().StartMs + CommandChannel::ExchangeBudgetMs(exchanges.last().Framed);
+    QCOMPARE(clock.NowMs(), end);
+}
+
+void TestTransfers::keyValidation_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("1234") << QStringLiteral("1234") << true;
+    QTest::newRow("lowest and highest digit") << QStringLiteral("1888") << true;
+    QTest::newRow("all eights") << QStringLiteral("8888") << true;
+    QTest::newRow("zero") << QStringLiteral("1230") << false;
+    QTest::newRow("nine") << QStringLiteral("9123") << false;
+    QTest::newRow("letter") << QStringLiteral("12a4") << false;
+    QTest::newRow("blank") << QStringLiteral("12 4") << false;
+    QTest::newRow("three") << QStringLiteral("123") << false;
+    QTest::newRow("five") << QStringLiteral("12345") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("neighbours of 1 and 8") << QStringLiteral("/123") << false;
+    QTest::newRow("colon") << QStringLiteral("123:") << false;
+    QTest::newRow("full-width digits") << QStringLiteral("\uFF11\uFF12\uFF13\uFF14") << false;
+}
+
+void TestTransfers::keyValidation()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, valid);
+    QCOMPARE(InstallerKey::IsValidInstallerKey(key), valid);
+}
+
+void TestTransfers::keyChecks_data()
+{
+    QTest::addColumn<QString>("oldKey");
+    QTest::addColumn<QString>("newKey");
+    QTest::addColumn<QString>("repeatKey");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("oldRed");
+    QTest::addColumn<bool>("newRed");
+    QTest::addColumn<bool>("repeatRed");
+
+    const QString oldBad = QStringLiteral("Old Key invalid!\n Key must have four characters.\nOnly '1' to '8' allowed");
+    const QString newBad = QStringLiteral("New Key invalid!\n Key must have four characters.\nOnly '1' to '8' allowed");
+    const QString differ = QStringLiteral("New key and Repeat New \n Do not match.");
+
+    QTest::newRow("all pass") << "1234" << "5678" << "5678" << QStringList() << false << false << false;
+    QTest::newRow("short old key") << "123" << "5678" << "5678" << QStringList{oldBad} << true << false << false;
+    QTest::newRow("repeat differs") << "1234" << "5678" << "5677" << QStringList{differ} << false << true << true;
+    QTest::newRow("bad new key typed twice") << "1234" << "5679" << "5679" << QStringList{newBad} << false << true << false;
+    QTest::newRow("bad new key, repeat differs") << "1234" << "567" << "5678" << QStringList{newBad, differ} << false << true << true;
+    QTest::newRow("everything wrong") << "" << "0000" << "1111" << QStringList{oldBad, newBad, differ} << true << true << true;
+    // The repeat has no test of its own beyond matching.
+    QTest::newRow("bad repeat matching a bad new key") << "1234" << "abcd" << "abcd" << QStringList{newBad} << false << true << false;
+}
+
+void TestTransfers::keyChecks()
+{
+    QFETCH(QString, oldKey);
+    QFETCH(QString, newKey);
+    QFETCH(QString, repeatKey);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, oldRed);
+    QFETCH(bool, newRed);
+    QFETCH(bool, repeatRed);
+
+    const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(oldKey, newKey, repeatKey);
+    QCOMPARE(check.Messages, messages);
+    QCOMPARE(check.Passed(), messages.isEmpty());
+    QCOMPARE(check.OldKeyRed, oldRed);
+    QCOMPARE(check.NewKeyRed, newRed);
+    QCOMPARE(check.RepeatKeyRed, repeatRed);
+}
+
+void TestTransfers::sendKeyMasksTheLog()
+{
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    TextLog log;
+    CommandChannel channel(port, clock, &log);
+    QVERIFY(Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("8765")));
+
+    QCOMPARE(port.Commands, QByteArrayList{"<SY,K12348765/>"});
+    QVERIFY(log.Text.startsWith("<SY,K********/>\n"));
+    QVERIFY(!log.Text.contains("1234"));
+    QVERIFY(!log.Text.contains("8765"));
+    QVERIFY(channel.RecordedCommands().isEmpty());
+    QCOMPARE(channel.ReceiveBuffer().size(), 1);
+}
+
+void TestTransfers::rejectedKeySendsNothing()
+{
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    const Result result = Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("5678"), QStringLiteral("5687"));
+    QVERIFY(!result);
+    QCOMPARE(result.Message, QStringLiteral("New key and Repeat New \n Do not match."));
+    QVERIFY(port.Writes.isEmpty());
+    QVERIFY(channel.ReceiveBuffer().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestTransfers)
+#include "tst_transfers.moc"
