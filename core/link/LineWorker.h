@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QObject>
+#include <QThread>
+
+#include "LogSink.h"
+#include "Result.h"
+
+class Clock;
+class CommandChannel;
+class LinePort;
+
+// The one thread that talks to the mixer. It owns the line port and one
+// command channel for the whole run, and runs jobs on them one at a time:
+// opening a port, a single command, a whole transfer or read-back. The
+// window stays responsive meanwhile and sees the traffic as signals, queued
+// to the thread that owns the worker, in the order it happened.
+class LineWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Job = std::function<Result(CommandChannel &)>;
+
+    // A closed SerialCom on the real clock.
+    explicit LineWorker(QObject *parent = nullptr);
+    // Any line port; `clock` (not owned) may be null for the real clock.
+    LineWorker(std::unique_ptr<LinePort> port, Clock *clock, QObject *parent = nullptr);
+    // Cancels the job under way and waits for it to end.
+    ~LineWorker() override;
+
+    // Runs `job` on the line thread; `totalCommands` is what Progress counts
+    // towards. False, and nothing runs, while another job is running.
+    bool Start(Job job, int totalCommands = 0);
+    // Runs `job` on the line thread and returns its result once it has
+    // ended; emits LogEvent and Progress but not Finished. A failure, with
+    // nothing run, while another job is running. Not from inside a job.
+    Result RunSync(Job job, int totalCommands = 0);
+    // The job stops after the exchange under way. Safe from any thread.
+    void RequestCancel();
+    bool IsBusy() const { return m_busy.load(); }
+    // For a job that learns its length as it goes. Safe from any thread.
+    void SetTotal(int total) { m_total.store(total); }
+
+signals:
+    // One line of the communication log, in its colour.
+    void LogEvent(LogColor color, const QByteArray &text);
+    // After every exchange: commands done, the total, and the time left as
+    // estimated from the pace so far.
+    void Progress(int done, int total, qint64 msLeft);
+    // The result of a job begun with Start.
+    void Finished(const Result &result);
+
+private:
+    class Sink;
+
+    bool Claim();
+    Result Execute(const Job &job);
+    void OnExchange();
+
+    std::unique_ptr<Clock> m_ownClock;
+    Clock *m_clock;
+    std::unique_ptr<LinePort> m_port;
+    std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<CommandChannel> m_channel;
+    QThread m_thread;
+    QObject *m_context;
+    std::atomic<bool> m_busy{false};
+    std::atomic<int> m_total{0};
+    // Touched only on the line thread.
+    int m_done = 0;
+    qint64 m_startMs = 0;
+};
