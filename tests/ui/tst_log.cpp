@@ -1,0 +1,281 @@
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "LogDialog.h"
+#include "LogWindowMenu.h"
+
+namespace {
+
+struct Piece
+{
+    LogColor Color;
+    QByteArray Text;
+};
+
+// Each line of the log as its runs of one colour, "text@rgb" joined by
+// " + ", read back from the document's character formats.
+QStringList LinesWithColors(const QTextEdit *edit)
+{
+    QStringList lines;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        QStringList runs;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QRgb rgb = fragment.charFormat().foreground().color().rgb() & 0xFFFFFF;
+            runs << fragment.text() + QLatin1Char('@') + QString::number(rgb, 16);
+        }
+        lines << runs.join(QLatin1String(" + "));
+    }
+    return lines;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Piece>)
+
+class TestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window();
+    void appendText_data();
+    void appendText();
+    void clearForgetsLastChar();
+    void nulEndsText();
+    void copyAllAfterClear();
+    void copySelectedFollowsSelection();
+    void logWindowItems();
+    void offScreenLogComesBack_data();
+    void offScreenLogComesBack();
+};
+
+void TestLog::window()
+{
+    TLogDlog log;
+    QCOMPARE(log.windowTitle(), QStringLiteral("Communication Log"));
+    const Qt::WindowFlags flags = log.windowFlags();
+    QVERIFY(flags.testFlag(Qt::Dialog));
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (const Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                        Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                        Qt::WindowContextHelpButtonHint})
+        QVERIFY2(!flags.testFlag(button), qPrintable(QString::number(button, 16)));
+    QCOMPARE(log.size(), QSize(522, 393));
+    QVERIFY(!log.Edit()->isReadOnly());
+    QCOMPARE(log.Edit()->toolTip(), QStringLiteral("Communications with the QVR-1"));
+    QCOMPARE(log.Edit()->font().pixelSize(), 16);
+    QVERIFY(QFontInfo(log.Edit()->font()).fixedPitch());
+
+    // Focus runs Edit, Clear, Copy Selected, Copy All.
+    QStringList chain;
+    QWidget *widget = log.Edit();
+    for (int i = 0; i < 4; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus)
+            widget = widget->nextInFocusChain();
+        chain << widget->objectName();
+    }
+    QCOMPARE(chain, (QStringList{"Edit", "ClearLogButton", "CopyButton", "CopyAllButton"}));
+
+    // Escape must not hide a log the View menu believes shown.
+    log.show();
+    QTest::keyClick(&log, Qt::Key_Escape);
+    QVERIFY(log.isVisible());
+    log.close();
+    QVERIFY(log.isVisible());
+}
+
+void TestLog::appendText_data()
+{
+    QTest::addColumn<QList<Piece>>("pieces");
+    QTest::addColumn<QStringList>("lines");
+
+    // The document ends with the empty line after the last break.
+    QTest::newRow("command and reply on two lines")
+        << QList<Piece>{{LogColor::Black, "<Z1,L5/>"}, {LogColor::Green, "<z1,l5/>"}}
+        << QStringList{"<Z1,L5/>@0", "<z1,l5/>@8000", ""};
+    QTest::newRow("reply holding ! is red")
+        << QList<Piece>{{LogColor::Black, "<Z1,L99/>"}, {LogColor::Red, "<!/>"}}
+        << QStringList{"<Z1,L99/>@0", "<!/>@ff0000", ""};
+    QTest::newRow("empty reply leaves the next command on its line")
+        << QList<Piece>{{LogColor::Black, "<A/>"}, {LogColor::Green, ""}, {LogColor::Black, "<B/>"},
+                        {LogColor::Green, "<b/>"}}
+        << QStringList{"<A/>@0", "<B/>@0", "<b/>@8000", ""};
+    QTest::newRow("cut-off reply runs into the next command")
+        << QList<Piece>{{LogColor::Black, "<A/>"}, {LogColor::Green, "<a"}, {LogColor::Black, "<B/>"}}
+        << QStringList{"<A/>@0", "<a@8000 + <B/>@0", ""};
+    QTest::newRow("slash and > split across appends")
+        << QList<Piece>{{LogColor::Black, "<AB/"}, {LogColor::Black, ">X"}}
+        << QStringList{"<AB/>@0", "X@0"};
+    QTest::newRow("> without slash does not break")
+        << QList<Piece>{{LogColor::Green, "<sy,vq,1.05>"}}
+        << QStringList{"<sy,vq,1.05>@8000"};
+}
+
+void TestLog::appendText()
+{
+    QFETCH(QList<Piece>, pieces);
+    QFETCH(QStringList, lines);
+
+    TLogDlog log;
+    for (const Piece &piece : pieces) {
+        log.SetTextColor(piece.Color);
+        log.AppendText(piece.Text);
+    }
+    QCOMPARE(LinesWithColors(log.Edit()), lines);
+}
+
+void TestLog::clearForgetsLastChar()
+{
+    TLogDlog log;
+    log.AppendText("<A/");
+    log.ClearLogButtonClick();
+    log.AppendText(">B");
+    QCOMPARE(log.Edit()->toPlainText(), QStringLiteral(">B"));
+
+    // Clearing through the button does the same.
+    log.AppendText("/");
+    QTest::mouseClick(log.findChild<QPushButton *>("ClearLogButton"), Qt::LeftButton);
+    log.AppendText(">");
+    QCOMPARE(log.Edit()->toPlainText(), QStringLiteral(">"));
+}
+
+void TestLog::nulEndsText()
+{
+    TLogDlog log;
+    log.AppendText(QByteArray("<z1/>\0junk", 10));
+    QCOMPARE(log.Edit()->toPlainText(), QStringLiteral("<z1/>\n"));
+    // Latin-1 bytes show as their characters.
+    log.AppendText("\xe9");
+    QCOMPARE(log.Edit()->toPlainText(), QStringLiteral("<z1/>\n\u00e9"));
+}
+
+void TestLog::copyAllAfterClear()
+{
+    TLogDlog log;
+    log.AppendText("<A/><a/>");
+    QTest::mouseClick(log.findChild<QPushButton *>("CopyAllButton"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<A/>\n<a/>\n"));
+
+    log.ClearLogButtonClick();
+    QTest::mouseClick(log.findChild<QPushButton *>("CopyAllButton"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestLog::copySelectedFollowsSelection()
+{
+    TLogDlog log;
+    auto *copy = log.findChild<QPushButton *>("CopyButton");
+    QVERIFY(!copy->isEnabled());
+
+    log.AppendText("<Z1,L5/>");
+    QVERIFY(!copy->isEnabled());
+
+    QTextCursor cursor(log.Edit()->document());
+    cursor.setPosition(1);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    log.Edit()->setTextCursor(cursor);
+    QVERIFY(copy->isEnabled());
+
+    QGuiApplication::clipboard()->setText("old");
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Z"));
+
+    // New traffic moves the insertion point to the end, dropping the selection.
+    log.AppendText("<z1/>");
+    QVERIFY(!copy->isEnabled());
+
+    log.Edit()->selectAll();
+    QVERIFY(copy->isEnabled());
+    log.ClearLogButtonClick();
+    QVERIFY(!copy->isEnabled());
+}
+
+void TestLog::logWindowItems()
+{
+    QMainWindow main;
+    main.resize(400, 300);
+    TLogDlog log;
+    QAction logItem("Log Window");
+    QAction onTopItem("Log Window On Top");
+    LogWindowMenu menu(&logItem, &onTopItem, &log, &main);
+    connect(&logItem, &QAction::triggered, &menu, &LogWindowMenu::LogWindowMenuItemClick);
+    connect(&onTopItem, &QAction::triggered, &menu, &LogWindowMenu::LogWindowOnTopMenuItemClick);
+    QVERIFY(logItem.isCheckable() && onTopItem.isCheckable());
+
+    struct Step
+    {
+        QAction *Item;
+        bool Visible;
+        bool OnTop;
+        bool LogChecked;
+        bool OnTopChecked;
+    };
+    const QList<Step> steps = {
+        {&onTopItem, true, true, false, true},
+        {&logItem, true, false, true, false},   // now normal, only Log Window checked
+        {&logItem, false, false, false, false}, // again: hidden
+        {&logItem, true, false, true, false},
+        {&onTopItem, true, true, false, true},
+        {&onTopItem, false, true, false, false},
+    };
+    int n = 0;
+    for (const Step &step : steps) {
+        step.Item->trigger();
+        const QByteArray where = "step " + QByteArray::number(++n);
+        QVERIFY2(log.isVisible() == step.Visible, where);
+        if (step.Visible)
+            QVERIFY2(log.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == step.OnTop, where);
+        QVERIFY2(logItem.isChecked() == step.LogChecked, where);
+        QVERIFY2(onTopItem.isChecked() == step.OnTopChecked, where);
+    }
+}
+
+void TestLog::offScreenLogComesBack_data()
+{
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<bool>("moveX");
+    QTest::addColumn<bool>("moveY");
+
+    const QRect monitor = QGuiApplication::screens().constFirst()->geometry();
+    QTest::newRow("beyond the right edge") << QPoint(monitor.width() + 10, 20) << true << false;
+    QTest::newRow("right edge just past") << QPoint(monitor.width() - 522 + 1, 20) << true << false;
+    QTest::newRow("left of the screen") << QPoint(-1, 20) << true << false;
+    QTest::newRow("below the bottom") << QPoint(10, monitor.height()) << false << true;
+    QTest::newRow("above the top") << QPoint(10, -5) << false << true;
+    QTest::newRow("both") << QPoint(-300, -300) << true << true;
+    QTest::newRow("fits exactly") << QPoint(monitor.width() - 522, monitor.height() - 393) << false << false;
+}
+
+void TestLog::offScreenLogComesBack()
+{
+    QFETCH(QPoint, start);
+    QFETCH(bool, moveX);
+    QFETCH(bool, moveY);
+
+    QMainWindow main;
+    main.resize(300, 201); // odd height: the halves truncate
+    TLogDlog log;
+    QAction logItem;
+    QAction onTopItem;
+    LogWindowMenu menu(&logItem, &onTopItem, &log, &main);
+    log.move(start);
+
+    menu.LogWindowMenuItemClick();
+    QVERIFY(log.isVisible());
+    const QRect monitor = QGuiApplication::screens().constFirst()->geometry();
+    const QPoint expected(moveX ? monitor.width() / 2 - 300 / 2 : start.x(),
+                          moveY ? monitor.height() / 2 - 201 / 2 : start.y());
+    QCOMPARE(log.pos(), expected);
+}
+
+QTEST_MAIN(TestLog)
+#include "tst_log.moc"
