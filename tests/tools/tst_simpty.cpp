@@ -1,0 +1,178 @@
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "ConfigFile.h"
+#include "PortNames.h"
+#include "SerialCom.h"
+
+namespace {
+
+// The simulator's executable, started as a user would and stopped by SIGTERM.
+class SimulatorProcess
+{
+public:
+    explicit SimulatorProcess(const QStringList &arguments)
+    {
+        m_process.start(QStringLiteral(QVR1SIM_PATH), arguments);
+        if (!m_process.waitForStarted(5000))
+            return;
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+        }
+        Device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+
+    ~SimulatorProcess() { Stop(); }
+
+    // Ends the simulator and returns what it printed on stderr.
+    QByteArray Stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        return m_process.readAllStandardError();
+    }
+
+    int ExitCode() const { return m_process.exitCode(); }
+    QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
+
+    QString Device;
+
+private:
+    QProcess m_process;
+};
+
+// Every byte the trace shows arriving, with the millisecond it arrived at.
+struct ArrivalStream
+{
+    QByteArray Bytes;
+    QList<qint64> AtMs;
+};
+
+ArrivalStream ParseTrace(const QByteArray &trace)
+{
+    static const QRegularExpression line(QStringLiteral("^rx (\\d+) (\\d+) (.*)$"));
+    ArrivalStream stream;
+    for (const QByteArray &text : trace.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(text));
+        if (!m.hasMatch())
+            continue;
+        const QByteArray bytes = m.captured(3).toLatin1();
+        stream.Bytes += bytes;
+        for (int i = 0; i < bytes.size(); ++i)
+            stream.AtMs << m.captured(1).toLongLong();
+    }
+    return stream;
+}
+
+QByteArray LabelIn(const QByteArray &reply)
+{
+    // A label reply: "<z1,lq" + label + "/>".
+    return reply.size() >= 8 ? reply.mid(6, reply.size() - 8) : QByteArray();
+}
+
+} // namespace
+
+class TestSimulatorPty : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void piecesOverThePort();
+    void loadSaveAndLink();
+};
+
+void TestSimulatorPty::piecesOverThePort()
+{
+    SimulatorProcess sim({QStringLiteral("--trace")});
+    QVERIFY2(sim.Device.startsWith(QLatin1Char('/')), qPrintable(sim.Device));
+    SetPortDevice(1, sim.Device);
+
+    SerialCom port;
+    QVERIFY(port.Open(1));
+    SteadyClock clock;
+    CommandChannel channel(port, clock);
+
+    // "<Z1,L=" + 25 characters + "/>": 33 characters, three pieces.
+    const QByteArray name = "Garden Terrace West Wing.";
+    const QByteArray paced = "Z1,L=" + name;
+    QCOMPARE(CommandChannel::Frame(paced).size(), 33);
+    channel.SendCommand(paced, ModeSend);
+    QCOMPARE(channel.LastReply(), "<" + paced.toLower() + "/>");
+    channel.SendCommand("Z1,LQ", ModeSend);
+    QCOMPARE(LabelIn(channel.LastReply()), name);
+
+    // The same length written in one go overruns the mixer's buffer.
+    const QByteArray unpaced = CommandChannel::Frame("Z2,L=" + name);
+    QCOMPARE(port.Write(unpaced), qint64(unpaced.size()));
+    clock.WaitUntil(clock.NowMs() + CommandChannel::ReplyWaitMs);
+    const QByteArray refusal = port.Read();
+    QVERIFY2(refusal.contains('!'), refusal.constData());
+    channel.SendCommand("Z2,LQ", ModeSend);
+    QCOMPARE(LabelIn(channel.LastReply()), QByteArray("Zone 2"));
+
+    // The program opens the port again (another port picked, then this one).
+    port.Close();
+    QVERIFY(port.Open(1));
+    channel.SendCommand("Z1,LQ", ModeSend);
+    QCOMPARE(LabelIn(channel.LastReply()), name);
+
+    const ArrivalStream stream = ParseTrace(sim.Stop());
+    const qsizetype start = stream.Bytes.indexOf(CommandChannel::Frame(paced));
+    QVERIFY2(start >= 0, stream.Bytes.constData());
+    for (int piece = 1; piece <= 2; ++piece) {
+        const qsizetype first = start + piece * CommandChannel::PieceLength;
+        const qint64 gap = stream.AtMs.at(first) - stream.AtMs.at(first - 1);
+        QVERIFY2(gap >= CommandChannel::PiecePauseMs - 50, qPrintable(QString::number(gap)));
+    }
+}
+
+void TestSimulatorPty::loadSaveAndLink()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString loaded = dir.filePath(QStringLiteral("start.qvx"));
+    const QString saved = dir.filePath(QStringLiteral("end.qvx"));
+    const QString link = dir.filePath(QStringLiteral("ttyQVR"));
+
+    DeviceConfig start;
+    start.Inputs[3].Name = "Bar";
+    start.System.EMLevel = 12;
+    QVERIFY(SaveConfigFile(loaded, start));
+
+    SimulatorProcess sim({QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved,
+                          QStringLiteral("--link"), link, QStringLiteral("--version"), QStringLiteral("1.04")});
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Device);
+
+    SerialCom port;
+    QVERIFY(port.OpenDevice(link));
+    SteadyClock clock;
+    CommandChannel channel(port, clock);
+    channel.SendCommand("SY,VQ", ModeSend);
+    QCOMPARE(channel.LastReply().mid(10, 4), QByteArray("1.04"));
+    channel.SendCommand("SY.EM,Q", ModeSend);
+    QVERIFY2(channel.LastReply().endsWith(", l=12/>"), channel.LastReply().constData());
+    channel.SendCommand("L4,L=Terrace", ModeSend);
+    port.Close();
+
+    sim.Stop();
+    QCOMPARE(sim.ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.ExitCode(), 0);
+    QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
+
+    DeviceConfig end;
+    QVERIFY(OpenConfigFile(saved, end));
+    DeviceConfig expected = start;
+    expected.Inputs[3].Name = "Terrace";
+    QVERIFY(end == expected);
+}
+
+QTEST_GUILESS_MAIN(TestSimulatorPty)
+#include "tst_simpty.moc"
