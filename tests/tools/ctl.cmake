@@ -14,4 +14,8 @@ if(TARGET qvr1ctl)
             QVR1CTL="$<TARGET_FILE:qvr1ctl>"
             QVR1_CTL_DATA="${CMAKE_CURRENT_LIST_DIR}/ctl-data")
     endforeach()
+    if(TARGET tst_ctlline)
+        add_dependencies(tst_ctlline qvr1sim)
+        target_compile_definitions(tst_ctlline PRIVATE QVR1SIM="$<TARGET_FILE:qvr1sim>")
+    endif()
 endif()
