@@ -1,0 +1,488 @@
+#include "ConfigPages.h"
+
+#include <utility>
+#include <vector>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "Choices.h"
+#include "TypedTextValidator.h"
+#include "ui_ConfigPages.h"
+
+namespace {
+
+constexpr int NameLength = 16;
+constexpr int KeyLength = 4;
+constexpr int Muted = 62;
+
+// Blocks the change notifications of every control on the pages for as long
+// as it lives, so that a show operation only shows.
+class PageBlocker
+{
+public:
+    explicit PageBlocker(const QWidget &pages)
+    {
+        for (QObject *o : pages.findChildren<QObject *>()) {
+            if (qobject_cast<QComboBox *>(o) || qobject_cast<QLineEdit *>(o)
+                || qobject_cast<QAbstractButton *>(o) || qobject_cast<QButtonGroup *>(o))
+                m_blockers.emplace_back(o);
+        }
+    }
+
+private:
+    std::vector<QSignalBlocker> m_blockers;
+};
+
+void Fill(QComboBox *combo, const QStringList &entries)
+{
+    combo->clear();
+    combo->addItems(entries);
+    // Sized to its entries, so a long list does not fill the screen.
+    combo->setMaxVisibleItems(16);
+}
+
+} // namespace
+
+ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_config(config)
+    , m_state(state)
+    , m_ui(std::make_unique<Ui::ConfigPages>())
+    , m_accessContacts(new QButtonGroup(this))
+    , m_emContacts(new QButtonGroup(this))
+{
+    m_ui->setupUi(this);
+    Ui::ConfigPages &ui = *m_ui;
+
+    m_groupMembers = {ui.GroupMember1CheckBox, ui.GroupMember2CheckBox, ui.GroupMember3CheckBox,
+                      ui.GroupMember4CheckBox, ui.GroupMember5CheckBox, ui.GroupMember6CheckBox,
+                      ui.GroupMember7CheckBox, ui.GroupMember8CheckBox};
+    m_lineEnables = {ui.Line1EnableCheckBox, ui.Line2EnableCheckBox, ui.Line3EnableCheckBox,
+                     ui.Line4EnableCheckBox, ui.Line5EnableCheckBox, ui.Line6EnableCheckBox,
+                     ui.Line7EnableCheckBox, ui.Line8EnableCheckBox};
+    m_micEnables = {ui.MicEnableZoneCheckBox1, ui.MicEnableZoneCheckBox2,
+                    ui.MicEnableZoneCheckBox3, ui.MicEnableZoneCheckBox4};
+    m_micPriorities = {ui.MicPriorityZoneCheckBox1, ui.MicPriorityZoneCheckBox2,
+                       ui.MicPriorityZoneCheckBox3, ui.MicPriorityZoneCheckBox4};
+    m_micGates = {ui.MicGateCheckBox1, ui.MicGateCheckBox2, ui.MicGateCheckBox3, ui.MicGateCheckBox4};
+    m_accessContacts->addButton(ui.AccessContactRadio0, 0);
+    m_accessContacts->addButton(ui.AccessContactRadio1, 1);
+    m_emContacts->addButton(ui.EMContactsRadio0, 0);
+    m_emContacts->addButton(ui.EMContactsRadio1, 1);
+
+    ui.ZoneEdit->setValidator(new TypedTextValidator(NameLength, true, ui.ZoneEdit));
+    ui.InputEdit->setValidator(new TypedTextValidator(NameLength, true, ui.InputEdit));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QLineEdit *key : {ui.OldKeyEdit, ui.NewKeyEdit, ui.NewKeyRepeatEdit}) {
+        // The edits start out holding their own names, shown masked.
+        key->setText(key->objectName());
+        key->setValidator(new TypedTextValidator(KeyLength, true, key));
+        key->setEchoMode(QLineEdit::Password);
+        key->setFont(fixed);
+        SetKeyRejected(key, false);
+    }
+
+    // A group box sizes itself to its contents; its title, set off from the
+    // frame by the skin, must stay whole too.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (!box->title().isEmpty())
+            box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->title()) + 3 * box->fontMetrics().averageCharWidth() + 12);
+    }
+
+    FillLists();
+    ConnectHandlers();
+}
+
+ConfigPages::~ConfigPages() = default;
+
+void ConfigPages::FillLists()
+{
+    Ui::ConfigPages &ui = *m_ui;
+    Fill(ui.InputSelectComboBox, Choices::Inputs());
+    Fill(ui.InputGainComboBox, Choices::Gain());
+    Fill(ui.ZoneSelectComboBox, Choices::Outputs());
+    Fill(ui.LevelComboBox, Choices::Level());
+    Fill(ui.SourceComboBox, Choices::Source());
+    Fill(ui.PriorityInputComboBox, Choices::PriorityInput());
+    Fill(ui.OutputTypeComboBox, Choices::OutputType());
+    Fill(ui.MaxLevelComboBox, Choices::MaxLevel());
+    Fill(ui.MinLevelComboBox, Choices::Level());
+    Fill(ui.PageTriggerComboBox, Choices::PageTrigger());
+    for (QComboBox *eq : {ui.TrebleComboBox, ui.MidComboBox, ui.BassComboBox})
+        Fill(eq, Choices::Eq());
+    Fill(ui.TXVAOffsetComboBox, Choices::PagingMicOffset());
+    for (QComboBox *time : {ui.PMPriorityHoldComboBox, ui.PMPriorityReleaseComboBox, ui.MicPriorityHoldComboBox,
+                            ui.MicPriorityReleaseComboBox, ui.LinePriorityHoldComboBox,
+                            ui.LinePriorityReleaseComboBox})
+        Fill(time, Choices::Time());
+    Fill(ui.PMPriorityAttenuationComboBox, Choices::Attenuation());
+    Fill(ui.MicPriorityAttenuationComboBox, Choices::Attenuation());
+    Fill(ui.EMLevelComboBox, Choices::EmLevel());
+    Fill(ui.EMSourceComboBox, Choices::EmSource());
+    Fill(ui.HLXOffsetComboBox, Choices::ZoneOffset());
+    Fill(ui.PowerUpModeComboBox, Choices::PowerUpMode());
+
+    const QStringList &access = Choices::AccessContacts();
+    ui.AccessContactRadio0->setText(access.at(0));
+    ui.AccessContactRadio1->setText(access.at(1));
+    const QStringList &mute = Choices::MuteContacts();
+    ui.EMContactsRadio0->setText(mute.at(0));
+    ui.EMContactsRadio1->setText(mute.at(1));
+}
+
+void ConfigPages::ConnectHandlers()
+{
+    Ui::ConfigPages &ui = *m_ui;
+    connect(ui.ZoneSelectComboBox, &QComboBox::activated, this, &ConfigPages::ZoneSelectComboBoxChange);
+    connect(ui.InputSelectComboBox, &QComboBox::activated, this, &ConfigPages::InputSelectComboBoxChange);
+    connect(ui.ZoneEdit, &QLineEdit::textChanged, this, &ConfigPages::ZoneEditChange);
+    connect(ui.InputEdit, &QLineEdit::textChanged, this, &ConfigPages::InputEditChange);
+    connect(ui.LevelComboBox, &QComboBox::activated, this, &ConfigPages::LevelComboBoxChange);
+    connect(ui.MaxLevelComboBox, &QComboBox::activated, this, &ConfigPages::MaxLevelComboBoxChange);
+    connect(ui.MinLevelComboBox, &QComboBox::activated, this, &ConfigPages::MinLevelComboBoxChange);
+    connect(ui.OutputTypeComboBox, &QComboBox::activated, this, &ConfigPages::OutputTypeComboBoxChange);
+
+    // The lists that store their index as it is and always count as a change.
+    const auto always = [this](QComboBox *combo, auto field) {
+        connect(combo, &QComboBox::activated, this, [this, field](int index) {
+            field() = index;
+            MarkModified();
+        });
+    };
+    always(ui.InputGainComboBox, [this]() -> qint32 & { return m_config.Inputs[m_state.SelectedInput].Gain; });
+    always(ui.PriorityInputComboBox, [this]() -> qint32 & { return Output().PriorityInput; });
+    always(ui.PageTriggerComboBox, [this]() -> qint32 & { return Output().PageTrigger; });
+    always(ui.SourceComboBox, [this]() -> qint32 & { return Output().Source; });
+    // Groups have no EQ; their lists are hidden then and cannot be picked.
+    const auto eq = [this]() -> EqSettings & { return m_config.Eq[qBound(0, m_state.SelectedOutput, ZoneCount - 1)]; };
+    always(ui.TrebleComboBox, [eq]() -> qint32 & { return eq().Treble; });
+    always(ui.MidComboBox, [eq]() -> qint32 & { return eq().Mid; });
+    always(ui.BassComboBox, [eq]() -> qint32 & { return eq().Bass; });
+    const std::pair<QComboBox *, qint32 SystemSettings::*> system[] = {
+        {ui.MicPriorityAttenuationComboBox, &SystemSettings::MicPriorityAttenuation},
+        {ui.MicPriorityHoldComboBox, &SystemSettings::MicPriorityHold},
+        {ui.MicPriorityReleaseComboBox, &SystemSettings::MicPriorityRelease},
+        {ui.TXVAOffsetComboBox, &SystemSettings::PagingMicOffset},
+        {ui.PMPriorityAttenuationComboBox, &SystemSettings::PMPriorityAttenuation},
+        {ui.PMPriorityHoldComboBox, &SystemSettings::PMPriorityHold},
+        {ui.PMPriorityReleaseComboBox, &SystemSettings::PMPriorityRelease},
+        {ui.LinePriorityHoldComboBox, &SystemSettings::LinePriorityHold},
+        {ui.LinePriorityReleaseComboBox, &SystemSettings::LinePriorityRelease},
+        {ui.PowerUpModeComboBox, &SystemSettings::PowerUpMode},
+        {ui.HLXOffsetComboBox, &SystemSettings::ZoneOffset},
+        {ui.EMLevelComboBox, &SystemSettings::EMLevel},
+        {ui.EMSourceComboBox, &SystemSettings::EMSource},
+    };
+    for (const auto &[combo, field] : system)
+        always(combo, [this, field = field]() -> qint32 & { return m_config.System.*field; });
+
+    for (QCheckBox *box : std::as_const(m_micEnables))
+        connect(box, &QCheckBox::toggled, this, &ConfigPages::MicEnableZoneCheckBoxClick);
+    for (QCheckBox *box : std::as_const(m_micPriorities))
+        connect(box, &QCheckBox::toggled, this, &ConfigPages::MicPriorityZoneCheckBoxClick);
+    for (QCheckBox *box : std::as_const(m_lineEnables))
+        connect(box, &QCheckBox::toggled, this, &ConfigPages::LineEnableCheckBoxClick);
+    for (QCheckBox *box : std::as_const(m_groupMembers))
+        connect(box, &QCheckBox::toggled, this, &ConfigPages::GroupMemberCheckBoxClick);
+    for (QCheckBox *box : std::as_const(m_micGates))
+        connect(box, &QCheckBox::toggled, this, &ConfigPages::MicGateCheckBoxClick);
+    connect(ui.GroupEnabledCheckBox, &QCheckBox::toggled, this, &ConfigPages::GroupEnabledCheckBoxClick);
+
+    connect(m_accessContacts, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            AccessContactRadioGroupClick(id);
+    });
+    connect(m_emContacts, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            EMContactsRadioGroupClick(id);
+    });
+
+    for (QLineEdit *key : {ui.OldKeyEdit, ui.NewKeyEdit, ui.NewKeyRepeatEdit})
+        connect(key, &QLineEdit::textChanged, this, [this, key] { KeyEditChange(key); });
+}
+
+OutputSettings &ConfigPages::Output()
+{
+    return m_config.Outputs[qBound(0, m_state.SelectedOutput, OutputCount - 1)];
+}
+
+qint32 ConfigPages::BitSet(const QList<QCheckBox *> &boxes)
+{
+    qint32 bits = 0;
+    for (int n = 0; n < boxes.size(); ++n) {
+        if (boxes.at(n)->isChecked())
+            bits |= 1 << n;
+    }
+    return bits;
+}
+
+void ConfigPages::ShowBitSet(const QList<QCheckBox *> &boxes, qint32 bits)
+{
+    for (int n = 0; n < boxes.size(); ++n)
+        boxes.at(n)->setChecked(bits & (1 << n));
+}
+
+QPushButton *ConfigPages::Button(const char *objectName) const
+{
+    return findChild<QPushButton *>(QLatin1String(objectName));
+}
+
+QLineEdit *ConfigPages::OldKeyEdit() const { return m_ui->OldKeyEdit; }
+QLineEdit *ConfigPages::NewKeyEdit() const { return m_ui->NewKeyEdit; }
+QLineEdit *ConfigPages::NewKeyRepeatEdit() const { return m_ui->NewKeyRepeatEdit; }
+
+void ConfigPages::SetKeyRejected(QLineEdit *edit, bool rejected)
+{
+    // A style sheet of the edit's own, so the mask and the colour hold under
+    // the skin and under the platform's look alike.
+    edit->setProperty("keyRejected", rejected);
+    edit->setStyleSheet(rejected ? QStringLiteral("QLineEdit { lineedit-password-character: 42; color: red; }")
+                                 : QStringLiteral("QLineEdit { lineedit-password-character: 42; color: black; }"));
+}
+
+bool ConfigPages::IsKeyRejected(const QLineEdit *edit)
+{
+    return edit->property("keyRejected").toBool();
+}
+
+void ConfigPages::ShowOutputSettings()
+{
+    const PageBlocker blocker(*this);
+    Ui::ConfigPages &ui = *m_ui;
+    const int o = m_state.SelectedOutput;
+    const OutputSettings &out = Output();
+
+    ui.ZoneSelectComboBox->setCurrentIndex(o);
+    ui.ZoneEdit->setText(QString::fromLatin1(out.Name));
+    ui.PageTriggerComboBox->setCurrentIndex(out.PageTrigger);
+    ui.PriorityInputComboBox->setCurrentIndex(out.PriorityInput);
+    ui.SourceComboBox->setCurrentIndex(out.Source);
+    ui.LevelComboBox->setCurrentIndex(out.Level);
+    ui.MaxLevelComboBox->setCurrentIndex(out.MaxLevel);
+    ui.MinLevelComboBox->setCurrentIndex(out.MinLevel);
+    ShowBitSet(m_micEnables, out.MicEnables);
+    ShowBitSet(m_micPriorities, out.MicPriorities);
+    ShowBitSet(m_lineEnables, out.LineEnables);
+
+    const bool zone = IsZone(o);
+    ui.GroupMembersGroupBox->setVisible(!zone);
+    ui.OutputTypeGroupBox->setVisible(zone);
+    ui.EqGroupBox->setVisible(zone);
+    ui.PageTriggerGroupBox->setVisible(zone);
+    ui.MaxLevelGroupBox->setVisible(zone);
+    ui.MinLevelGroupBox->setVisible(zone);
+    if (zone) {
+        ui.ZoneLabel->setText(QStringLiteral("Zone name"));
+        const EqSettings &eq = m_config.Eq[o];
+        ui.TrebleComboBox->setCurrentIndex(eq.Treble);
+        ui.MidComboBox->setCurrentIndex(eq.Mid);
+        ui.BassComboBox->setCurrentIndex(eq.Bass);
+        // Only zones 1 and 2 can be stereo; the others show "Mono" whatever
+        // is stored, and the stored value is left alone.
+        const bool stereoCapable = o <= 1;
+        ui.OutputTypeComboBox->setEnabled(stereoCapable);
+        ui.OutputTypeComboBox->setCurrentIndex(stereoCapable && out.Stereo ? 1 : 0);
+    } else {
+        ui.ZoneLabel->setText(QStringLiteral("Group name"));
+        const GroupSettings &group = m_config.Groups[GroupOf(o)];
+        ui.GroupEnabledCheckBox->setChecked(group.Enabled);
+        ShowBitSet(m_groupMembers, group.Members);
+    }
+}
+
+void ConfigPages::ShowInputSettings()
+{
+    const PageBlocker blocker(*this);
+    const InputSettings &in = m_config.Inputs[qBound(0, m_state.SelectedInput, InputCount - 1)];
+    m_ui->InputSelectComboBox->setCurrentIndex(m_state.SelectedInput);
+    m_ui->InputEdit->setText(QString::fromLatin1(in.Name));
+    m_ui->InputGainComboBox->setCurrentIndex(in.Gain);
+}
+
+void ConfigPages::ShowSystemSettings()
+{
+    const PageBlocker blocker(*this);
+    Ui::ConfigPages &ui = *m_ui;
+    const SystemSettings &s = m_config.System;
+    ShowBitSet(m_micGates, s.MicGates);
+    ui.MicPriorityAttenuationComboBox->setCurrentIndex(s.MicPriorityAttenuation);
+    ui.MicPriorityHoldComboBox->setCurrentIndex(s.MicPriorityHold);
+    ui.MicPriorityReleaseComboBox->setCurrentIndex(s.MicPriorityRelease);
+    ui.TXVAOffsetComboBox->setCurrentIndex(s.PagingMicOffset);
+    m_accessContacts->button(s.AccessContactsInput ? 0 : 1)->setChecked(true);
+    ui.PMPriorityAttenuationComboBox->setCurrentIndex(s.PMPriorityAttenuation);
+    ui.PMPriorityHoldComboBox->setCurrentIndex(s.PMPriorityHold);
+    ui.PMPriorityReleaseComboBox->setCurrentIndex(s.PMPriorityRelease);
+    ui.LinePriorityHoldComboBox->setCurrentIndex(s.LinePriorityHold);
+    ui.LinePriorityReleaseComboBox->setCurrentIndex(s.LinePriorityRelease);
+    ui.PowerUpModeComboBox->setCurrentIndex(s.PowerUpMode);
+    ui.HLXOffsetComboBox->setCurrentIndex(s.ZoneOffset);
+    m_emContacts->button(s.MuteContactsNO ? 0 : 1)->setChecked(true);
+    ui.EMLevelComboBox->setCurrentIndex(s.EMLevel);
+    ui.EMSourceComboBox->setCurrentIndex(s.EMSource);
+}
+
+void ConfigPages::ZoneSelectComboBoxChange(int index)
+{
+    m_state.SelectedOutput = index;
+    ShowOutputSettings();
+}
+
+void ConfigPages::InputSelectComboBoxChange(int index)
+{
+    m_state.SelectedInput = index;
+    ShowInputSettings();
+}
+
+void ConfigPages::ZoneEditChange(const QString &text)
+{
+    const QByteArray name = text.toLatin1();
+    if (Output().Name == name)
+        return;
+    Output().Name = name;
+    MarkModified();
+}
+
+void ConfigPages::InputEditChange(const QString &text)
+{
+    const QByteArray name = text.toLatin1();
+    InputSettings &in = m_config.Inputs[qBound(0, m_state.SelectedInput, InputCount - 1)];
+    if (in.Name == name)
+        return;
+    in.Name = name;
+    MarkModified();
+}
+
+// Level indices: a smaller index is louder. The level stays between the
+// maximum and the minimum of the lists on the page, which always show the
+// selected output (for a group they are hidden but hold its values).
+void ConfigPages::LevelComboBoxChange(int index)
+{
+    int level = index;
+    if (level < m_ui->MaxLevelComboBox->currentIndex())
+        level = m_ui->MaxLevelComboBox->currentIndex();
+    if (level > m_ui->MinLevelComboBox->currentIndex())
+        level = m_ui->MinLevelComboBox->currentIndex();
+    m_ui->LevelComboBox->setCurrentIndex(level);
+    Output().Level = level;
+    MarkModified();
+}
+
+void ConfigPages::MaxLevelComboBoxChange(int index)
+{
+    int max = index;
+    const int min = m_ui->MinLevelComboBox->currentIndex();
+    if (max >= min) {
+        max = min == 0 ? 0 : min - 1;
+        m_ui->MaxLevelComboBox->setCurrentIndex(max);
+    }
+    Output().MaxLevel = max;
+    MarkModified();
+    if (m_ui->LevelComboBox->currentIndex() < max) {
+        m_ui->LevelComboBox->setCurrentIndex(max);
+        Output().Level = max;
+    }
+}
+
+void ConfigPages::MinLevelComboBoxChange(int index)
+{
+    int min = index;
+    const int max = m_ui->MaxLevelComboBox->currentIndex();
+    if (min <= max) {
+        min = max >= Muted - 1 ? Muted : max + 1;
+        m_ui->MinLevelComboBox->setCurrentIndex(min);
+    }
+    Output().MinLevel = min;
+    MarkModified();
+    if (m_ui->LevelComboBox->currentIndex() > min) {
+        m_ui->LevelComboBox->setCurrentIndex(min);
+        Output().Level = min;
+    }
+}
+
+void ConfigPages::MicEnableZoneCheckBoxClick()
+{
+    const qint32 bits = BitSet(m_micEnables);
+    if (Output().MicEnables == bits)
+        return;
+    Output().MicEnables = bits;
+    MarkModified();
+}
+
+void ConfigPages::MicPriorityZoneCheckBoxClick()
+{
+    // A microphone can have priority only where it is enabled. Unchecking a
+    // box from here runs this handler again; the inner run finds nothing left
+    // to clear and the outer one ends with the same set.
+    for (int i = 0; i < MicCount; ++i) {
+        if (!m_micEnables.at(i)->isChecked())
+            m_micPriorities.at(i)->setChecked(false);
+    }
+    const qint32 bits = BitSet(m_micPriorities);
+    if (Output().MicPriorities == bits)
+        return;
+    Output().MicPriorities = bits;
+    MarkModified();
+}
+
+void ConfigPages::LineEnableCheckBoxClick()
+{
+    Output().LineEnables = BitSet(m_lineEnables);
+    MarkModified();
+}
+
+void ConfigPages::GroupMemberCheckBoxClick()
+{
+    if (!IsGroup(m_state.SelectedOutput))
+        return;
+    m_config.Groups[GroupOf(m_state.SelectedOutput)].Members = BitSet(m_groupMembers);
+    MarkModified();
+}
+
+void ConfigPages::GroupEnabledCheckBoxClick(bool checked)
+{
+    if (!IsGroup(m_state.SelectedOutput))
+        return;
+    m_config.Groups[GroupOf(m_state.SelectedOutput)].Enabled = checked;
+    MarkModified();
+}
+
+void ConfigPages::MicGateCheckBoxClick()
+{
+    const qint32 bits = BitSet(m_micGates);
+    if (m_config.System.MicGates == bits)
+        return;
+    m_config.System.MicGates = bits;
+    MarkModified();
+}
+
+void ConfigPages::OutputTypeComboBoxChange(int index)
+{
+    Output().Stereo = index != 0;
+    MarkModified();
+}
+
+void ConfigPages::AccessContactRadioGroupClick(int item)
+{
+    m_config.System.AccessContactsInput = item == 0;
+    MarkModified();
+}
+
+void ConfigPages::EMContactsRadioGroupClick(int item)
+{
+    m_config.System.MuteContactsNO = item == 0;
+    MarkModified();
+}
+
+void ConfigPages::KeyEditChange(QLineEdit *edit)
+{
+    SetKeyRejected(edit, false);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QWidget>
+
+#include "DeviceConfig.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class ConfigPages;
+}
+
+// The four configuration pages (INPUTS, OUTPUTS, INSTALLER KEY, SYSTEM) and
+// their edit handlers. They show and edit the configuration and editor state
+// that the main window owns; every edit that counts as a change is reported
+// through Edited(), which the main window turns into its modified mark.
+//
+// Lists report only what the user picks; edits, check boxes and radio groups
+// report every change. The show operations block all of these while they
+// fill the controls, so showing an output never changes the configuration.
+class ConfigPages final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ConfigPages(DeviceConfig &config, EditorState &state, QWidget *parent = nullptr);
+    ~ConfigPages() override;
+
+    void ShowOutputSettings();
+    void ShowInputSettings();
+    void ShowSystemSettings();
+
+    // The page's buttons, for the main window to wire.
+    QPushButton *Button(const char *objectName) const;
+    QLineEdit *OldKeyEdit() const;
+    QLineEdit *NewKeyEdit() const;
+    QLineEdit *NewKeyRepeatEdit() const;
+    // A rejected key is shown red until it is edited.
+    static void SetKeyRejected(QLineEdit *edit, bool rejected);
+    static bool IsKeyRejected(const QLineEdit *edit);
+
+signals:
+    void Edited();
+
+private:
+    void FillLists();
+    void ConnectHandlers();
+    void MarkModified() { emit Edited(); }
+
+    OutputSettings &Output();
+    static qint32 BitSet(const QList<QCheckBox *> &boxes);
+    static void ShowBitSet(const QList<QCheckBox *> &boxes, qint32 bits);
+
+    void ZoneSelectComboBoxChange(int index);
+    void InputSelectComboBoxChange(int index);
+    void ZoneEditChange(const QString &text);
+    void InputEditChange(const QString &text);
+    void LevelComboBoxChange(int index);
+    void MaxLevelComboBoxChange(int index);
+    void MinLevelComboBoxChange(int index);
+    void MicEnableZoneCheckBoxClick();
+    void MicPriorityZoneCheckBoxClick();
+    void LineEnableCheckBoxClick();
+    void GroupMemberCheckBoxClick();
+    void GroupEnabledCheckBoxClick(bool checked);
+    void MicGateCheckBoxClick();
+    void OutputTypeComboBoxChange(int index);
+    void AccessContactRadioGroupClick(int item);
+    void EMContactsRadioGroupClick(int item);
+    void KeyEditChange(QLineEdit *edit);
+
+    DeviceConfig &m_config;
+    EditorState &m_state;
+    std::unique_ptr<Ui::ConfigPages> m_ui;
+    QList<QCheckBox *> m_groupMembers;
+    QList<QCheckBox *> m_lineEnables;
+    QList<QCheckBox *> m_micEnables;
+    QList<QCheckBox *> m_micPriorities;
+    QList<QCheckBox *> m_micGates;
+    QButtonGroup *m_accessContacts;
+    QButtonGroup *m_emContacts;
+};
