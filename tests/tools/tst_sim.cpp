@@ -2,9 +2,11 @@
 
 #include <QTest>
 
+#include "Clock.h"
 #include "DeviceConfig.h"
 #include "LinePort.h"
 #include "MixerSimulator.h"
+#include "SimulatorLine.h"
 
 Q_DECLARE_METATYPE(DeviceConfig)
 
@@ -151,6 +153,7 @@ private slots:
     void powerUp();
     void silentAndDropped();
     void longAndLate();
+    void lineInVirtualTime();
 };
 
 void TestSimulator::writeCommands_data()
@@ -631,6 +634,39 @@ void TestSimulator::longAndLate()
     QCOMPARE(Tail(report14.Execute("RM,ZQ"), 18), QByteArray("14"));
     report14.Execute("RM,Z112");
     QCOMPARE(Tail(report14.Execute("RM,ZQ"), 18), QByteArray("112"));
+}
+
+void TestSimulator::lineInVirtualTime()
+{
+    SimulatorOptions options;
+    options.LongReplies = true;
+    options.ReplyDelayMs = 30;
+    MixerSimulator mixer(options);
+    VirtualClock clock;
+    SimulatorLine line(mixer, clock);
+
+    // A read ends once 64 bytes are there; the rest of a long reply waits.
+    QCOMPARE(line.Write("<SY,VQ/>"), qint64(8));
+    QCOMPARE(line.Read().size(), LinePort::ReadSize);
+    QCOMPARE(clock.NowMs(), 30);
+    QCOMPARE(line.Read().size(), MixerSimulator::LongReplyLength - LinePort::ReadSize);
+    QCOMPARE(clock.NowMs(), 30 + LinePort::ReadTimeoutMs);
+    // Nothing coming: the read lasts its 100 ms and returns empty.
+    QCOMPARE(line.Read(), QByteArray());
+    QCOMPARE(clock.NowMs(), 30 + 2 * LinePort::ReadTimeoutMs);
+
+    // A reply later than the read's limit arrives in the next read.
+    mixer.Options() = {};
+    mixer.Options().ReplyDelayMs = 150;
+    line.Write("<Z1.MU,L3/>");
+    QCOMPARE(line.Read(), QByteArray());
+    QCOMPARE(line.Read(), QByteArray("<z1.mu,l3/>"));
+
+    line.Close();
+    QCOMPARE(line.Write("<Z1.MU,L4/>"), qint64(0));
+    QCOMPARE(mixer.Config().Outputs[0].Level, 3);
+    QVERIFY(!line.Open(5));
+    QVERIFY(line.Open(1));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

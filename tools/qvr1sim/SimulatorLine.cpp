@@ -1,0 +1,49 @@
+#include "SimulatorLine.h"
+
+#include "Clock.h"
+#include "MixerSimulator.h"
+
+SimulatorLine::SimulatorLine(MixerSimulator &mixer, Clock &clock)
+    : m_mixer(mixer)
+    , m_clock(clock)
+{
+}
+
+bool SimulatorLine::Open(int port)
+{
+    m_open = port >= 1 && port <= 4;
+    return m_open;
+}
+
+void SimulatorLine::Close()
+{
+    m_open = false;
+}
+
+qint64 SimulatorLine::Write(const QByteArray &bytes)
+{
+    if (!m_open)
+        return 0;
+    m_mixer.Receive(bytes, m_clock.NowMs());
+    return bytes.size();
+}
+
+QByteArray SimulatorLine::Read()
+{
+    if (!m_open)
+        return {};
+    const qint64 deadline = m_clock.NowMs() + ReadTimeoutMs;
+    m_incoming += m_mixer.TakeReplies(m_clock.NowMs());
+    while (m_incoming.size() < ReadSize) {
+        const qint64 due = m_mixer.NextReplyDueMs();
+        if (due < 0 || due > deadline)
+            break;
+        m_clock.WaitUntil(due);
+        m_incoming += m_mixer.TakeReplies(due);
+    }
+    if (m_incoming.size() < ReadSize)
+        m_clock.WaitUntil(deadline);
+    const QByteArray read = m_incoming.left(ReadSize);
+    m_incoming.remove(0, read.size());
+    return read;
+}
