@@ -1,3 +1,5 @@
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -133,6 +135,7 @@ private slots:
     void initTestCase();
     void sendThenReadGivesBackTheFile();
     void readFromASilentMixerWritesNothing();
+    void interruptedReadWritesNothing();
     void singleCommands_data();
     void singleCommands();
     void key_data();
@@ -213,6 +216,29 @@ void TestCtlLine::readFromASilentMixerWritesNothing()
     QVERIFY(QFile::copy(Data("sample.qvx"), kept));
     QCOMPARE(RunCtl({"read", "--port", device, "-o", kept}).ExitCode, 1);
     QCOMPARE(ReadBytes(kept), ReadBytes(Data("sample.qvx")));
+}
+
+void TestCtlLine::interruptedReadWritesNothing()
+{
+    Simulator sim;
+    const QString device = sim.Start({});
+    QVERIFY(!device.isEmpty());
+    const QString out = m_dir.filePath(QStringLiteral("interrupted.qvx"));
+    const QString log = m_dir.filePath(QStringLiteral("interrupted.log"));
+    QProcess read;
+    read.start(QStringLiteral(QVR1CTL), {"read", "--port", device, "-o", out, "--log", log});
+    QVERIFY(read.waitForStarted());
+    // Ctrl-C once the zones are being read.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(log).contains("<Z1"), 10000);
+    ::kill(static_cast<pid_t>(read.processId()), SIGINT);
+    QVERIFY(read.waitForFinished(10000));
+    QCOMPARE(read.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(read.exitCode(), 1);
+    const QByteArray err = read.readAllStandardError();
+    QVERIFY2(err.contains("cancelled"), err.constData());
+    QVERIFY(!QFile::exists(out));
+    // It stopped after the exchange under way, long before the end.
+    QVERIFY(!ReadBytes(log).contains("<Z3"));
 }
 
 void TestCtlLine::singleCommands_data()
