@@ -127,7 +127,11 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
         "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
-        "SIGTERM or SIGHUP. The installer key starts at the factory key 5768."));
+        "SIGTERM or SIGHUP; stdin is not read. The port may be closed and opened again.\n"
+        "Like the mixer it reads through a 16-character buffer: a command of 16 characters\n"
+        "or more must come in pieces of 16, each followed by a pause (120 ms is enough),\n"
+        "or it is refused. Refusals contain \"!\". The installer key starts at the factory\n"
+        "key 5768."));
     parser.addHelpOption();
     const QCommandLineOption versionOption(QStringLiteral("version"),
         QStringLiteral("Software version the mixer reports, four characters (default 1.05). "
@@ -136,7 +140,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption linkOption(QStringLiteral("link"),
         QStringLiteral("Also make a symbolic link to the device at PATH (removed on exit)."), QStringLiteral("PATH"));
     const QCommandLineOption loadOption(QStringLiteral("load"),
-        QStringLiteral("Start with the settings of a configuration file."), QStringLiteral("FILE.qvx"));
+        QStringLiteral("Start with the settings of a configuration file; they are also the stored "
+                       "defaults that SY,R brings back in power-up mode Default."),
+        QStringLiteral("FILE.qvx"));
     const QCommandLineOption saveOption(QStringLiteral("save"),
         QStringLiteral("Write the mixer's settings to a configuration file on exit."), QStringLiteral("FILE.qvx"));
     const QCommandLineOption keyOption(QStringLiteral("key"),
@@ -145,7 +151,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption silentOption(QStringLiteral("silent"),
         QStringLiteral("Take commands but never answer, like a mixer whose transmit line is broken."));
     const QCommandLineOption delayOption(QStringLiteral("delay"),
-        QStringLiteral("Send each reply MS milliseconds late; from 100 on it lands in the next command's read."),
+        QStringLiteral("Send each reply MS milliseconds late. The program waits 100 ms and then reads for "
+                       "100 ms, so from 200 on a reply lands in the next command's read (a command of 16 "
+                       "characters or more waits 250 ms longer)."),
         QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption dropOption(QStringLiteral("drop"),
         QStringLiteral("Drop every Nth reply (0: none)."), QStringLiteral("N"), QStringLiteral("0"));
