@@ -134,7 +134,7 @@ class TestCtlLine : public QObject
 private slots:
     void initTestCase();
     void sendThenReadGivesBackTheFile();
-    void readFromASilentMixerWritesNothing();
+    void silentMixer();
     void interruptedReadWritesNothing();
     void singleCommands_data();
     void singleCommands();
@@ -198,7 +198,7 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
     QCOMPARE(back, mixer);
 }
 
-void TestCtlLine::readFromASilentMixerWritesNothing()
+void TestCtlLine::silentMixer()
 {
     Simulator sim;
     const QString device = sim.Start({"--silent"});
@@ -210,6 +210,11 @@ void TestCtlLine::readFromASilentMixerWritesNothing()
     QVERIFY2(run.Err.contains("Cannot receive version."), run.Err.constData());
     QVERIFY2(run.Err.contains(device.toLocal8Bit()), run.Err.constData());
     QVERIFY(!QFile::exists(fresh));
+
+    // A send into a line where nothing answers is not reported as done.
+    const CtlRun send = RunCtl({"send", Data("sample.qvx"), "--port", device, "--only", "input", "1"});
+    QCOMPARE(send.ExitCode, 1);
+    QVERIFY2(send.Err.contains("The mixer did not answer any of the 2 commands."), send.Err.constData());
 
     // An older file of that name stays as it was.
     const QString kept = m_dir.filePath(QStringLiteral("kept.qvx"));

@@ -52,8 +52,8 @@ const QList<Subcommand> &Subcommands()
          "  zone N     zone N, 1-8 (Send Output)\n"
          "  group N    group N, 1-4 (Send Output)\n"
          "  input N    line input N, 1-8 (Send Input)\n"
-         "The installer key is never part of a send. The mixer's replies to the\n"
-         "settings are not examined; --log keeps them.\n"},
+         "The installer key is never part of a send. What the mixer answers is not\n"
+         "examined (--log keeps it), but a send that gets no answer at all fails.\n"},
         {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput, OptPort | OptOutput,
          "read --port PORT -o OUT.qvx [--log LOG.txt]",
          "Reads the whole configuration from the mixer on PORT and saves it as\n"

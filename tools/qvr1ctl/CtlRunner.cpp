@@ -1,5 +1,6 @@
 #include "CtlRunner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -309,6 +310,14 @@ int Send(const CtlRequest &request)
     progress.Finish();
     if (!sent) {
         Err(line.About(sent.Message));
+        return ExitFailed;
+    }
+    // What the mixer answers is not judged, but a script must not take a
+    // send into a line with nothing on it for a configured mixer.
+    const QByteArrayList &replies = line.Channel().ReceiveBuffer();
+    if (std::all_of(replies.begin(), replies.end(), [](const QByteArray &reply) { return reply.isEmpty(); })) {
+        Err(line.About(QStringLiteral("The mixer did not answer any of the %1 commands. Check connection")
+                           .arg(replies.size())));
         return ExitFailed;
     }
     return ExitOk;
