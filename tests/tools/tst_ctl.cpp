@@ -257,6 +257,11 @@ void TestCtl::fileFailures_data()
     QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")} << "Cannot read missing.qvx";
     QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", QDir::tempPath()}
                                           << "Cannot write ";
+    QTest::newRow("read into a missing folder")
+        << QStringList{"read", "--port", "/dev/null/none", "-o", "/nonexistent-qvr1/out.qvx"}
+        << "Cannot write /nonexistent-qvr1/out.qvx: the folder /nonexistent-qvr1 does not exist";
+    QTest::newRow("read onto a folder") << QStringList{"read", "--port", "/dev/null/none", "-o", QDir::tempPath()}
+                                        << "it is a folder";
     QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", "/dev/null/none"}
                                        << "twolines.qvx has 2 lines";
 }

@@ -10,6 +10,7 @@
 
 #include <QByteArrayList>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSerialPort>
 
 #include "Clock.h"
@@ -323,8 +324,25 @@ int Send(const CtlRequest &request)
     return ExitOk;
 }
 
+// A read takes most of a minute; a target that can never be written is
+// better found before it starts. The save itself still reports the rest.
+Result CheckTarget(const QString &path)
+{
+    const QFileInfo target(path);
+    if (target.isDir())
+        return Result::Failure(QStringLiteral("Cannot write %1: it is a folder").arg(path));
+    if (!QFileInfo(target.absolutePath()).isDir())
+        return Result::Failure(QStringLiteral("Cannot write %1: the folder %2 does not exist")
+                                   .arg(path, target.absolutePath()));
+    return Result::Success();
+}
+
 int Read(const CtlRequest &request)
 {
+    if (const Result target = CheckTarget(request.Output); !target) {
+        Err(target.Message);
+        return ExitFailed;
+    }
     Line line(request);
     if (Result opened = line.Open(); !opened) {
         Err(opened.Message);
