@@ -14,7 +14,7 @@
 #include <QSignalBlocker>
 
 #include "Choices.h"
-#include "TypedTextValidator.h"
+#include "TypedText.h"
 #include "ui_ConfigPages.h"
 
 namespace {
@@ -78,13 +78,13 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
     m_emContacts->addButton(ui.EMContactsRadio0, 0);
     m_emContacts->addButton(ui.EMContactsRadio1, 1);
 
-    ui.ZoneEdit->setValidator(new TypedTextValidator(NameLength, true, ui.ZoneEdit));
-    ui.InputEdit->setValidator(new TypedTextValidator(NameLength, true, ui.InputEdit));
+    TypedText::Limit(ui.ZoneEdit, NameLength);
+    TypedText::Limit(ui.InputEdit, NameLength);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (QLineEdit *key : {ui.OldKeyEdit, ui.NewKeyEdit, ui.NewKeyRepeatEdit}) {
         // The edits start out holding their own names, shown masked.
         key->setText(key->objectName());
-        key->setValidator(new TypedTextValidator(KeyLength, true, key));
+        TypedText::Limit(key, KeyLength);
         key->setEchoMode(QLineEdit::Password);
         key->setFont(fixed);
         SetKeyRejected(key, false);
@@ -261,7 +261,7 @@ void ConfigPages::ShowOutputSettings()
     const OutputSettings &out = Output();
 
     ui.ZoneSelectComboBox->setCurrentIndex(o);
-    ui.ZoneEdit->setText(QString::fromLatin1(out.Name));
+    TypedText::SetText(ui.ZoneEdit, QString::fromLatin1(out.Name));
     ui.PageTriggerComboBox->setCurrentIndex(out.PageTrigger);
     ui.PriorityInputComboBox->setCurrentIndex(out.PriorityInput);
     ui.SourceComboBox->setCurrentIndex(out.Source);
@@ -303,7 +303,7 @@ void ConfigPages::ShowInputSettings()
     const PageBlocker blocker(*this);
     const InputSettings &in = m_config.Inputs[qBound(0, m_state.SelectedInput, InputCount - 1)];
     m_ui->InputSelectComboBox->setCurrentIndex(m_state.SelectedInput);
-    m_ui->InputEdit->setText(QString::fromLatin1(in.Name));
+    TypedText::SetText(m_ui->InputEdit, QString::fromLatin1(in.Name));
     m_ui->InputGainComboBox->setCurrentIndex(in.Gain);
 }
 

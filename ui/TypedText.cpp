@@ -1,0 +1,47 @@
+#include "TypedText.h"
+
+#include <algorithm>
+
+#include <QLineEdit>
+#include <QValidator>
+
+namespace {
+
+const char MaxTypedProperty[] = "qvrMaxTyped";
+
+class Latin1Validator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        const bool latin1 = std::all_of(input.cbegin(), input.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+        return latin1 ? Acceptable : Invalid;
+    }
+};
+
+int MaxTyped(const QLineEdit *edit)
+{
+    return edit->property(MaxTypedProperty).toInt();
+}
+
+} // namespace
+
+void TypedText::Limit(QLineEdit *edit, int maxTyped)
+{
+    edit->setProperty(MaxTypedProperty, maxTyped);
+    edit->setValidator(new Latin1Validator(edit));
+    edit->setMaxLength(std::max<int>(maxTyped, edit->text().size()));
+    // The length allowed follows the text down as the user shortens an
+    // over-long one, so it can never grow again past the limit.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        edit->setMaxLength(std::max<int>(MaxTyped(edit), text.size()));
+    });
+}
+
+void TypedText::SetText(QLineEdit *edit, const QString &text)
+{
+    edit->setMaxLength(std::max<int>(MaxTyped(edit), text.size()));
+    edit->setText(text);
+}
