@@ -1,0 +1,120 @@
+// wire_timing: how close a Send All of the default configuration comes to
+// the time the line's timing rules give it, and how little CPU the waiting
+// costs. Runs the real line worker on a real SerialCom against qvr1sim on a
+// pseudo-terminal. Usage: wire_timing [path of qvr1sim]
+
+#include <cstdio>
+#include <utility>
+
+#include <sys/resource.h>
+
+#include <QByteArrayList>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include "CommandChannel.h"
+#include "CommandExport.h"
+#include "DeviceConfig.h"
+#include "LineWorker.h"
+#include "SerialCom.h"
+#include "Transfers.h"
+
+namespace {
+
+qint64 CpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval &t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+int Fail(const QString &message)
+{
+    std::fprintf(stderr, "wire_timing: %s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString simulatorPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QVR1SIM_PATH);
+
+    QProcess simulator;
+    simulator.start(simulatorPath, {});
+    if (!simulator.waitForStarted())
+        return Fail(QStringLiteral("cannot start %1").arg(simulatorPath));
+    while (!simulator.canReadLine() && simulator.waitForReadyRead(5000)) {
+    }
+    const QString device = QString::fromLocal8Bit(simulator.readLine().trimmed());
+    if (device.isEmpty())
+        return Fail(QStringLiteral("the simulator named no device"));
+
+    QByteArrayList sent;
+    int result = 0;
+    {
+        LineWorker worker;
+        QObject::connect(&worker, &LineWorker::LogEvent, &app, [&sent](LogColor color, const QByteArray &text) {
+            if (color == LogColor::Black)
+                sent << text;
+        });
+        const Result opened = worker.RunSync([&device](CommandChannel &c) {
+            return static_cast<SerialCom &>(c.Port()).OpenDevice(device)
+                       ? Result::Success()
+                       : Result::Failure(QStringLiteral("cannot open %1").arg(device));
+        });
+        if (!opened)
+            return Fail(opened.Message);
+
+        const DeviceConfig config;
+        const Transfers::TransferPlan plan = Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+
+        const qint64 cpuBefore = CpuMs(RUSAGE_SELF);
+        QElapsedTimer wall;
+        wall.start();
+        const Result done = worker.RunSync([&config](CommandChannel &c) { return Transfers::SendAll(c, config); },
+                                           plan.Commands);
+        const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+        const qint64 cpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
+        QCoreApplication::processEvents();
+        if (!done)
+            return Fail(done.Message);
+
+        // The budget of what actually went out, as the log shows it.
+        qint64 exchangesMs = 0;
+        for (const QByteArray &framed : std::as_const(sent))
+            exchangesMs += CommandChannel::ExchangeBudgetMs(framed);
+        const qint64 pausesMs = qint64(OutputCount + InputCount) * Transfers::PauseAfterUnitMs;
+        const qint64 budgetMs = exchangesMs + pausesMs;
+        QByteArrayList recorded;
+        CommandExport::RecordSendAll(config, recorded);
+
+        const double ratio = wallMs / double(budgetMs);
+        const double cpuShare = 100.0 * double(cpuMs) / wallMs;
+        std::printf("Send All of the default configuration through the line worker to qvr1sim\n");
+        std::printf("  commands      %lld sent (%s the export's stream)\n", static_cast<long long>(sent.size()),
+                    sent == recorded ? "same as" : "DIFFERENT from");
+        std::printf("  wall time     %.1f ms\n", wallMs);
+        std::printf("  budget        %lld ms (exchanges %lld ms + %d pauses %lld ms)\n",
+                    static_cast<long long>(budgetMs), static_cast<long long>(exchangesMs),
+                    OutputCount + InputCount, static_cast<long long>(pausesMs));
+        std::printf("  ratio         %.5f (target at most 1.01)%s\n", ratio, ratio <= 1.01 ? "" : "  MISSED");
+        std::printf("  cpu           %lld ms, %.3f %% of wall (target at most 1 %%)%s\n", static_cast<long long>(cpuMs),
+                    cpuShare, cpuShare <= 1.0 ? "" : "  MISSED");
+        if (sent != recorded || sent.size() != plan.Commands)
+            result = 1;
+
+        worker.RunSync([](CommandChannel &c) {
+            c.Port().Close();
+            return Result::Success();
+        });
+    }
+
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+    std::printf("  simulator cpu %lld ms\n", static_cast<long long>(CpuMs(RUSAGE_CHILDREN)));
+    return result;
+}
