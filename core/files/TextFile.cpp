@@ -23,7 +23,16 @@ Result WriteLines(const QString &path, const QByteArrayList &lines)
     QByteArray bytes;
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // Flushed before the commit: Qt's commit does not look at an error of the
+    // flush it does itself, so a full disk would otherwise put a cut-off file
+    // in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        file.commit();  // only removes the temporary file now
+        return Result::Failure(Failed(QStringLiteral("write"), path, error));
+    }
+    if (!file.commit())
         return Result::Failure(Failed(QStringLiteral("write"), path, file.errorString()));
     return Result::Success();
 }
