@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QStyle>
 
-#include "DialogFont.h"
+#include "FormLook.h"
 #include "ui_AboutBox.h"
 
 namespace {
@@ -33,6 +33,7 @@ TAboutBox::TAboutBox(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
+    FitButtonCaptions(this);
     setFixedSize(size());
     setAttribute(Qt::WA_QuitOnClose, false);
     m_ui->CommentRichEdit->setPlainText(CommentLines.join(QLatin1Char('\n')));

@@ -2,7 +2,7 @@
 
 #include <QScreen>
 
-#include "DialogFont.h"
+#include "FormLook.h"
 #include "ui_CloseDialog.h"
 
 TCloseDlg::TCloseDlg(QWidget *parent)
@@ -13,6 +13,7 @@ TCloseDlg::TCloseDlg(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
+    FitButtonCaptions(this);
     m_ui->SaveLabel->setFont(DialogFont(QStringLiteral("MS Sans Serif"), 16));
     setFixedSize(size());
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,6 +1,6 @@
 #include "HelpForm.h"
 
-#include "DialogFont.h"
+#include "FormLook.h"
 #include "ui_HelpForm.h"
 
 const QStringList &THelpForm::HelpLines()
@@ -37,6 +37,7 @@ THelpForm::THelpForm(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
+    FitButtonCaptions(this);
     m_ui->RichEdit1->setFont(DialogFont(QStringLiteral("MS Sans Serif"), 13));
     m_ui->RichEdit1->setPlainText(HelpLines().join(QLatin1Char('\n')));
     setFixedSize(size());

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QTextCursor>
 
-#include "DialogFont.h"
+#include "FormLook.h"
 #include "ui_LogDialog.h"
 
 TLogDlog::TLogDlog(QWidget *parent)
@@ -14,6 +14,7 @@ TLogDlog::TLogDlog(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
+    FitButtonCaptions(this);
     m_ui->Edit->setFont(DialogFont(QStringLiteral("Courier New"), 16, QFontDatabase::FixedFont));
     setFixedSize(size());
     move(881, 212);

@@ -2,7 +2,7 @@
 
 #include <QScreen>
 
-#include "DialogFont.h"
+#include "FormLook.h"
 #include "ui_SendDialog.h"
 
 TSendDlg::TSendDlg(QWidget *parent)
@@ -13,6 +13,7 @@ TSendDlg::TSendDlg(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
+    FitButtonCaptions(this);
     m_ui->Label1->setFont(DialogFont(QStringLiteral("MS Sans Serif"), 16));
     setFixedSize(size());
     setAttribute(Qt::WA_QuitOnClose, false);
