@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
+
+#include <QThread>
 
 #include "Clock.h"
 #include "CommandChannel.h"
@@ -38,31 +41,56 @@ LineWorker::LineWorker(std::unique_ptr<LinePort> port, Clock *clock, QObject *pa
     , m_port(std::move(port))
     , m_sink(std::make_unique<Sink>(*this))
     , m_channel(std::make_unique<CommandChannel>(*m_port, *m_clock, m_sink.get()))
-    , m_context(new QObject)
 {
     qRegisterMetaType<LogColor>("LogColor");
     qRegisterMetaType<Result>("Result");
     m_channel->SetExchangeObserver([this](const QByteArray &) { OnExchange(); });
-    m_thread.setObjectName(QStringLiteral("line"));
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
+    m_thread.reset(QThread::create([this] { Loop(); }));
+    m_thread->setObjectName(QStringLiteral("line"));
+    m_thread->start();
 }
 
 LineWorker::~LineWorker()
 {
     RequestCancel();
     // The port goes on the thread that used it: a serial port belongs to the
-    // thread that opened it. This waits for a job still running.
-    QMetaObject::invokeMethod(
-        m_context,
-        [this] {
-            m_channel.reset();
-            m_port.reset();
-        },
-        Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_context;
+    // thread that opened it. The loop ends once this has run, after any job
+    // still queued or running.
+    Post([this] {
+        m_channel.reset();
+        m_port.reset();
+    });
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread->wait();
+}
+
+void LineWorker::Post(std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+    }
+    m_wake.notify_one();
+}
+
+void LineWorker::Loop()
+{
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
 }
 
 bool LineWorker::Claim()
@@ -81,13 +109,10 @@ bool LineWorker::Start(Job job, int totalCommands)
     if (!job || !Claim())
         return false;
     m_total.store(totalCommands);
-    QMetaObject::invokeMethod(
-        m_context,
-        [this, job = std::move(job)] {
-            const Result result = Execute(job);
-            emit Finished(result);
-        },
-        Qt::QueuedConnection);
+    Post([this, job = std::move(job)] {
+        const Result result = Execute(job);
+        emit Finished(result);
+    });
     return true;
 }
 
@@ -95,15 +120,15 @@ Result LineWorker::RunSync(Job job, int totalCommands)
 {
     if (!job)
         return Result::Failure(tr("Nothing to run."));
-    if (QThread::currentThread() == &m_thread)
+    if (QThread::currentThread() == m_thread.get())
         return Result::Failure(tr("A job cannot wait for another job."));
     if (!Claim())
         return Result::Failure(tr("The line is busy."));
     m_total.store(totalCommands);
-    Result result;
-    QMetaObject::invokeMethod(
-        m_context, [this, &job, &result] { result = Execute(job); }, Qt::BlockingQueuedConnection);
-    return result;
+    std::promise<Result> done;
+    std::future<Result> result = done.get_future();
+    Post([this, &job, &done] { done.set_value(Execute(job)); });
+    return result.get();
 }
 
 void LineWorker::RequestCancel()

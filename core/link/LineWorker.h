@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QByteArray>
 #include <QObject>
-#include <QThread>
 
 #include "LogSink.h"
 #include "Result.h"
@@ -14,6 +16,7 @@
 class Clock;
 class CommandChannel;
 class LinePort;
+class QThread;
 
 // The one thread that talks to the mixer. It owns the line port and one
 // command channel for the whole run, and runs jobs on them one at a time:
@@ -60,6 +63,8 @@ private:
     class Sink;
 
     bool Claim();
+    void Post(std::function<void()> task);
+    void Loop();
     Result Execute(const Job &job);
     void OnExchange();
 
@@ -68,8 +73,13 @@ private:
     std::unique_ptr<LinePort> m_port;
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<CommandChannel> m_channel;
-    QThread m_thread;
-    QObject *m_context;
+    // The line thread runs no event loop: between jobs nothing touches the
+    // port, so a line that has gone dead cannot keep it busy.
+    std::unique_ptr<QThread> m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stopping = false;
     std::atomic<bool> m_busy{false};
     std::atomic<int> m_total{0};
     // Touched only on the line thread.

@@ -16,7 +16,9 @@ class SerialCom final : public LinePort
 {
 public:
     SerialCom();
-    // Opens COM`port` at once; IsOpen() tells whether that worked.
+    // Opens COM`port` at once; IsOpen() tells whether that worked. An open
+    // port belongs to the thread that opened it: the line worker makes its
+    // own closed and opens it in a job.
     explicit SerialCom(int port);
     ~SerialCom() override;
 

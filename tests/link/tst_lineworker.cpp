@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <latch>
@@ -118,6 +119,7 @@ private slots:
     void failingJobLeavesTheWorkerUsable();
     void destroyingEndsARunningJob();
     void commandGoesOutInPiecesOverARealLine();
+    void idleWorkerStaysQuietAfterTheLineDrops();
 };
 
 void TestLineWorker::jobRunsOnTheLineThread()
@@ -370,6 +372,51 @@ void TestLineWorker::commandGoesOutInPiecesOverARealLine()
     QVERIFY(observer.Results.constFirst().Ok);
     const QList<Observer::Line> expected{{LogColor::Black, "<" + body + "/>"}, {LogColor::Green, "<op1,nm/>"}};
     QCOMPARE(observer.Lines, expected);
+}
+
+namespace {
+
+qint64 ProcessCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+} // namespace
+
+void TestLineWorker::idleWorkerStaysQuietAfterTheLineDrops()
+{
+    auto pty = std::make_unique<PtyPair>();
+    QVERIFY(pty->IsValid());
+    SetPortDevice(1, pty->SlavePath());
+    LineWorker worker;
+    QVERIFY(worker.RunSync([](CommandChannel &channel) {
+        return channel.Port().Open(1) ? Result::Success() : Result::Failure(QStringLiteral("no port"));
+    }));
+    // Bytes that come between jobs wait for the next one.
+    QVERIFY(pty->Send("<late/>"));
+    QThread::msleep(50);
+    const Result late = worker.RunSync(
+        [](CommandChannel &channel) { return Result::Failure(QString::fromLatin1(channel.Port().Read())); });
+    QCOMPARE(late.Message, QStringLiteral("<late/>"));
+
+    // The far end hangs up while the port stays open. A line thread that
+    // kept watching the dead port would burn a whole core from here on.
+    pty.reset();
+    const qint64 before = ProcessCpuMs();
+    QThread::msleep(500);
+    const qint64 used = ProcessCpuMs() - before;
+    QVERIFY2(used < 250, qPrintable(QString::number(used)));
+
+    // And the line still answers: reads end at once, writes report nothing sent.
+    const Result dead = worker.RunSync([](CommandChannel &channel) {
+        return channel.Port().Write("<SY,VQ/>") == 0 && channel.Port().Read().isEmpty()
+                   ? Result::Success()
+                   : Result::Failure(QStringLiteral("dead line took bytes"));
+    });
+    QVERIFY2(dead.Ok, qPrintable(dead.Message));
 }
 
 QTEST_GUILESS_MAIN(TestLineWorker)

@@ -69,6 +69,7 @@ private slots:
     void openOutOfRangeClosesThePort_data();
     void openOutOfRangeClosesThePort();
     void closedPortWritesAndReadsNothing();
+    void farEndGoneFailsWithoutHanging();
     void lineIs9600EightNoneOneWithoutFlowControl();
     void everyByteArrivesUnchanged();
     void openDeviceTakesPathOrPortName_data();
@@ -225,6 +226,22 @@ void TestSerialCom::closedPortWritesAndReadsNothing()
     QCOMPARE(closed.Write("<d/>"), qint64(0));
     QCOMPARE(closed.Read(), QByteArray());
     QCOMPARE(m_pty->Receive(1, 150), QByteArray());
+}
+
+void TestSerialCom::farEndGoneFailsWithoutHanging()
+{
+    // As when the cable or the adapter is pulled while the port is open.
+    SerialCom com(1);
+    QVERIFY(com.IsOpen());
+    m_pty.reset();
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(com.Write("<OP1,LV,10,2/>"), qint64(0));
+    QCOMPARE(com.Read(), QByteArray());
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    com.Close();
+    QVERIFY(!com.IsOpen());
 }
 
 void TestSerialCom::lineIs9600EightNoneOneWithoutFlowControl()
