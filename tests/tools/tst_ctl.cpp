@@ -262,6 +262,11 @@ void TestCtl::fileFailures_data()
         << "Cannot write /nonexistent-qvr1/out.qvx: the folder /nonexistent-qvr1 does not exist";
     QTest::newRow("read onto a folder") << QStringList{"read", "--port", "/dev/null/none", "-o", QDir::tempPath()}
                                         << "it is a folder";
+    // Values with no text on the wire stop the export, and a send before
+    // the port is even opened.
+    QTest::newRow("export values off the list") << QStringList{"export", Data("odd.qvx")} << "odd.qvx: ";
+    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", "/dev/null/none"}
+                                              << "odd.qvx: ";
     QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", "/dev/null/none"}
                                        << "twolines.qvx has 2 lines";
 }

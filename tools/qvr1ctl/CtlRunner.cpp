@@ -54,6 +54,12 @@ int Usage(const QString &message)
     return ExitUsage;
 }
 
+// A value of the file that cannot be sent: the message names the file.
+QString InFile(const QString &path, const QString &message)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + message;
+}
+
 bool OpenConfig(const QString &path, DeviceConfig &config)
 {
     const Result opened = OpenConfigFile(path, config);
@@ -88,20 +94,20 @@ int Export(const CtlRequest &request)
     DeviceConfig config;
     if (!OpenConfig(request.Files.at(0), config))
         return ExitFailed;
+    QByteArrayList lines;
+    if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded) {
+        Err(InFile(request.Files.at(0), recorded.Message));
+        return ExitFailed;
+    }
     if (!request.Output.isEmpty()) {
+        // The file exactly as the configuration program's export writes it.
         const Result written = CommandExport::ExportCommands(config, request.Output);
         if (!written)
             Err(written.Message);
         return written ? ExitOk : ExitFailed;
     }
-    QByteArrayList lines;
-    const Result recorded = CommandExport::RecordSendAll(config, lines);
-    if (!recorded) {
-        Err(recorded.Message);
-        return ExitFailed;
-    }
     QByteArray bytes;
-    for (const QByteArray &line : lines)
+    for (const QByteArray &line : std::as_const(lines))
         bytes += line + "\r\n";
     Write(stdout, bytes);
     return ExitOk;
@@ -296,7 +302,7 @@ int Send(const CtlRequest &request)
     // Values with no text on the wire refuse the send before the port opens.
     const Transfers::TransferPlan plan = Transfers::Plan(transfer);
     if (!plan.Check) {
-        Err(plan.Check.Message);
+        Err(InFile(request.Files.at(0), plan.Check.Message));
         return ExitFailed;
     }
     Line line(request);
