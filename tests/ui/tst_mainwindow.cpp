@@ -1,0 +1,279 @@
+// The main window: start-up and its window settings, the modified mark and
+// caption, the Port menu, the skin switch and the Edit menu.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include "ConfigPages.h"
+#include "TLogoAppForm.h"
+
+namespace {
+
+QSettings Store()
+{
+    return QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+}
+
+// Answers the next message box with OK and hands back its text.
+class MessageBoxCatcher : public QObject
+{
+public:
+    MessageBoxCatcher()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible()) {
+                    m_text = box->text();
+                    m_icon = box->icon();
+                    box->accept();
+                    m_timer.stop();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QString m_text;
+    QMessageBox::Icon m_icon = QMessageBox::NoIcon;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void firstStartWritesOnlyXpos();
+    void storedPort_data();
+    void storedPort();
+    void storedPosition_data();
+    void storedPosition();
+    void skinSwitch();
+    void modifiedMarkAndCaption();
+    void closeWritesWindowSettings();
+    void failedPortOpenFromMenu();
+    void editMenuActsOnFocusedEdit();
+
+private:
+    static QAction *Item(TLogoAppForm &w, const char *name)
+    {
+        auto *a = w.findChild<QAction *>(QLatin1String(name));
+        if (!a)
+            qFatal("no menu item %s", name);
+        return a;
+    }
+    static QPoint Centred(const TLogoAppForm &w)
+    {
+        const QRect screen = QGuiApplication::screens().first()->geometry();
+        return {screen.width() / 2 - w.width() / 2, screen.height() / 2 - w.height() / 2};
+    }
+};
+
+void TestMainWindow::init()
+{
+    QSettings store = Store();
+    store.clear();
+    store.sync();
+    // No test opens a real serial device: every port points nowhere.
+    QSettings devices = Store();
+    for (int n = 1; n <= 4; ++n)
+        devices.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
+    devices.sync();
+}
+
+void TestMainWindow::firstStartWritesOnlyXpos()
+{
+    TLogoAppForm w;
+    const QSettings store = Store();
+    QCOMPARE(store.childKeys(), QStringList{QStringLiteral("Xpos")});
+    QCOMPARE(w.pos(), Centred(w));
+    QCOMPARE(store.value(QStringLiteral("Xpos")).toInt(), w.x());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Marlo Utility Tool V1.01"));
+    QCOMPARE(w.BaseCaption, QStringLiteral("Marlo Utility Tool"));
+    QCOMPARE(w.CheckedPort(), 1);
+    QVERIFY(w.IsSkinOn());
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QVERIFY(!w.State().Modified);
+    QVERIFY(!Item(w, "FileSaveItem")->isEnabled());
+    QVERIFY(!Item(w, "FileSaveAsItem")->isEnabled());
+    QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("PageControl"))->currentWidget()->objectName(),
+             QStringLiteral("TabSheet4"));
+}
+
+void TestMainWindow::storedPort_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("checked");
+
+    QTest::newRow("COM3") << QVariant(QStringLiteral("COM3")) << 3;
+    QTest::newRow("COM4") << QVariant(QStringLiteral("COM4")) << 4;
+    QTest::newRow("lower case com2") << QVariant(QStringLiteral("com2")) << 1;
+    QTest::newRow("COM5") << QVariant(QStringLiteral("COM5")) << 1;
+    QTest::newRow("a number") << QVariant(2) << 1;
+    QTest::newRow("a list") << QVariant(QStringList{QStringLiteral("COM2"), QStringLiteral("COM3")}) << 1;
+}
+
+void TestMainWindow::storedPort()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, checked);
+    Store().setValue(QStringLiteral("Port"), stored);
+    TLogoAppForm w;
+    QCOMPARE(w.CheckedPort(), checked);
+}
+
+void TestMainWindow::storedPosition_data()
+{
+    QTest::addColumn<QVariant>("xpos");
+    QTest::addColumn<QVariant>("ypos");
+    QTest::addColumn<bool>("xTaken");
+    QTest::addColumn<bool>("yTaken");
+
+    const int height = QGuiApplication::primaryScreen()->geometry().height();
+    QTest::newRow("both taken") << QVariant(12) << QVariant(34) << true << true;
+    QTest::newRow("off screen left is kept") << QVariant(-300) << QVariant(0) << true << true;
+    QTest::newRow("ypos at screen height") << QVariant(5) << QVariant(height) << true << true;
+    QTest::newRow("ypos below screen ignored") << QVariant(5) << QVariant(height + 1) << true << false;
+    QTest::newRow("ypos far below ignored") << QVariant(5000) << QVariant(5000) << true << false;
+    QTest::newRow("xpos not a number") << QVariant(QStringLiteral("left")) << QVariant(40) << false << true;
+}
+
+void TestMainWindow::storedPosition()
+{
+    QFETCH(QVariant, xpos);
+    QFETCH(QVariant, ypos);
+    QFETCH(bool, xTaken);
+    QFETCH(bool, yTaken);
+    {
+        QSettings store = Store();
+        store.setValue(QStringLiteral("Xpos"), xpos);
+        store.setValue(QStringLiteral("Ypos"), ypos);
+    }
+    TLogoAppForm w;
+    const QPoint centred = Centred(w);
+    QCOMPARE(w.x(), xTaken ? xpos.toInt() : centred.x());
+    QCOMPARE(w.y(), yTaken ? ypos.toInt() : centred.y());
+    // An unusable "Xpos" counts as missing and is written again at once.
+    QCOMPARE(Store().value(QStringLiteral("Xpos")).toInt(), w.x());
+}
+
+void TestMainWindow::skinSwitch()
+{
+    Store().setValue(QStringLiteral("Skin"), 0);
+    {
+        TLogoAppForm w;
+        QVERIFY(!w.IsSkinOn());
+        QVERIFY(qApp->styleSheet().isEmpty());
+        Item(w, "ShowSkinMenu")->trigger();
+        QVERIFY(w.IsSkinOn());
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        w.SaveWindowSettings();
+    }
+    QCOMPARE(Store().value(QStringLiteral("Skin")).toInt(), 1);
+    TLogoAppForm again;
+    Item(again, "ShowSkinMenu")->trigger();
+    QVERIFY(qApp->styleSheet().isEmpty());
+    again.SaveWindowSettings();
+    QCOMPARE(Store().value(QStringLiteral("Skin")).toInt(), 0);
+}
+
+void TestMainWindow::modifiedMarkAndCaption()
+{
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *pages = w.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    pages->setCurrentIndex(1);
+    QLineEdit *zone = w.findChild<QLineEdit *>(QStringLiteral("ZoneEdit"));
+    QTest::keyClick(zone, Qt::Key_Backspace);
+
+    QVERIFY(w.State().Modified);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Marlo Utility Tool *"));
+    QVERIFY(Item(w, "FileSaveItem")->isEnabled());
+    QVERIFY(Item(w, "FileSaveAsItem")->isEnabled());
+    QCOMPARE(w.Config().Outputs[0].Name, QByteArray("Zone "));
+
+    w.ResetToDefaults();
+    QVERIFY(!w.State().Modified);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Marlo Utility Tool"));
+    QVERIFY(!Item(w, "FileSaveItem")->isEnabled());
+    QVERIFY(!Item(w, "FileSaveAsItem")->isEnabled());
+    QCOMPARE(zone->text(), QStringLiteral("Zone 1"));
+    QCOMPARE(w.Config(), DeviceConfig{});
+}
+
+void TestMainWindow::closeWritesWindowSettings()
+{
+    Store().setValue(QStringLiteral("Path"), QStringLiteral("/tmp/some, config.qvx"));
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Item(w, "Com3MenuItem")->setChecked(true);
+    Item(w, "ShowSkinMenu")->trigger();
+    w.move(21, 43);
+    QVERIFY(w.close());
+
+    const QSettings store = Store();
+    QCOMPARE(store.value(QStringLiteral("Port")).toString(), QStringLiteral("COM3"));
+    QCOMPARE(store.value(QStringLiteral("Skin")).toInt(), 0);
+    QCOMPARE(store.value(QStringLiteral("Xpos")).toInt(), w.x());
+    QCOMPARE(store.value(QStringLiteral("Ypos")).toInt(), w.y());
+    QCOMPARE(store.value(QStringLiteral("Path")).toString(), QStringLiteral("/tmp/some, config.qvx"));
+}
+
+void TestMainWindow::failedPortOpenFromMenu()
+{
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxCatcher catcher;
+    Item(w, "Com2MenuItem")->trigger();
+    QCOMPARE(catcher.m_text, QStringLiteral("Cannot connect on COM2"));
+    QCOMPARE(catcher.m_icon, QMessageBox::Critical);
+    QCOMPARE(w.CheckedPort(), 2);
+    QVERIFY(!Item(w, "Com1MenuItem")->isChecked());
+}
+
+void TestMainWindow::editMenuActsOnFocusedEdit()
+{
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    auto *pages = w.findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    pages->setCurrentIndex(1);
+    QLineEdit *zone = w.findChild<QLineEdit *>(QStringLiteral("ZoneEdit"));
+    zone->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), zone);
+    zone->selectAll();
+    Item(w, "CopyItem")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Zone 1"));
+    Item(w, "CutItem")->trigger();
+    QCOMPARE(zone->text(), QString());
+    QCOMPARE(w.Config().Outputs[0].Name, QByteArray());
+
+    pages->setCurrentIndex(0);
+    QLineEdit *input = w.findChild<QLineEdit *>(QStringLiteral("InputEdit"));
+    input->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), input);
+    input->selectAll();
+    Item(w, "PasteItem")->trigger();
+    QCOMPARE(w.Config().Inputs[0].Name, QByteArray("Zone 1"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
