@@ -14,8 +14,8 @@
 namespace Commands {
 
 // The label as it goes into an ",L=" body: "<" and ">" are left out so that no
-// label can end the command early, and a text of exactly nine characters gets
-// one trailing blank, which the mixer's label field needs.
+// label can end the command early or open another, and a text of exactly
+// nine characters gets one trailing blank, as the mixer expects it.
 QByteArray NameText(const QByteArray &name);
 
 // Whether every value of the record can be written; the failure names the
