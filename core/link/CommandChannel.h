@@ -53,7 +53,9 @@ public:
     void SetExchangeObserver(std::function<void(const QByteArray &)> observer);
 
     // A cancel request lets the exchange under way finish; after it nothing
-    // more goes on the line and every wait returns at once. Safe from any thread.
+    // more goes on the line, a send adds no ReceiveBuffer entry (so callers
+    // can tell it from an unanswered one) and every wait, also one under
+    // way, returns at once. Safe from any thread.
     void RequestCancel() { m_cancel.store(true); }
     bool IsCancelled() const { return m_cancel.load(); }
     void ResetCancel() { m_cancel.store(false); }

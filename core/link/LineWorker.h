@@ -21,8 +21,9 @@ class QThread;
 // The one thread that talks to the mixer. It owns the line port and one
 // command channel for the whole run, and runs jobs on them one at a time:
 // opening a port, a single command, a whole transfer or read-back. The
-// window stays responsive meanwhile and sees the traffic as signals, queued
-// to the thread that owns the worker, in the order it happened.
+// window stays responsive meanwhile and sees the traffic as signals in the
+// order it happened. They are emitted on the line thread, so a receiver
+// connected the usual way gets them queued on its own thread.
 class LineWorker : public QObject
 {
     Q_OBJECT
