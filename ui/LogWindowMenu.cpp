@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
 
@@ -36,6 +37,12 @@ void LogWindowMenu::LogWindowOnTopMenuItemClick()
 
 void LogWindowMenu::Toggle(bool onTop)
 {
+    // Setting the check marks emits `toggled`; a handler connected to that
+    // instead of `triggered` must not come back in here.
+    if (m_inToggle)
+        return;
+    const QScopedValueRollback guard(m_inToggle, true);
+
     bool &checked = onTop ? m_logWindowOnTopChecked : m_logWindowChecked;
     bool &otherChecked = onTop ? m_logWindowChecked : m_logWindowOnTopChecked;
 

@@ -41,4 +41,5 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_logWindowChecked = false;
     bool m_logWindowOnTopChecked = false;
+    bool m_inToggle = false;
 };

@@ -53,6 +53,7 @@ private slots:
     void copyAllAfterClear();
     void copySelectedFollowsSelection();
     void logWindowItems();
+    void logWindowItemsOnToggled();
     void offScreenLogComesBack_data();
     void offScreenLogComesBack();
 };
@@ -237,6 +238,27 @@ void TestLog::logWindowItems()
         QVERIFY2(logItem.isChecked() == step.LogChecked, where);
         QVERIFY2(onTopItem.isChecked() == step.OnTopChecked, where);
     }
+}
+
+// Connected to `toggled` by mistake, the handlers must still hold the
+// state and not recurse through the check marks they set.
+void TestLog::logWindowItemsOnToggled()
+{
+    QMainWindow main;
+    TLogDlog log;
+    QAction logItem;
+    QAction onTopItem;
+    LogWindowMenu menu(&logItem, &onTopItem, &log, &main);
+    connect(&logItem, &QAction::toggled, &menu, &LogWindowMenu::LogWindowMenuItemClick);
+    connect(&onTopItem, &QAction::toggled, &menu, &LogWindowMenu::LogWindowOnTopMenuItemClick);
+
+    onTopItem.trigger();
+    QVERIFY(log.isVisible() && onTopItem.isChecked() && !logItem.isChecked());
+    logItem.trigger();
+    QVERIFY(log.isVisible() && logItem.isChecked() && !onTopItem.isChecked());
+    QVERIFY(!log.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    logItem.trigger();
+    QVERIFY(!log.isVisible() && !logItem.isChecked() && !onTopItem.isChecked());
 }
 
 void TestLog::offScreenLogComesBack_data()
