@@ -123,7 +123,7 @@ QByteArrayList SystemBodies(const DeviceConfig &config)
     bodies << "RM,Z" + ListText(Choices::ZoneOffset(), s.ZoneOffset);
     bodies << "PM,Z" + Number(s.PagingMicOffset);
     bodies << QByteArray(s.AccessContactsInput ? "PM,I" : "PM,O");
-    bodies << "PM,A" + Number(s.PMPriorityAttenuation);
+    bodies << PMAttenuationBody(s);
     bodies << "PM,H" + Number(s.PMPriorityHold + 1);
     bodies << "PM,R" + Number(s.PMPriorityRelease + 1);
     bodies << "MI,A" + Number(s.MicPriorityAttenuation);
@@ -224,6 +224,11 @@ Result SendSystemCommands(CommandChannel &channel, const DeviceConfig &config, S
         return check;
     Emit(channel, SystemBodies(config), mode);
     return Result::Success();
+}
+
+QByteArray PMAttenuationBody(const SystemSettings &system)
+{
+    return "PM,A" + Number(system.PMPriorityAttenuation);
 }
 
 } // namespace Commands

@@ -18,6 +18,10 @@ namespace Commands {
 // nine characters gets one trailing blank, as the mixer expects it.
 QByteArray NameText(const QByteArray &name);
 
+// The paging microphone attenuation as the system settings send it; the
+// read-back of an early mixer sends it on its own as well.
+QByteArray PMAttenuationBody(const SystemSettings &system);
+
 // Whether every value of the record can be written; the failure names the
 // output, input or setting and the value.
 Result CheckOutput(const DeviceConfig &config, int position);

@@ -1,6 +1,7 @@
 #include "ReadBack.h"
 
 #include "Choices.h"
+#include "Commands.h"
 #include "CommandChannel.h"
 #include "ReplyGrammar.h"
 #include "Wire.h"
@@ -263,7 +264,7 @@ bool ReadSystem(Reader &reader, DeviceConfig &config)
                          ChoiceIndex(Choices::Time(), MarkedField(reply, ", rel", 8, "/>"))};
     if (current) {
         sys.PMPriorityAttenuation = NegativeChoiceIndex(Choices::Attenuation(), pmAttenuation);
-    } else if (!reader.Send("PM,A" + QByteArray::number(sys.PMPriorityAttenuation))) {
+    } else if (!reader.Send(Commands::PMAttenuationBody(sys))) {
         return false;
     }
     sys.PMPriorityHold = pm.Hold;
