@@ -18,10 +18,12 @@
 #include <QStatusBar>
 #include <QVariant>
 
+#include "CommandChannel.h"
 #include "ConfigPages.h"
+#include "LinePort.h"
+#include "LineWorker.h"
 #include "PortDevicesDialog.h"
 #include "PortNames.h"
-#include "SerialCom.h"
 #include "ui_TLogoAppForm.h"
 
 static void InitResources()
@@ -83,6 +85,7 @@ TLogoAppForm::TLogoAppForm(QWidget *parent)
     , m_ui(std::make_unique<Ui::TLogoAppForm>())
     , m_pages(new ConfigPages(m_config, m_state, this))
     , m_portItems(new QActionGroup(this))
+    , m_worker(new LineWorker(this))
 {
     InitResources();
     m_ui->setupUi(this);
@@ -115,7 +118,6 @@ TLogoAppForm::TLogoAppForm(QWidget *parent)
 
     // The port opened at start is not examined: a failure shows only when
     // the user sends or picks a port.
-    m_port = std::make_unique<SerialCom>();
     OpenPort(1);
 
     // The version the mixer reports is read with a full stop as separator.
@@ -253,7 +255,11 @@ void TLogoAppForm::CheckPortItem(int port)
 
 bool TLogoAppForm::OpenPort(int port)
 {
-    return m_port->Open(port);
+    // The port belongs to the line thread; opening it is a job like any other.
+    const Result opened = m_worker->RunSync([port](CommandChannel &channel) {
+        return channel.Port().Open(port) ? Result::Success() : Result::Failure(QString());
+    });
+    return opened.Ok;
 }
 
 void TLogoAppForm::ComMenuItemClick(int port)

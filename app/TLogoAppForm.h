@@ -10,7 +10,7 @@
 class ConfigPages;
 class QAction;
 class QActionGroup;
-class SerialCom;
+class LineWorker;
 
 namespace Ui {
 class TLogoAppForm;
@@ -42,6 +42,7 @@ public:
     DeviceConfig &Config() { return m_config; }
     EditorState &State() { return m_state; }
     ConfigPages &Pages() { return *m_pages; }
+    LineWorker &Worker() { return *m_worker; }
     bool IsSkinOn() const;
     // The port whose Port menu item is checked, 1-4, or 0 when none is.
     int CheckedPort() const;
@@ -70,7 +71,8 @@ private:
     EditorState m_state;
     ConfigPages *m_pages;
     QActionGroup *m_portItems;
-    std::unique_ptr<SerialCom> m_port;
+    // The one thread that holds the port and talks to the mixer.
+    LineWorker *m_worker;
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
 };
