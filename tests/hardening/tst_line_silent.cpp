@@ -1,0 +1,97 @@
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "DeviceConfig.h"
+#include "ProgramLine.h"
+#include "ReadBack.h"
+#include "SimProcess.h"
+#include "Transfers.h"
+
+// A mixer that takes commands but never answers (its transmit line broken),
+// on a real pseudo-terminal through the line worker.
+class TestLineSilent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void readBackStopsAtFirstConversion();
+    void sendEndsAndLineStaysUsable();
+
+private:
+    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<ProgramLine> m_line;
+};
+
+namespace {
+
+DeviceConfig Edited()
+{
+    DeviceConfig config;
+    config.Outputs[0].Name = "Reception";
+    config.Inputs[2].Gain = 4;
+    return config;
+}
+
+} // namespace
+
+void TestLineSilent::init()
+{
+    m_sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--silent")});
+    QVERIFY(m_sim->IsReady());
+    m_line = std::make_unique<ProgramLine>();
+    QVERIFY(m_line->Open(m_sim->Device()));
+}
+
+void TestLineSilent::cleanup()
+{
+    m_line.reset();
+    m_sim.reset();
+}
+
+// Right after start the version is not known: the read-back warns that no
+// version came, then stops at the first conversion with the configuration
+// as it was, having sent nothing but the version query.
+void TestLineSilent::readBackStopsAtFirstConversion()
+{
+    DeviceConfig config = Edited();
+    ReadBack::ReadAllResult outcome;
+    QElapsedTimer timer;
+    timer.start();
+    const Result ran = m_line->Run([&](CommandChannel &c) {
+        outcome = ReadBack::ReadAll(c, config);
+        return outcome.Status;
+    });
+
+    QVERIFY(!ran.Ok);
+    QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("is not a number")), qPrintable(outcome.Status.Message));
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
+    QVERIFY(!outcome.Cancelled);
+    QCOMPARE(config, Edited());
+    QCOMPARE(m_line->ReceiveBuffer(), QByteArrayList{QByteArray()});
+    QVERIFY(timer.elapsed() < 5000);
+}
+
+// Replies to writes are not examined: the send runs to its end, reports,
+// and the line takes the next job.
+void TestLineSilent::sendEndsAndLineStaysUsable()
+{
+    const DeviceConfig config = Edited();
+    const Result sent = m_line->Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 2); });
+    QVERIFY2(sent.Ok, qPrintable(sent.Message));
+    const QByteArrayList replies = m_line->ReceiveBuffer();
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replies, (QByteArrayList{QByteArray(), QByteArray()}));
+    QVERIFY(!m_line->Worker.IsBusy());
+
+    DeviceConfig again = config;
+    const Result version = m_line->Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, again); });
+    QCOMPARE(version.Message, ReadBack::VersionError());
+    QCOMPARE(again, config);
+}
+
+QTEST_GUILESS_MAIN(TestLineSilent)
+#include "tst_line_silent.moc"
