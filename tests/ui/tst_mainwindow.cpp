@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -67,6 +69,7 @@ private slots:
     void closeWritesWindowSettings();
     void failedPortOpenFromMenu();
     void editMenuActsOnFocusedEdit();
+    void portDevicesDialog();
 
 private:
     static QAction *Item(TLogoAppForm &w, const char *name)
@@ -273,6 +276,29 @@ void TestMainWindow::editMenuActsOnFocusedEdit()
     input->selectAll();
     Item(w, "PasteItem")->trigger();
     QCOMPARE(w.Config().Inputs[0].Name, QByteArray("Zone 1"));
+}
+
+void TestMainWindow::portDevicesDialog()
+{
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString shown;
+    QTimer::singleShot(50, &w, [&shown] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(top);
+            if (!dialog || !dialog->isVisible() || dialog->objectName() != QStringLiteral("PortDevicesDialog"))
+                continue;
+            auto *com2 = dialog->findChild<QComboBox *>(QStringLiteral("Com2DeviceComboBox"));
+            shown = com2->currentText();
+            com2->setEditText(QStringLiteral("/dev/ttyUSB7"));
+            dialog->accept();
+        }
+    });
+    Item(w, "PortDevicesMenuItem")->trigger();
+    QCOMPARE(shown, QStringLiteral("/nonexistent/qvr-tty2"));
+    QCOMPARE(Store().value(QStringLiteral("Devices/COM2")).toString(), QStringLiteral("/dev/ttyUSB7"));
+    QCOMPARE(Store().value(QStringLiteral("Devices/COM1")).toString(), QStringLiteral("/nonexistent/qvr-tty1"));
 }
 
 QTEST_MAIN(TestMainWindow)
