@@ -6,22 +6,38 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QVariant>
 
+#include "AboutBox.h"
+#include "CloseDialog.h"
 #include "CommandChannel.h"
+#include "CommandExport.h"
+#include "ConfigFile.h"
 #include "ConfigPages.h"
+#include "HelpForm.h"
+#include "InstallerKey.h"
 #include "LinePort.h"
 #include "LineWorker.h"
+#include "LogDialog.h"
+#include "LogWindowMenu.h"
+#include "ReadBack.h"
+#include "SendDialog.h"
+#include "TransferDialog.h"
+#include "Transfers.h"
 #include "PortDevicesDialog.h"
 #include "PortNames.h"
 #include "ui_TLogoAppForm.h"
@@ -112,6 +128,30 @@ TLogoAppForm::TLogoAppForm(QWidget *parent)
 #endif
     connect(m_ui->PortDevicesMenuItem, &QAction::triggered, this, &TLogoAppForm::PortDevicesMenuItemClick);
     connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
+    connect(m_ui->FileNewItem, &QAction::triggered, this, &TLogoAppForm::FileNewItemClick);
+    connect(m_ui->FileOpenItem, &QAction::triggered, this, &TLogoAppForm::FileOpenItemClick);
+    connect(m_ui->FileExportItem, &QAction::triggered, this, &TLogoAppForm::FileExportItemClick);
+    connect(m_ui->FileExportAsItem, &QAction::triggered, this, &TLogoAppForm::FileExportAsItemClick);
+    connect(m_ui->FileSaveItem, &QAction::triggered, this, &TLogoAppForm::FileSaveItemClick);
+    connect(m_ui->FileSaveAsItem, &QAction::triggered, this, &TLogoAppForm::FileSaveAsItemClick);
+    connect(m_ui->FileExitItem, &QAction::triggered, this, &TLogoAppForm::FileExitItemClick);
+    connect(m_ui->Help1, &QAction::triggered, this, &TLogoAppForm::Help1Click);
+    connect(m_ui->HelpAboutItem, &QAction::triggered, this, &TLogoAppForm::HelpAboutItemClick);
+    const std::pair<QPushButton *, void (TLogoAppForm::*)()> buttons[] = {
+        {m_ui->VersionButton, &TLogoAppForm::VersionButtonClick},
+        {m_ui->SendButton, &TLogoAppForm::SendButtonClick},
+        {m_ui->ReadQvr1Button, &TLogoAppForm::ReadQvr1ButtonClick},
+        {m_ui->SetDefaultButton, &TLogoAppForm::SetDefaultButtonClick},
+        {m_ui->ResetButton, &TLogoAppForm::ResetButtonClick},
+        {m_pages->Button("SendOutputButton"), &TLogoAppForm::SendOutputButtonClick},
+        {m_pages->Button("SendAllOutputButton"), &TLogoAppForm::SendAllOutputButtonClick},
+        {m_pages->Button("SendInputButton"), &TLogoAppForm::SendInputButtonClick},
+        {m_pages->Button("SendAllInputsButton"), &TLogoAppForm::SendAllInputsButtonClick},
+        {m_pages->Button("SendSystemButton"), &TLogoAppForm::SendSystemButtonClick},
+        {m_pages->Button("SendKeyButton"), &TLogoAppForm::SendKeyButtonClick},
+    };
+    for (const auto &[button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, handler);
     connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction("cut"); });
     connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction("copy"); });
     connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction("paste"); });
@@ -139,9 +179,26 @@ TLogoAppForm::TLogoAppForm(QWidget *parent)
     ResetToDefaults();
     setWindowTitle(windowTitle() + QLatin1Char(' ') + VersionText);
     m_pages->setFocus();
+
+    // The other forms, hidden until they are asked for, in the order the
+    // program has always made them.
+    m_about = new TAboutBox(this);
+    m_log = std::make_unique<TLogDlog>();
+    m_help = new THelpForm(this);
+    m_closeDlg = new TCloseDlg(this);
+    m_sendDlg = new TSendDlg(this);
+    m_logMenu = new LogWindowMenu(m_ui->LogWindowMenuItem, m_ui->LogWindowOnTopMenuItem, m_log.get(), this, this);
+    connect(m_ui->LogWindowMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowMenuItemClick);
+    connect(m_ui->LogWindowOnTopMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowOnTopMenuItemClick);
+    m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
 }
 
-TLogoAppForm::~TLogoAppForm() = default;
+TLogoAppForm::~TLogoAppForm()
+{
+    // The line thread stops before the log it reports to goes.
+    delete m_transfer;
+    delete m_worker;
+}
 
 void TLogoAppForm::PlaceOnFirstScreen()
 {
@@ -313,7 +370,30 @@ void TLogoAppForm::EditAction(const char *slot)
 void TLogoAppForm::FormCloseQuery(bool &canClose)
 {
     SaveWindowSettings();
-    canClose = true;
+    if (m_transfer && m_transfer->IsRunning()) {
+        // The line thread holds a copy of the configuration and the port;
+        // closing under it would cut the transfer off half-way.
+        QMessageBox::information(this, QStringLiteral("Transfer running"),
+                                 QStringLiteral("A transfer to the QVR-1 is running.\nCancel it or let it finish first."));
+        canClose = false;
+        return;
+    }
+    if (!m_state.Modified) {
+        canClose = true;
+        return;
+    }
+    switch (m_closeDlg->exec()) {
+    case QMessageBox::Yes:
+        FileSaveItemClick();
+        canClose = !m_state.Modified;
+        break;
+    case QMessageBox::No:
+        canClose = true;
+        break;
+    default:
+        canClose = false;
+        break;
+    }
 }
 
 void TLogoAppForm::closeEvent(QCloseEvent *event)
@@ -324,4 +404,335 @@ void TLogoAppForm::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void TLogoAppForm::Help1Click()
+{
+    m_help->show();
+    m_help->raise();
+}
+
+void TLogoAppForm::HelpAboutItemClick()
+{
+    m_about->exec();
+}
+
+void TLogoAppForm::ShowError(const QString &message)
+{
+    QMessageBox::critical(this, QStringLiteral("Error"), message);
+}
+
+bool TLogoAppForm::Ask(const QString &question, bool withCancel)
+{
+    const QMessageBox::StandardButtons buttons =
+        withCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No;
+    return QMessageBox::question(this, QStringLiteral("Confirm"), question, buttons, QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+// --- Talking to the mixer -------------------------------------------------
+
+bool TLogoAppForm::RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs)
+{
+    if (m_transfer->IsRunning())
+        return false;
+    // Whether the user stopped it, as the line thread saw it at the end.
+    auto cancelled = std::make_shared<bool>(false);
+    const Result result = m_transfer->Run(
+        title,
+        [job, cancelled](CommandChannel &channel) {
+            const Result r = job(channel);
+            *cancelled = channel.IsCancelled();
+            return r;
+        },
+        totalCommands, estimatedMs);
+    if (!result.Ok && !*cancelled)
+        ShowError(result.Message);
+    return result.Ok;
+}
+
+bool TLogoAppForm::RunPlannedTransfer(const QString &title, const Job &job)
+{
+    if (m_transfer->IsRunning())
+        return false;
+    // A value that cannot be sent stops the transfer before its first command.
+    const Transfers::TransferPlan plan = Transfers::Plan(job);
+    if (!plan.Check.Ok) {
+        ShowError(plan.Check.Message);
+        return false;
+    }
+    return RunTransfer(title, job, plan.Commands, plan.BudgetMs);
+}
+
+void TLogoAppForm::SendButtonClick()
+{
+    if (m_sendDlg->exec() != QMessageBox::Ok)
+        return;
+    const DeviceConfig config = m_config;
+    RunPlannedTransfer(QStringLiteral("Send All"),
+                       [config](CommandChannel &channel) { return Transfers::SendAll(channel, config); });
+    setEnabled(true);
+}
+
+void TLogoAppForm::SendOutputButtonClick()
+{
+    const DeviceConfig config = m_config;
+    const int position = m_state.SelectedOutput;
+    RunPlannedTransfer(QStringLiteral("Send Output"), [config, position](CommandChannel &channel) {
+        return Transfers::SendOutput(channel, config, position);
+    });
+}
+
+void TLogoAppForm::SendAllOutputButtonClick()
+{
+    const DeviceConfig config = m_config;
+    RunPlannedTransfer(QStringLiteral("Send All Outputs"),
+                       [config](CommandChannel &channel) { return Transfers::SendAllOutputs(channel, config); });
+}
+
+void TLogoAppForm::SendInputButtonClick()
+{
+    const DeviceConfig config = m_config;
+    const int position = m_state.SelectedInput;
+    RunPlannedTransfer(QStringLiteral("Send Input"), [config, position](CommandChannel &channel) {
+        return Transfers::SendInput(channel, config, position);
+    });
+}
+
+void TLogoAppForm::SendAllInputsButtonClick()
+{
+    const DeviceConfig config = m_config;
+    RunPlannedTransfer(QStringLiteral("Send All Inputs"),
+                       [config](CommandChannel &channel) { return Transfers::SendAllInputs(channel, config); });
+}
+
+void TLogoAppForm::SendSystemButtonClick()
+{
+    const DeviceConfig config = m_config;
+    RunPlannedTransfer(QStringLiteral("Send System"),
+                       [config](CommandChannel &channel) { return Transfers::SendSystem(channel, config); });
+}
+
+void TLogoAppForm::SetDefaultButtonClick()
+{
+    RunPlannedTransfer(QStringLiteral("Set Defaults"), [](CommandChannel &channel) { return Transfers::SetDefaults(channel); });
+}
+
+void TLogoAppForm::ResetButtonClick()
+{
+    RunPlannedTransfer(QStringLiteral("Reset QVR1"), [](CommandChannel &channel) { return Transfers::ResetMixer(channel); });
+}
+
+void TLogoAppForm::SendKeyButtonClick()
+{
+    QLineEdit *oldEdit = m_pages->OldKeyEdit();
+    QLineEdit *newEdit = m_pages->NewKeyEdit();
+    QLineEdit *repeatEdit = m_pages->NewKeyRepeatEdit();
+    for (QLineEdit *edit : {oldEdit, newEdit, repeatEdit})
+        ConfigPages::SetKeyRejected(edit, false);
+    const QString oldKey = oldEdit->text();
+    const QString newKey = newEdit->text();
+    const QString repeatKey = repeatEdit->text();
+
+    const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(oldKey, newKey, repeatKey);
+    ConfigPages::SetKeyRejected(oldEdit, check.OldKeyRed);
+    ConfigPages::SetKeyRejected(newEdit, check.NewKeyRed);
+    ConfigPages::SetKeyRejected(repeatEdit, check.RepeatKeyRed);
+    for (const QString &message : check.Messages)
+        ShowError(message);
+    if (!check.Passed())
+        return;
+    RunTransfer(QStringLiteral("Send Key"),
+                [oldKey, newKey, repeatKey](CommandChannel &channel) {
+                    return Transfers::SendKey(channel, oldKey, newKey, repeatKey);
+                },
+                1, -1);
+}
+
+void TLogoAppForm::VersionButtonClick()
+{
+    auto asked = std::make_shared<DeviceConfig>(m_config);
+    auto version = std::make_shared<Result>();
+    const bool ran = RunTransfer(QStringLiteral("Get Version"),
+                                 [asked, version](CommandChannel &channel) {
+                                     *version = ReadBack::QueryVersion(channel, *asked);
+                                     return Result::Success();
+                                 },
+                                 1, -1);
+    if (!ran)
+        return;
+    if (!version->Ok) {
+        ShowError(version->Message);
+        return;
+    }
+    m_config.System.DeviceVersion = asked->System.DeviceVersion;
+}
+
+void TLogoAppForm::ReadQvr1ButtonClick()
+{
+    if (m_transfer->IsRunning())
+        return;
+    // The read fills a copy; only a complete read-back replaces what the
+    // pages show.
+    auto target = std::make_shared<DeviceConfig>(m_config);
+    auto outcome = std::make_shared<ReadBack::ReadAllResult>();
+    LineWorker *worker = m_worker;
+    const Result result = m_transfer->Run(
+        QStringLiteral("Read QVR1"),
+        [target, outcome, worker](CommandChannel &channel) {
+            *outcome = ReadBack::ReadAll(channel, *target, [worker](int total) { worker->SetTotal(total); });
+            return outcome->Status;
+        },
+        ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion) > 1 ? ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion)
+                                                                           : ReadBack::CurrentDeviceCommands,
+        -1);
+
+    if (!outcome->VersionWarning.isEmpty())
+        ShowError(outcome->VersionWarning);
+    if (!result.Ok) {
+        // The version the mixer did report stays known, nothing else changes.
+        m_config.System.DeviceVersion = target->System.DeviceVersion;
+        if (!outcome->Cancelled)
+            ShowError(result.Message);
+        return;
+    }
+    m_config = *target;
+    ShowOutputSettings();
+    ShowInputSettings();
+    ShowSystemSettings();
+    MarkModified();
+}
+
+// --- The File menu --------------------------------------------------------
+
+QString TLogoAppForm::PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
+                               const QString &preset)
+{
+    // The program's own dialog, so the skin reaches it as it does every
+    // other window of the program.
+    QFileDialog dialog(this);
+    dialog.setObjectName(QLatin1String(dialogName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Overwriting is asked by the program itself, in its own words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(defaultSuffix);
+    if (!preset.isEmpty())
+        dialog.selectFile(preset);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+bool TLogoAppForm::ConfirmReplaceConfig()
+{
+    if (!m_state.Modified)
+        return true;
+    return Ask(QStringLiteral("Ok to overwrite current config"));
+}
+
+void TLogoAppForm::FileNewItemClick()
+{
+    if (!ConfirmReplaceConfig())
+        return;
+    ConfigLines.clear();
+    ResetToDefaults();
+}
+
+void TLogoAppForm::FileOpenItemClick()
+{
+    if (!ConfirmReplaceConfig())
+        return;
+    const QString path = PickFile("OpenDialog", false, QStringLiteral("QVR Config File (*.qvx)"), QStringLiteral("txt"),
+                                  m_openPath);
+    if (path.isEmpty())
+        return;
+    m_openPath = path;
+    ConfigLines.clear();
+    DeviceConfig loaded;
+    QByteArrayList lines;
+    const Result opened = OpenConfigFile(path, loaded, &lines);
+    if (!opened.Ok) {
+        // A file that is refused leaves the configuration, and the file name
+        // a later Save writes to, as they were.
+        ShowError(opened.Message);
+        return;
+    }
+    ConfigFileName = path;
+    ConfigLines = lines;
+    m_config = loaded;
+    m_state.SelectedOutput = 0;
+    m_state.SelectedInput = 0;
+    ShowOutputSettings();
+    ShowInputSettings();
+    ShowSystemSettings();
+    ClearModified();
+}
+
+bool TLogoAppForm::SaveConfigTo(const QString &path)
+{
+    const Result saved = SaveConfigFile(path, m_config);
+    if (!saved.Ok) {
+        ShowError(saved.Message);
+        return false;
+    }
+    ClearModified();
+    return true;
+}
+
+void TLogoAppForm::FileSaveItemClick()
+{
+    if (ConfigFileName.isEmpty()) {
+        FileSaveAsItemClick();
+        return;
+    }
+    SaveConfigTo(ConfigFileName);
+}
+
+void TLogoAppForm::FileSaveAsItemClick()
+{
+    const QString path = PickFile("SaveDialog", true, QStringLiteral("QVR Config File (*.qvx)"), QString(), QString());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) && !Ask(QStringLiteral("OK to overwrite %1").arg(path), true))
+        return;
+    ConfigFileName = path;
+    SaveConfigTo(ConfigFileName);
+}
+
+bool TLogoAppForm::ExportCommands()
+{
+    const Result exported = CommandExport::ExportCommands(m_config, ExportFileName);
+    if (!exported.Ok)
+        ShowError(exported.Message);
+    return exported.Ok;
+}
+
+void TLogoAppForm::FileExportItemClick()
+{
+    if (ExportFileName.isEmpty()) {
+        FileExportAsItemClick();
+        return;
+    }
+    ExportCommands();
+}
+
+void TLogoAppForm::FileExportAsItemClick()
+{
+    const QString path = PickFile("ExportDialog", true, QStringLiteral("QVR Exported Text (*.txt)"), QString(), QString());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) && !Ask(QStringLiteral("OK to overwrite %1").arg(path), true))
+        return;
+    ExportFileName = path;
+    ExportCommands();
+}
+
+void TLogoAppForm::FileExitItemClick()
+{
+    if (m_state.Modified && !Ask(QStringLiteral("Exit without saving")))
+        return;
+    close();
 }
