@@ -1,0 +1,145 @@
+#include <QTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "Commands.h"
+#include "DeviceConfig.h"
+#include "MixerSimulator.h"
+#include "ProgramLine.h"
+#include "ReadBack.h"
+#include "SilentPort.h"
+#include "SimProcess.h"
+#include "SimulatorLine.h"
+#include "Transfers.h"
+
+// Replies that come after the read of their command has ended, so each
+// lands at the start of the next command's read. A command's read ends
+// 200 ms after it was sent (the 100 ms wait and the 100 ms read), so the
+// simulator answers 250 ms late.
+class TestLineLate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void versionComesWithTheNextQuery();
+    void sendGoesOnWithRepliesShifted();
+    void readBackStopsWithConfigUnchanged_data();
+    void readBackStopsWithConfigUnchanged();
+};
+
+namespace {
+
+constexpr int LateMs = 250;
+
+DeviceConfig Edited()
+{
+    DeviceConfig config;
+    config.Inputs[0].Name = "Foyer";
+    config.Inputs[0].Gain = 3;
+    config.Outputs[4].Level = 9;
+    return config;
+}
+
+QStringList LateArguments()
+{
+    return {QStringLiteral("--delay"), QString::number(LateMs)};
+}
+
+} // namespace
+
+void TestLineLate::versionComesWithTheNextQuery()
+{
+    SimProcess sim(LateArguments());
+    QVERIFY(sim.IsReady());
+    ProgramLine line;
+    QVERIFY(line.Open(sim.Device()));
+
+    DeviceConfig config;
+    const Result first = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
+    QCOMPARE(first.Message, ReadBack::VersionError());
+    QCOMPARE(config.System.DeviceVersion, QByteArray());
+    const Result second = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
+    QVERIFY2(second.Ok, qPrintable(second.Message));
+    QCOMPARE(config.System.DeviceVersion, QByteArray("1.05"));
+    const QByteArrayList replies = line.ReceiveBuffer();
+    QCOMPARE(replies.size(), 2);
+    QCOMPARE(replies.at(0), QByteArray());
+    QCOMPARE(replies.at(1), QByteArray("<sy,vq=sw:1.05/>"));
+}
+
+// Nothing looks at the replies of a send: it ends as it would on time, and
+// each entry holds the answer to the command before it.
+void TestLineLate::sendGoesOnWithRepliesShifted()
+{
+    SimProcess sim(LateArguments());
+    QVERIFY(sim.IsReady());
+    ProgramLine line;
+    QVERIFY(line.Open(sim.Device()));
+
+    const DeviceConfig config = Edited();
+    const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 0); });
+    QVERIFY2(sent.Ok, qPrintable(sent.Message));
+
+    VirtualClock clock;
+    SilentPort nowhere(clock);
+    CommandChannel recorder(nowhere, clock);
+    QVERIFY(Commands::SendInputCommands(recorder, config, 0, ModeRecord).Ok);
+    const QByteArrayList commands = recorder.RecordedCommands();
+    QCOMPARE(commands.size(), 2);
+    // The mixer acknowledges a write with its body in lower case.
+    QCOMPARE(line.ReceiveBuffer(), (QByteArrayList{QByteArray(), commands.at(0).toLower()}));
+}
+
+void TestLineLate::readBackStopsWithConfigUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("overLine");
+    QTest::addColumn<QString>("stoppedAt");
+    // Right after start no version is known, and the first gate stops it.
+    QTest::newRow("first read-back, on the line") << QByteArray() << true << "\"SY,VQ\"";
+    // With a version from before, every query is parsed from the reply of
+    // the one before it, up to the emergency query, whose level comes from
+    // the line priority reply and is no number.
+    QTest::newRow("version known, in virtual time") << QByteArray("1.05") << false << "\"SY.EM,Q\"";
+    QTest::newRow("early mixer known, in virtual time") << QByteArray("1.04") << false << "\"SY.EM,Q\"";
+}
+
+void TestLineLate::readBackStopsWithConfigUnchanged()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(bool, overLine);
+    QFETCH(QString, stoppedAt);
+
+    DeviceConfig config = Edited();
+    config.System.DeviceVersion = version;
+    const DeviceConfig before = config;
+    ReadBack::ReadAllResult outcome;
+    const auto readAll = [&](CommandChannel &c) {
+        outcome = ReadBack::ReadAll(c, config);
+        return outcome.Status;
+    };
+    if (overLine) {
+        SimProcess sim(LateArguments());
+        QVERIFY(sim.IsReady());
+        ProgramLine line;
+        QVERIFY(line.Open(sim.Device()));
+        line.Run(readAll);
+    } else {
+        VirtualClock clock;
+        MixerSimulator mixer;
+        mixer.Options().ReplyDelayMs = LateMs;
+        SimulatorLine port(mixer, clock);
+        CommandChannel channel(port, clock);
+        readAll(channel);
+    }
+
+    QVERIFY(!outcome.Status.Ok);
+    QVERIFY(!outcome.Cancelled);
+    QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
+    QVERIFY2(outcome.Status.Message.contains(stoppedAt), qPrintable(outcome.Status.Message));
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
+    QCOMPARE(config, before);
+}
+
+QTEST_GUILESS_MAIN(TestLineLate)
+#include "tst_line_late.moc"

@@ -1,0 +1,79 @@
+#include <QTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "DeviceConfig.h"
+#include "MixerSimulator.h"
+#include "ProgramLine.h"
+#include "ReadBack.h"
+#include "SimProcess.h"
+#include "SimulatorLine.h"
+#include "Transfers.h"
+
+// Replies of 80 bytes, longer than the 64 that one read takes: the rest of
+// each reply is found at the start of the next command's read.
+class TestLineLong : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void restOfReplyStartsTheNextRead();
+    void readBackStopsWithConfigUnchanged();
+};
+
+void TestLineLong::restOfReplyStartsTheNextRead()
+{
+    SimProcess sim{QStringList{QStringLiteral("--long")}};
+    QVERIFY(sim.IsReady());
+    ProgramLine line;
+    QVERIFY(line.Open(sim.Device()));
+
+    // The version sits in the first 64 bytes, so it is still read.
+    DeviceConfig config;
+    const Result version = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
+    QVERIFY2(version.Ok, qPrintable(version.Message));
+    QCOMPARE(config.System.DeviceVersion, QByteArray("1.05"));
+    QByteArray level;
+    line.Run([&](CommandChannel &c) {
+        level = ReadBack::AskDevice(c, "Z1.MU,LQ");
+        return Result::Success();
+    });
+    const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 1); });
+    QVERIFY2(sent.Ok, qPrintable(sent.Message));
+
+    const QByteArrayList replies = line.ReceiveBuffer();
+    QCOMPARE(replies.size(), 4);
+    for (const QByteArray &reply : replies)
+        QCOMPARE(reply.size(), qsizetype(LinePort::ReadSize));
+    QCOMPARE(replies.at(0), QByteArray("<sy,vq=sw:1.05").leftJustified(LinePort::ReadSize, ' '));
+    QCOMPARE(level, QByteArray(14, ' ') + "/><z1.mu,lq61" + QByteArray(37, ' '));
+    QVERIFY2(replies.at(2).startsWith(QByteArray(30, ' ') + "/><l2,"), replies.at(2).constData());
+}
+
+// In the whole read-back every reply is cut: the version is read, the
+// values come out padded or shifted and match nothing, and the emergency
+// level is no number, so the configuration stays as it was.
+void TestLineLong::readBackStopsWithConfigUnchanged()
+{
+    VirtualClock clock;
+    MixerSimulator mixer;
+    mixer.Options().LongReplies = true;
+    SimulatorLine port(mixer, clock);
+    CommandChannel channel(port, clock);
+    DeviceConfig config;
+    config.Outputs[2].Name = "Kept";
+    DeviceConfig expected = config;
+
+    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
+
+    QVERIFY(!outcome.Status.Ok);
+    QVERIFY(outcome.VersionWarning.isEmpty());
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("\"SY.EM,Q\"")), qPrintable(outcome.Status.Message));
+    expected.System.DeviceVersion = "1.05";
+    QCOMPARE(config, expected);
+    for (const QByteArray &reply : channel.ReceiveBuffer())
+        QVERIFY(reply.size() <= LinePort::ReadSize);
+}
+
+QTEST_GUILESS_MAIN(TestLineLong)
+#include "tst_line_long.moc"
