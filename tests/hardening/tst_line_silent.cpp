@@ -19,6 +19,7 @@ private slots:
 
     void readBackStopsAtFirstConversion();
     void sendEndsAndLineStaysUsable();
+    void knownVersionReadBackIsCancelled();
 
 private:
     std::unique_ptr<SimProcess> m_sim;
@@ -91,6 +92,31 @@ void TestLineSilent::sendEndsAndLineStaysUsable()
     const Result version = m_line->Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, again); });
     QCOMPARE(version.Message, ReadBack::VersionError());
     QCOMPARE(again, config);
+}
+
+// With a version from before, a silent mixer would be asked every query
+// until the emergency query stops the read-back; the installer can stop it
+// sooner, and the configuration is kept as it was.
+void TestLineSilent::knownVersionReadBackIsCancelled()
+{
+    constexpr int CancelAfter = 10;
+    DeviceConfig config = Edited();
+    config.System.DeviceVersion = "1.05";
+    const DeviceConfig before = config;
+    m_line->OnExchange([this](int done) {
+        if (done == CancelAfter)
+            m_line->Worker.RequestCancel();
+    });
+    ReadBack::ReadAllResult outcome;
+    m_line->Run([&](CommandChannel &c) {
+        outcome = ReadBack::ReadAll(c, config);
+        return outcome.Status;
+    });
+
+    QVERIFY(outcome.Cancelled);
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("cancelled")), qPrintable(outcome.Status.Message));
+    QCOMPARE(config, before);
+    QCOMPARE(m_line->ReceiveBuffer().size(), CancelAfter);
 }
 
 QTEST_GUILESS_MAIN(TestLineSilent)

@@ -1,0 +1,227 @@
+#include <functional>
+
+#include <QTest>
+
+#include "Choices.h"
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "DeviceConfig.h"
+#include "ProgramLine.h"
+#include "ReadBack.h"
+#include "ScriptedPort.h"
+#include "SimProcess.h"
+#include "Transfers.h"
+
+// Garbage and error ("!") replies to every query. The simulator reporting a
+// version that is no number runs over the pseudo-terminal; the rest of the
+// mixers are scripted, in virtual time, each answering every query alike.
+class TestLineGarbage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void errorVersionStopsReadBack();
+    void readBackEndsCompleteOrUnchanged_data();
+    void readBackEndsCompleteOrUnchanged();
+    void nonsenseEverywhereReadsAsNoSelection();
+};
+
+namespace {
+
+using Responder = std::function<QByteArray(const QByteArray &command)>;
+
+DeviceConfig Edited()
+{
+    DeviceConfig config;
+    config.Outputs[0].Name = "Reception";
+    config.Outputs[6].Level = 40;
+    config.Inputs[1].Gain = 0;
+    config.System.MicGates = 3;
+    return config;
+}
+
+// The query echoed in lower case with "!", as the mixer refuses a command.
+QByteArray Refusal(const QByteArray &command)
+{
+    return command.left(command.size() - 2).toLower() + "!/>";
+}
+
+// Noise that holds NULs, line breaks and every other byte, the same for a
+// given command.
+QByteArray Noise(const QByteArray &command)
+{
+    QByteArray bytes;
+    quint32 state = 2166136261u;
+    for (char c : command)
+        state = (state ^ quint8(c)) * 16777619u;
+    const int length = int(state % 90);
+    for (int i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes += char(state >> 16);
+    }
+    return bytes;
+}
+
+const QByteArray EmergencyReply = "<sy.em,q=no, s=off, l=20/>";
+
+} // namespace
+
+// The mixer reports "x!yz": the reply is shown red in the log and its
+// version kept, and the read-back stops at its first gate, the rest of the
+// configuration as it was.
+void TestLineGarbage::errorVersionStopsReadBack()
+{
+    SimProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
+    QVERIFY(sim.IsReady());
+    ProgramLine line;
+    QVERIFY(line.Open(sim.Device()));
+
+    DeviceConfig config = Edited();
+    ReadBack::ReadAllResult outcome;
+    line.Run([&](CommandChannel &c) {
+        outcome = ReadBack::ReadAll(c, config);
+        return outcome.Status;
+    });
+
+    QVERIFY(!outcome.Status.Ok);
+    QVERIFY(outcome.VersionWarning.isEmpty());
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("\"x!yz\" is not a number")),
+             qPrintable(outcome.Status.Message));
+    DeviceConfig expected = Edited();
+    expected.System.DeviceVersion = "x!yz";
+    QCOMPARE(config, expected);
+    const QList<ProgramLine::LogLine> log = line.Log();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(0).Color, LogColor::Black);
+    QCOMPARE(log.at(1).Color, LogColor::Red);
+    QCOMPARE(log.at(1).Text, QByteArray("<sy,vq=sw:x!yz/>"));
+
+    // The line is as good as before.
+    const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 1); });
+    QVERIFY2(sent.Ok, qPrintable(sent.Message));
+}
+
+void TestLineGarbage::readBackEndsCompleteOrUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<Responder>("responder");
+    // Empty: the read-back completes.
+    QTest::addColumn<QString>("stoppedAt");
+
+    const Responder refuse = Refusal;
+    const Responder noise = Noise;
+    // "<sy,vq!/>" begins as a version reply, so its empty version is taken,
+    // whatever was known before, and the first gate stops the read-back.
+    QTest::newRow("refused, version known") << QByteArray("1.05") << refuse << "\"SY,VQ\"";
+    QTest::newRow("refused, no version yet") << QByteArray() << refuse << "\"SY,VQ\"";
+    const auto refuseAllBut = [](const QByteArray &version) {
+        return Responder([version](const QByteArray &command) {
+            return command == "<SY,VQ/>" ? "<sy,vq=sw:" + version + "/>" : Refusal(command);
+        });
+    };
+    QTest::newRow("refused but the version") << QByteArray() << refuseAllBut("1.05") << "\"SY.EM,Q\"";
+    QTest::newRow("refused but the version, early") << QByteArray() << refuseAllBut("1.04") << "\"SY.EM,Q\"";
+    QTest::newRow("noise, version known") << QByteArray("1.05") << noise << "\"SY.EM,Q\"";
+    QTest::newRow("noise, no version yet") << QByteArray() << noise << "\"SY,VQ\"";
+    QTest::newRow("64 marks, version known")
+        << QByteArray("1.05") << Responder([](const QByteArray &) { return QByteArray(64, '!'); }) << "\"SY.EM,Q\"";
+    QTest::newRow("version reply to every query")
+        << QByteArray() << Responder([](const QByteArray &) { return QByteArray("<sy,vq=sw:1.05/>"); })
+        << "\"SY.EM,Q\"";
+    QTest::newRow("emergency reply to every query")
+        << QByteArray("1.05") << Responder([](const QByteArray &) { return EmergencyReply; }) << QString();
+    // Line breaks stay inside the one reply and around the fields.
+    QTest::newRow("emergency reply in line breaks")
+        << QByteArray("1.05") << Responder([](const QByteArray &) { return "\r\n" + EmergencyReply + "\r\n"; })
+        << QString();
+    QTest::newRow("emergency source l alone")
+        << QByteArray("1.05") << Responder([](const QByteArray &) { return QByteArray("<sy.em,q=nc, s=l, l=3/>"); })
+        << "\"SY.EM,Q\"";
+}
+
+// Whatever the mixer says, the read-back ends either complete or with the
+// configuration as it was, having asked no more than a whole read-back does.
+void TestLineGarbage::readBackEndsCompleteOrUnchanged()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(Responder, responder);
+    QFETCH(QString, stoppedAt);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    port.Responder = responder;
+    CommandChannel channel(port, clock);
+    DeviceConfig config = Edited();
+    config.System.DeviceVersion = version;
+    const DeviceConfig before = config;
+
+    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
+
+    QVERIFY(!outcome.Cancelled);
+    QVERIFY(port.Commands.size() <= ReadBack::CurrentDeviceCommands);
+    if (stoppedAt.isEmpty()) {
+        QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
+        QCOMPARE(port.Commands.size(), ReadBack::ExpectedCommandCount(config.System.DeviceVersion));
+        return;
+    }
+    QVERIFY(!outcome.Status.Ok);
+    QVERIFY2(outcome.Status.Message.contains(stoppedAt), qPrintable(outcome.Status.Message));
+    DeviceConfig expected = before;
+    expected.System.DeviceVersion = config.System.DeviceVersion;
+    QCOMPARE(config, expected);
+}
+
+// A mixer that answers every query with its emergency reply: the read-back
+// completes, every value looked up in a list finds nothing (-1, no
+// selection on the pages), the masks are empty, and only the emergency
+// settings take what the reply says.
+void TestLineGarbage::nonsenseEverywhereReadsAsNoSelection()
+{
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    port.Responder = [](const QByteArray &) { return EmergencyReply; };
+    CommandChannel channel(port, clock);
+    DeviceConfig config = Edited();
+    config.System.DeviceVersion = "1.05";
+    config.System.MuteContactsNO = false;
+    config.System.EMSource = 5;
+
+    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
+
+    QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
+    QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
+    for (int n = 0; n < OutputCount; ++n) {
+        const OutputSettings &out = config.Outputs[n];
+        QCOMPARE(out.Level, -1);
+        QCOMPARE(out.Source, -1);
+        QCOMPARE(out.MicEnables, 0);
+        QCOMPARE(out.MicPriorities, 0);
+        QCOMPARE(out.LineEnables, 0);
+        QCOMPARE(out.PriorityInput, 0);
+        if (IsZone(n)) {
+            QCOMPARE(out.MaxLevel, -1);
+            QCOMPARE(out.MinLevel, -1);
+            QCOMPARE(out.PageTrigger, -1);
+            QCOMPARE(config.Eq[n], (EqSettings{-1, -1, -1}));
+        } else {
+            // "no, s=off, l=20" does not end in "e"; its "2" names zone 2.
+            QCOMPARE(config.Groups[GroupOf(n)], (GroupSettings{0x02, false}));
+        }
+    }
+    for (const InputSettings &in : config.Inputs)
+        QCOMPARE(in.Gain, -1);
+    const SystemSettings &s = config.System;
+    for (qint32 value : {s.ZoneOffset, s.PagingMicOffset, s.PMPriorityAttenuation, s.PMPriorityHold,
+                         s.PMPriorityRelease, s.MicPriorityAttenuation, s.MicPriorityHold, s.MicPriorityRelease,
+                         s.LinePriorityHold, s.LinePriorityRelease})
+        QCOMPARE(value, -1);
+    QCOMPARE(s.MicGates, 0);
+    QCOMPARE(s.MuteContactsNO, true);
+    QCOMPARE(s.EMSource, 0);
+    QCOMPARE(s.EMLevel, 20);
+    // An index of -1 shows as no selection; nothing on the pages breaks.
+    QCOMPARE(Choices::Text(Choices::Level(), config.Outputs[0].Level), QString());
+}
+
+QTEST_GUILESS_MAIN(TestLineGarbage)
+#include "tst_line_garbage.moc"
