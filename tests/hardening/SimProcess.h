@@ -51,6 +51,19 @@ public:
         Signal(SIGKILL);
         m_dead.store(true);
     }
+    // Waits until the simulator traces a chunk arriving, that is until some
+    // program has the line open and talks on it. Needs "--trace".
+    bool WaitForTraffic(int ms = 5000)
+    {
+        m_process.setReadChannel(QProcess::StandardError);
+        QByteArray seen;
+        while (!seen.contains("rx ")) {
+            if (!m_process.bytesAvailable() && !m_process.waitForReadyRead(ms))
+                return false;
+            seen += m_process.readAll();
+        }
+        return true;
+    }
     // Once killed: waits until the process is gone (main thread only).
     bool WaitGone() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(5000); }
 

@@ -1,0 +1,109 @@
+#include <QAction>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "ConfigFile.h"
+#include "DeviceConfig.h"
+#include "PortNames.h"
+#include "ProgramLine.h"
+#include "ReadBack.h"
+#include "SimProcess.h"
+#include "TLogoAppForm.h"
+
+// The port held by another program: qvr1ctl sending a configuration to the
+// simulator holds the line, and the window and the line worker cannot have
+// it until that program lets go.
+class TestLinePortHeld : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openFailsClearlyWhileHeld();
+};
+
+namespace {
+
+// Answers the message box that comes within `ms` with OK and keeps its text.
+class MessageBoxCatcher : public QObject
+{
+public:
+    MessageBoxCatcher()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (box && box->isVisible()) {
+                    Text = box->text();
+                    Icon = box->icon();
+                    box->accept();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+void TestLinePortHeld::openFailsClearlyWhileHeld()
+{
+    SimProcess sim{QStringList{QStringLiteral("--trace")}};
+    QVERIFY(sim.IsReady());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("site.qvx"));
+    QVERIFY(SaveConfigFile(file, DeviceConfig()).Ok);
+
+    QProcess other;
+    other.start(QStringLiteral(QVR1CTL_PATH),
+                {QStringLiteral("send"), file, QStringLiteral("--port"), sim.Device()});
+    QVERIFY(other.waitForStarted(5000));
+    auto stopOther = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished(5000);
+    });
+    QVERIFY(sim.WaitForTraffic());
+
+    ProgramLine line;
+    QVERIFY(!line.Open(sim.Device()));
+
+    SetPortDevice(1, sim.Device());
+    TLogoAppForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *com1 = window.findChild<QAction *>(QStringLiteral("Com1MenuItem"));
+    QVERIFY(com1);
+    {
+        MessageBoxCatcher catcher;
+        com1->trigger();
+        QCOMPARE(catcher.Text, QStringLiteral("Cannot connect on COM1"));
+        QCOMPARE(catcher.Icon, QMessageBox::Critical);
+    }
+
+    // Once the other program has let go, the same menu item opens the port
+    // without a word, and the window then holds it in its turn.
+    stopOther.dismiss();
+    other.kill();
+    QVERIFY(other.waitForFinished(5000));
+    {
+        MessageBoxCatcher catcher;
+        com1->trigger();
+        QTest::qWait(200);
+        QCOMPARE(catcher.Text, QString());
+    }
+    QVERIFY(!line.Open(sim.Device()));
+    QVERIFY(window.close());
+}
+
+QTEST_MAIN(TestLinePortHeld)
+#include "tst_line_portheld.moc"
