@@ -1,10 +1,14 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "Clock.h"
+#include "CommandChannel.h"
 #include "DeviceConfig.h"
+#include "MixerSimulator.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SimProcess.h"
+#include "SimulatorLine.h"
 #include "Transfers.h"
 
 // The adapter pulled out in the middle of a job: the simulator, which holds
@@ -19,6 +23,8 @@ private slots:
 
     void sendRunsToItsEnd();
     void readBackEndsWithConfigUnchanged();
+    void pulledAnywhereInVirtualTime_data();
+    void pulledAnywhereInVirtualTime();
 
 private:
     void ProveUsableAgain();
@@ -30,6 +36,29 @@ private:
 namespace {
 
 constexpr int UnplugAfter = 5;
+
+// The simulator on a line that can be pulled out: from then on writes go
+// nowhere and reads find nothing at once, as SerialCom does on a device
+// that has gone.
+class PullableLine final : public LinePort
+{
+public:
+    PullableLine(MixerSimulator &mixer, Clock &clock)
+        : m_line(mixer, clock)
+    {
+    }
+    void Pull() { m_pulled = true; }
+
+    bool Open(int port) override { return !m_pulled && m_line.Open(port); }
+    void Close() override { m_line.Close(); }
+    bool IsOpen() const override { return m_line.IsOpen(); }
+    qint64 Write(const QByteArray &bytes) override { return m_pulled ? 0 : m_line.Write(bytes); }
+    QByteArray Read() override { return m_pulled ? QByteArray() : m_line.Read(); }
+
+private:
+    SimulatorLine m_line;
+    bool m_pulled = false;
+};
 
 DeviceConfig Edited()
 {
@@ -123,6 +152,59 @@ void TestLineUnplugged::readBackEndsWithConfigUnchanged()
     expected.System.DeviceVersion = "1.05";
     QCOMPARE(config, expected);
     ProveUsableAgain();
+}
+
+void TestLineUnplugged::pulledAnywhereInVirtualTime_data()
+{
+    QTest::addColumn<bool>("readBack");
+    QTest::addColumn<int>("pullAfter");
+    for (int after : {1, 100, 240, 330, 344})
+        QTest::addRow("Send All, pulled after %d", after) << false << after;
+    for (int after : {1, 2, 120, 228, 234, 235})
+        QTest::addRow("read-back, pulled after %d", after) << true << after;
+}
+
+// A whole Send All still tries every command and ends well; a whole
+// read-back ends with the configuration it started from.
+void TestLineUnplugged::pulledAnywhereInVirtualTime()
+{
+    QFETCH(bool, readBack);
+    QFETCH(int, pullAfter);
+
+    VirtualClock clock;
+    MixerSimulator mixer;
+    PullableLine port(mixer, clock);
+    CommandChannel channel(port, clock);
+    int exchanges = 0;
+    channel.SetExchangeObserver([&](const QByteArray &) {
+        if (++exchanges == pullAfter)
+            port.Pull();
+    });
+    DeviceConfig config = Edited();
+
+    if (!readBack) {
+        const Transfers::TransferPlan plan =
+            Transfers::Plan([&](CommandChannel &c) { return Transfers::SendAll(c, config); });
+        const Result sent = Transfers::SendAll(channel, config);
+        QVERIFY2(sent.Ok, qPrintable(sent.Message));
+        QCOMPARE(exchanges, plan.Commands);
+        QCOMPARE(mixer.FramesReceived(), pullAfter);
+        return;
+    }
+    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
+    // Pulled after the emergency query, only the gate queries are left:
+    // unanswered they read as gates off, and the read-back is complete.
+    if (pullAfter >= ReadBack::CurrentDeviceCommands - MicCount) {
+        QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
+        QCOMPARE(config.System.MicGates, 0);
+        return;
+    }
+    QVERIFY(!outcome.Status.Ok);
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
+    DeviceConfig expected = Edited();
+    expected.System.DeviceVersion = "1.05";
+    QCOMPARE(config, expected);
+    QVERIFY(exchanges <= ReadBack::CurrentDeviceCommands);
 }
 
 QTEST_GUILESS_MAIN(TestLineUnplugged)
