@@ -13,9 +13,10 @@
 #include "Transfers.h"
 
 // Replies that come after the read of their command has ended, so each
-// lands at the start of the next command's read. A command's read ends
-// 200 ms after it was sent (the 100 ms wait and the 100 ms read), so the
-// simulator answers 250 ms late.
+// lands at the start of the next command's read. A short command's read
+// ends 200 ms after it was sent (the 100 ms wait and the 100 ms read) and
+// the next one's 200 ms later, so the simulator answers 300 ms late: in the
+// middle, where a loaded machine's lag cannot move a reply to another read.
 class TestLineLate : public QObject
 {
     Q_OBJECT
@@ -29,7 +30,7 @@ private slots:
 
 namespace {
 
-constexpr int LateMs = 250;
+constexpr int LateMs = 300;
 
 DeviceConfig Edited()
 {
