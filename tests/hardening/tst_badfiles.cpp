@@ -13,9 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "CommandExport.h"
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
+#include "ScriptedPort.h"
 #include "TextFile.h"
+#include "Transfers.h"
 
 Q_DECLARE_METATYPE(DeviceConfig)
 
@@ -223,6 +228,7 @@ private slots:
     void failedSaveKeepsOldFile();
     void saveIntoReadOnlyFolderKeepsOldFile();
     void saveOntoFullFileSystemKeepsOldFile();
+    void valuesNoMixerKnowsSendNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -520,6 +526,39 @@ void TestBadFiles::saveOntoFullFileSystemKeepsOldFile()
     QVERIFY(!result.Ok);
     QVERIFY2(result.Message.startsWith(QStringLiteral("Cannot write")), qPrintable(result.Message));
     QCOMPARE(ReadBytes(old), oldBytes);
+}
+
+// A file full of FFFF opens (values are stored as read), but such values
+// have no text on the wire: Send All and the export refuse before their
+// first command, naming what is wrong, and the old export stays.
+void TestBadFiles::valuesNoMixerKnowsSendNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ffff.qvx"));
+    QVERIFY(WriteBytes(path, Joined([] {
+        QByteArrayList lines = ConfigFileLines(DeviceConfig());
+        for (int i = 2; i < lines.size(); ++i)
+            lines[i] = QByteArray(lines[i].size(), 'F');
+        return lines;
+    }())));
+    DeviceConfig config;
+    QVERIFY(OpenConfigFile(path, config).Ok);
+    QCOMPARE(config.Outputs[0].Level, 0xFFFF);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    CommandChannel channel(port, clock);
+    const Result sent = Transfers::SendAll(channel, config);
+    QVERIFY(!sent.Ok);
+    QVERIFY(!sent.Message.isEmpty());
+    QVERIFY(port.Writes.isEmpty());
+
+    const QString exported = dir.filePath(QStringLiteral("old.txt"));
+    QVERIFY(WriteBytes(exported, "<SY,R/>\r\n"));
+    const Result export_ = CommandExport::ExportCommands(config, exported);
+    QVERIFY(!export_.Ok);
+    QVERIFY(!export_.Message.isEmpty());
+    QCOMPARE(ReadBytes(exported), QByteArray("<SY,R/>\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBadFiles)
