@@ -140,15 +140,19 @@ int Channel(const QByteArray &text, int at, int count)
 }
 
 // Zone digits "1".."8" as a bit set; false when anything else stands there.
+// A zone list names each zone once, in ascending order ("ZR12345678",
+// "ZA138"), so it is never longer than the eight zones.
 bool ZoneDigits(const QByteArray &text, qint32 &mask)
 {
     if (text.isEmpty())
         return false;
     mask = 0;
+    char last = '0';
     for (char c : text) {
-        if (c < '1' || c > '8')
+        if (c <= last || c > '8')
             return false;
         mask |= 1 << (c - '1');
+        last = c;
     }
     return true;
 }
