@@ -1,0 +1,342 @@
+// The File menu, the close query and Send Key's checks, driven through the
+// menus, the program's own file dialogs and the questions, with real files.
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include "ConfigFile.h"
+#include "ConfigPages.h"
+#include "LogDialog.h"
+#include "ModalScript.h"
+#include "TLogoAppForm.h"
+
+namespace {
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestMainWindowFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void exitWithChangesAsksBothQuestions();
+    void closeYesThenCancelledSaveKeepsWindow();
+    void closeNoDropsChanges();
+    void fileNewKeepsFileName();
+    void openAsksOnlyWhenModified();
+    void openRejectedKeepsFileName();
+    void exportWithoutNameActsAsExportAs();
+    void overwriteAnswerOtherThanYesWritesNothing_data();
+    void overwriteAnswerOtherThanYesWritesNothing();
+    void saveAsOverwriteYes();
+    void sendKeyChecks_data();
+    void sendKeyChecks();
+
+private:
+    QAction *Item(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
+    QString Path(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
+    // An edit the user makes: the name of the zone shown gets an "X".
+    void Edit()
+    {
+        m_window->findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(1);
+        auto *zone = m_window->findChild<QLineEdit *>(QStringLiteral("ZoneEdit"));
+        zone->end(false);
+        QTest::keyClicks(zone, QStringLiteral("X"));
+        QVERIFY(m_window->State().Modified);
+    }
+
+    QTemporaryDir *m_dir = nullptr;
+    TLogoAppForm *m_window = nullptr;
+};
+
+void TestMainWindowFiles::init()
+{
+    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    store.clear();
+    for (int n = 1; n <= 4; ++n)
+        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
+    store.sync();
+    m_dir = new QTemporaryDir;
+    m_window = new TLogoAppForm;
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestMainWindowFiles::cleanup()
+{
+    delete m_window;
+    delete m_dir;
+}
+
+void TestMainWindowFiles::exitWithChangesAsksBothQuestions()
+{
+    m_window->ConfigFileName = Path("show.qvx");
+    Edit();
+    ModalScript script;
+    script.Answer(QMessageBox::Yes).Press(QStringLiteral("TCloseDlg"), QStringLiteral("YES"));
+    Item("FileExitItem")->trigger();
+
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts, (QStringList{QStringLiteral("Exit without saving"), QStringLiteral("TCloseDlg")}));
+    QVERIFY(!m_window->isVisible());
+    DeviceConfig saved;
+    QVERIFY(OpenConfigFile(Path("show.qvx"), saved).Ok);
+    QCOMPARE(saved.Outputs[0].Name, QByteArray("Zone 1X"));
+    // The close request wrote the window settings before it asked.
+    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QCOMPARE(store.value(QStringLiteral("Port")).toString(), QStringLiteral("COM1"));
+}
+
+void TestMainWindowFiles::closeYesThenCancelledSaveKeepsWindow()
+{
+    Edit();
+    ModalScript script;
+    script.Press(QStringLiteral("TCloseDlg"), QStringLiteral("YES")).PickFile(QStringLiteral("SaveDialog"), QString());
+    QVERIFY(!m_window->close());
+    QTRY_VERIFY(script.Done());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(m_window->State().Modified);
+    QVERIFY(m_window->ConfigFileName.isEmpty());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Marlo Utility Tool *"));
+    // Cancelling at the confirmation also wrote the window settings.
+    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QVERIFY(store.contains(QStringLiteral("Ypos")));
+}
+
+void TestMainWindowFiles::closeNoDropsChanges()
+{
+    Edit();
+    ModalScript script;
+    script.Press(QStringLiteral("TCloseDlg"), QStringLiteral("No"));
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestMainWindowFiles::fileNewKeepsFileName()
+{
+    const QString path = Path("site.qvx");
+    DeviceConfig site;
+    site.Outputs[4].Name = "Bar";
+    site.System.EMSource = 9;
+    QVERIFY(SaveConfigFile(path, site).Ok);
+
+    {
+        ModalScript open;
+        open.PickFile(QStringLiteral("OpenDialog"), path);
+        Item("FileOpenItem")->trigger();
+        QTRY_VERIFY(open.Done());
+    }
+    QCOMPARE(m_window->ConfigFileName, path);
+    QCOMPARE(m_window->OpenPath(), path);
+    QCOMPARE(m_window->Config().Outputs[4].Name, QByteArray("Bar"));
+    QVERIFY(!m_window->State().Modified);
+    QCOMPARE(m_window->ConfigLines.size(), ConfigFileLineCount);
+
+    // No changes: File New asks nothing and keeps the file name, so Save
+    // writes over the file opened before without a dialog.
+    ModalScript none;
+    Item("FileNewItem")->trigger();
+    QCOMPARE(m_window->Config(), DeviceConfig{});
+    QCOMPARE(m_window->ConfigFileName, path);
+    Edit();
+    Item("FileSaveItem")->trigger();
+    QVERIFY(none.Done());
+    QVERIFY(!m_window->State().Modified);
+    DeviceConfig saved;
+    QVERIFY(OpenConfigFile(path, saved).Ok);
+    QCOMPARE(saved.Outputs[4].Name, QByteArray("Zone 5"));
+    QCOMPARE(saved.Outputs[0].Name, QByteArray("Zone 1X"));
+}
+
+void TestMainWindowFiles::openAsksOnlyWhenModified()
+{
+    Edit();
+    {
+        ModalScript script;
+        script.Answer(QMessageBox::No);
+        Item("FileOpenItem")->trigger();
+        QTRY_VERIFY(script.Done());
+        QCOMPARE(script.Texts, QStringList{QStringLiteral("Ok to overwrite current config")});
+        QVERIFY(m_window->State().Modified);
+    }
+
+    ModalScript newConfig;
+    newConfig.Answer(QMessageBox::Yes);
+    Item("FileNewItem")->trigger();
+    QTRY_VERIFY(newConfig.Done());
+    QVERIFY(!m_window->State().Modified);
+    QCOMPARE(m_window->Config(), DeviceConfig{});
+}
+
+void TestMainWindowFiles::openRejectedKeepsFileName()
+{
+    const QString good = Path("good.qvx");
+    QVERIFY(SaveConfigFile(good, DeviceConfig{}).Ok);
+    m_window->ConfigFileName = good;
+    m_window->Config().Inputs[2].Name = "Kept";
+    const DeviceConfig before = m_window->Config();
+    const QString shortFile = Path("short.qvx");
+    Write(shortFile, "0001\r\n0002\r\n");
+
+    ModalScript script;
+    script.PickFile(QStringLiteral("OpenDialog"), shortFile).Answer(QMessageBox::Ok);
+    Item("FileOpenItem")->trigger();
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.size(), 2);
+    QVERIFY(!script.Texts.at(1).isEmpty());
+    QCOMPARE(m_window->ConfigFileName, good);
+    QCOMPARE(m_window->Config(), before);
+    QVERIFY(m_window->ConfigLines.isEmpty());
+}
+
+void TestMainWindowFiles::exportWithoutNameActsAsExportAs()
+{
+    const QString path = Path("commands.txt");
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("ExportDialog"), path);
+        Item("FileExportItem")->trigger();
+        QTRY_VERIFY(script.Done());
+    }
+    QCOMPARE(m_window->ExportFileName, path);
+    const QByteArray first = Contents(path);
+    QVERIFY(first.startsWith("<Z1"));
+    QVERIFY(first.endsWith("/>\r\n"));
+    QVERIFY(!m_window->State().Modified);
+
+    // Once named, Export Text writes there again without a question.
+    QVERIFY(QFile::remove(path));
+    ModalScript none;
+    Item("FileExportItem")->trigger();
+    QVERIFY(none.Done());
+    QCOMPARE(Contents(path), first);
+}
+
+void TestMainWindowFiles::overwriteAnswerOtherThanYesWritesNothing_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("answer");
+
+    QTest::newRow("export as, No") << "FileExportAsItem" << "ExportDialog" << int(QMessageBox::No);
+    QTest::newRow("export as, Cancel") << "FileExportAsItem" << "ExportDialog" << int(QMessageBox::Cancel);
+    QTest::newRow("save as, No") << "FileSaveAsItem" << "SaveDialog" << int(QMessageBox::No);
+}
+
+void TestMainWindowFiles::overwriteAnswerOtherThanYesWritesNothing()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, dialog);
+    QFETCH(int, answer);
+    Edit();
+    const QString path = Path("existing.txt");
+    Write(path, "keep me\r\n");
+
+    ModalScript script;
+    script.PickFile(dialog, path).Answer(QMessageBox::StandardButton(answer));
+    Item(item.toLatin1().constData())->trigger();
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.at(1), QStringLiteral("OK to overwrite %1").arg(path));
+    QCOMPARE(Contents(path), QByteArray("keep me\r\n"));
+    QVERIFY(m_window->ExportFileName.isEmpty());
+    QVERIFY(m_window->ConfigFileName.isEmpty());
+    QVERIFY(m_window->State().Modified);
+}
+
+void TestMainWindowFiles::saveAsOverwriteYes()
+{
+    Edit();
+    const QString path = Path("old.qvx");
+    Write(path, "old\r\n");
+    ModalScript script;
+    script.PickFile(QStringLiteral("SaveDialog"), path).Answer(QMessageBox::Yes);
+    Item("FileSaveAsItem")->trigger();
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(m_window->ConfigFileName, path);
+    QVERIFY(!m_window->State().Modified);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Marlo Utility Tool"));
+    QVERIFY(!Item("FileSaveAsItem")->isEnabled());
+    QCOMPARE(Contents(path), ConfigFileLines(m_window->Config()).join("\r\n") + "\r\n");
+}
+
+void TestMainWindowFiles::sendKeyChecks_data()
+{
+    QTest::addColumn<QString>("oldKey");
+    QTest::addColumn<QString>("newKey");
+    QTest::addColumn<QString>("repeatKey");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("oldRed");
+    QTest::addColumn<bool>("newRed");
+    QTest::addColumn<bool>("repeatRed");
+
+    QTest::newRow("short old key") << "123" << "5678" << "5678" << 1 << true << false << false;
+    QTest::newRow("repeat differs") << "1234" << "5678" << "5677" << 1 << false << true << true;
+    QTest::newRow("all wrong") << "9" << "12a4" << "" << 3 << true << true << true;
+    QTest::newRow("accepted") << "1888" << "1234" << "1234" << 0 << false << false << false;
+}
+
+void TestMainWindowFiles::sendKeyChecks()
+{
+    QFETCH(QString, oldKey);
+    QFETCH(QString, newKey);
+    QFETCH(QString, repeatKey);
+    QFETCH(int, messages);
+    QFETCH(bool, oldRed);
+    QFETCH(bool, newRed);
+    QFETCH(bool, repeatRed);
+
+    ConfigPages &pages = m_window->Pages();
+    pages.findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(2);
+    const std::pair<QLineEdit *, QString> keys[] = {
+        {pages.OldKeyEdit(), oldKey}, {pages.NewKeyEdit(), newKey}, {pages.NewKeyRepeatEdit(), repeatKey}};
+    for (const auto &[edit, text] : keys) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    ModalScript script;
+    for (int i = 0; i < messages; ++i)
+        script.Answer(QMessageBox::Ok);
+    QTest::mouseClick(pages.Button("SendKeyButton"), Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.size(), messages);
+    if (messages)
+        QVERIFY(script.Texts.first().contains(oldRed ? QStringLiteral("Old Key invalid!") : QStringLiteral("Do not match.")));
+    QCOMPARE(ConfigPages::IsKeyRejected(pages.OldKeyEdit()), oldRed);
+    QCOMPARE(ConfigPages::IsKeyRejected(pages.NewKeyEdit()), newRed);
+    QCOMPARE(ConfigPages::IsKeyRejected(pages.NewKeyRepeatEdit()), repeatRed);
+    // A refused key sends nothing; an accepted one goes out once, its digits
+    // hidden in the log.
+    const QString log = m_window->Log().Edit()->toPlainText();
+    QCOMPARE(log.count(QStringLiteral("SY,K")), messages ? 0 : 1);
+    QVERIFY(!log.contains(QStringLiteral("1888")));
+    QVERIFY(m_window->isEnabled());
+}
+
+QTEST_MAIN(TestMainWindowFiles)
+#include "tst_mainwindow_files.moc"
