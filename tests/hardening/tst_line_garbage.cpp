@@ -1,11 +1,15 @@
 #include <functional>
 
+#include <QApplication>
 #include <QTest>
+#include <QTextEdit>
 
 #include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
+#include "LineWorker.h"
+#include "LogDialog.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
@@ -24,6 +28,7 @@ private slots:
     void readBackEndsCompleteOrUnchanged_data();
     void readBackEndsCompleteOrUnchanged();
     void nonsenseEverywhereReadsAsNoSelection();
+    void logWindowTakesNoise();
 };
 
 namespace {
@@ -223,5 +228,31 @@ void TestLineGarbage::nonsenseEverywhereReadsAsNoSelection()
     QCOMPARE(Choices::Text(Choices::Level(), config.Outputs[0].Level), QString());
 }
 
-QTEST_GUILESS_MAIN(TestLineGarbage)
+// The communication log window is fed the whole read-back of a mixer that
+// answers noise (NULs, line breaks, bytes above 127) through the line
+// worker, as in the program: every command still stands in it.
+void TestLineGarbage::logWindowTakesNoise()
+{
+    VirtualClock clock;
+    auto scripted = std::make_unique<ScriptedPort>(clock);
+    ScriptedPort *port = scripted.get();
+    port->Responder = [](const QByteArray &command) { return "!" + Noise(command) + "\0\xFF\r"; };
+    LineWorker worker(std::move(scripted), &clock);
+    TLogDlog log;
+    log.show();
+    QObject::connect(&worker, &LineWorker::LogEvent, &log, &TLogDlog::LogText);
+
+    DeviceConfig config = Edited();
+    config.System.DeviceVersion = "1.05";
+    const Result ran = worker.RunSync([&](CommandChannel &c) { return ReadBack::ReadAll(c, config).Status; });
+    QVERIFY(!ran.Ok);
+    QCoreApplication::processEvents();
+
+    const QString text = log.Edit()->toPlainText();
+    QVERIFY(!port->Commands.isEmpty());
+    for (const QByteArray &command : port->Commands)
+        QVERIFY2(text.contains(QString::fromLatin1(command)), command.constData());
+}
+
+QTEST_MAIN(TestLineGarbage)
 #include "tst_line_garbage.moc"
