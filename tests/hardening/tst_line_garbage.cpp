@@ -1,6 +1,7 @@
 #include <functional>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -9,12 +10,15 @@
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
+#include "PortNames.h"
 #include "LogDialog.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
 #include "SimProcess.h"
+#include "TLogoAppForm.h"
 #include "Transfers.h"
+#include "WindowFixture.h"
 
 // Garbage and error ("!") replies to every query. The simulator reporting a
 // version that is no number runs over the pseudo-terminal; the rest of the
@@ -29,6 +33,7 @@ private slots:
     void readBackEndsCompleteOrUnchanged();
     void nonsenseEverywhereReadsAsNoSelection();
     void logWindowTakesNoise();
+    void readQvr1ButtonNamesTheBadVersion();
 };
 
 namespace {
@@ -252,6 +257,33 @@ void TestLineGarbage::logWindowTakesNoise()
     QVERIFY(!port->Commands.isEmpty());
     for (const QByteArray &command : port->Commands)
         QVERIFY2(text.contains(QString::fromLatin1(command)), command.constData());
+}
+
+// The same through the window's Read QVR1: one error box that names the
+// text; the window keeps the version the mixer reported and nothing else.
+void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
+{
+    SimProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
+    QVERIFY(sim.IsReady());
+    SetPortDevice(1, sim.Device());
+    TLogoAppForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Config() = Edited();
+    auto *read = window.findChild<QPushButton *>(QStringLiteral("ReadQvr1Button"));
+    QVERIFY(read);
+
+    MessageBoxCatcher catcher;
+    read->click();
+    QTRY_COMPARE(catcher.Texts.size(), 1);
+
+    QVERIFY2(catcher.Texts.at(0).contains(QStringLiteral("\"x!yz\" is not a number")), qPrintable(catcher.Texts.at(0)));
+    DeviceConfig expected = Edited();
+    expected.System.DeviceVersion = "x!yz";
+    QCOMPARE(window.Config(), expected);
+    QVERIFY(!window.State().Modified);
+    QVERIFY(window.isEnabled());
+    QVERIFY(window.close());
 }
 
 QTEST_MAIN(TestLineGarbage)

@@ -1,11 +1,9 @@
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
@@ -14,6 +12,7 @@
 #include "ReadBack.h"
 #include "SimProcess.h"
 #include "TLogoAppForm.h"
+#include "WindowFixture.h"
 
 // The port held by another program: qvr1ctl sending a configuration to the
 // simulator holds the line, and the window and the line worker cannot have
@@ -25,36 +24,6 @@ class TestLinePortHeld : public QObject
 private slots:
     void openFailsClearlyWhileHeld();
 };
-
-namespace {
-
-// Answers the message box that comes within `ms` with OK and keeps its text.
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible()) {
-                    Text = box->text();
-                    Icon = box->icon();
-                    box->accept();
-                }
-            }
-        });
-        m_timer.start();
-    }
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-
-private:
-    QTimer m_timer;
-};
-
-} // namespace
 
 void TestLinePortHeld::openFailsClearlyWhileHeld()
 {
@@ -86,8 +55,8 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
     {
         MessageBoxCatcher catcher;
         com1->trigger();
-        QCOMPARE(catcher.Text, QStringLiteral("Cannot connect on COM1"));
-        QCOMPARE(catcher.Icon, QMessageBox::Critical);
+        QCOMPARE(catcher.Texts, QStringList{QStringLiteral("Cannot connect on COM1")});
+        QCOMPARE(catcher.Icons.value(0), QMessageBox::Critical);
     }
 
     // Once the other program has let go, the same menu item opens the port
@@ -99,7 +68,7 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
         MessageBoxCatcher catcher;
         com1->trigger();
         QTest::qWait(200);
-        QCOMPARE(catcher.Text, QString());
+        QCOMPARE(catcher.Texts, QStringList());
     }
     QVERIFY(!line.Open(sim.Device()));
     QVERIFY(window.close());

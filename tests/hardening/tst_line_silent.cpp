@@ -1,11 +1,15 @@
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 
 #include "DeviceConfig.h"
+#include "PortNames.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SimProcess.h"
+#include "TLogoAppForm.h"
 #include "Transfers.h"
+#include "WindowFixture.h"
 
 // A mixer that takes commands but never answers (its transmit line broken),
 // on a real pseudo-terminal through the line worker.
@@ -20,6 +24,7 @@ private slots:
     void readBackStopsAtFirstConversion();
     void sendEndsAndLineStaysUsable();
     void knownVersionReadBackIsCancelled();
+    void readQvr1ButtonTellsAndKeepsConfig();
 
 private:
     std::unique_ptr<SimProcess> m_sim;
@@ -119,5 +124,34 @@ void TestLineSilent::knownVersionReadBackIsCancelled()
     QCOMPARE(m_line->ReceiveBuffer().size(), CancelAfter);
 }
 
-QTEST_GUILESS_MAIN(TestLineSilent)
+// The window's Read QVR1 right after start with the mixer silent: first
+// the version message, then the conversion error; the configuration, the
+// pages and the caption stay as they were.
+void TestLineSilent::readQvr1ButtonTellsAndKeepsConfig()
+{
+    m_line.reset();
+    SetPortDevice(1, m_sim->Device());
+    TLogoAppForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Config() = Edited();
+    const QString caption = window.windowTitle();
+    auto *read = window.findChild<QPushButton *>(QStringLiteral("ReadQvr1Button"));
+    QVERIFY(read);
+
+    MessageBoxCatcher catcher;
+    read->click();
+    QTRY_COMPARE(catcher.Texts.size(), 2);
+
+    QCOMPARE(catcher.Texts.at(0), ReadBack::VersionError());
+    QVERIFY2(catcher.Texts.at(1).contains(QStringLiteral("is not a number")), qPrintable(catcher.Texts.at(1)));
+    QCOMPARE(catcher.Icons, (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical}));
+    QCOMPARE(window.Config(), Edited());
+    QVERIFY(!window.State().Modified);
+    QCOMPARE(window.windowTitle(), caption);
+    QVERIFY(window.isEnabled());
+    QVERIFY(window.close());
+}
+
+QTEST_MAIN(TestLineSilent)
 #include "tst_line_silent.moc"

@@ -1,23 +1,27 @@
 #include <atomic>
 
 #include <QElapsedTimer>
-#include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
+#include "ConfigPages.h"
+#include "LineWorker.h"
 #include "MixerSimulator.h"
-#include "ProgramLine.h"
+#include "PortNames.h"
 #include "SimProcess.h"
 #include "SimulatorLine.h"
+#include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
+#include "WindowFixture.h"
 
 // A mixer that stops answering in the middle of a transfer. Over the
-// pseudo-terminal the simulator process is stopped inside an exchange, in
-// the window's own transfer dialog; the whole Send All runs against the
-// simulator in virtual time, where its length costs nothing.
+// pseudo-terminal the simulator process is stopped inside an exchange of a
+// send from the main window; the whole Send All runs against the simulator
+// in virtual time, where its length costs nothing.
 class TestLineSilentMidway : public QObject
 {
     Q_OBJECT
@@ -42,54 +46,59 @@ DeviceConfig Edited()
 
 } // namespace
 
+// The window's own Send Output button, the mixer stopped after a few of the
+// zone's commands: the send ends without a word (replies are not looked
+// at), the window takes no input meanwhile and is enabled again after, and
+// its next send runs as well.
 void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
 {
     SimProcess sim{QStringList()};
     QVERIFY(sim.IsReady());
-    ProgramLine line;
-    QVERIFY(line.Open(sim.Device()));
-    line.OnExchange([&sim](int done) {
-        if (done == SilentAfter)
-            sim.Stop();
-    });
-
-    QMainWindow window;
+    SetPortDevice(1, sim.Device());
+    TLogoAppForm window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    TransferDialog transfer(line.Worker, &window, nullptr);
+    std::atomic<int> exchanges{0};
+    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&](int done) {
+        ++exchanges;
+        if (done == SilentAfter)
+            sim.Stop();
+    }, Qt::DirectConnection);
     std::atomic<int> seenEnabled{0};
     std::atomic<int> seenDisabled{0};
-    QObject::connect(&line.Worker, &LineWorker::Progress, &window, [&] {
+    QObject::connect(&window.Worker(), &LineWorker::Progress, &window, [&] {
         ++(window.isEnabled() ? seenEnabled : seenDisabled);
     });
 
-    const DeviceConfig config = Edited();
+    window.Config() = Edited();
+    window.State().SelectedOutput = 1;
+    const DeviceConfig config = window.Config();
     const Transfers::Transfer job = [&](CommandChannel &c) { return Transfers::SendOutput(c, config, 1); };
     const Transfers::TransferPlan plan = Transfers::Plan(job);
+    MessageBoxCatcher catcher;
     QElapsedTimer timer;
     timer.start();
-    const Result sent = transfer.Run(QStringLiteral("Send Output"), job, plan.Commands, plan.BudgetMs);
+    window.Pages().Button("SendOutputButton")->click();
     qInfo("Send Output with the mixer silent after %d commands took %lld ms of %lld planned", SilentAfter,
           timer.elapsed(), plan.BudgetMs);
 
-    QVERIFY2(sent.Ok, qPrintable(sent.Message));
+    QCOMPARE(exchanges.load(), plan.Commands);
     QVERIFY(window.isEnabled());
-    QVERIFY(!transfer.IsRunning());
+    QVERIFY(!window.Transfer().IsRunning());
     QCOMPARE(seenEnabled.load(), 0);
     QVERIFY(seenDisabled.load() > 0);
-    const QByteArrayList replies = line.ReceiveBuffer();
-    QCOMPARE(replies.size(), plan.Commands);
-    QVERIFY(!replies.at(SilentAfter - 2).isEmpty());
-    for (int i = SilentAfter; i < replies.size(); ++i)
-        QVERIFY2(replies.at(i).isEmpty(), qPrintable(QString::number(i)));
+    QCOMPARE(catcher.Texts, QStringList());
+    QCOMPARE(window.Config(), config);
 
-    // The window's next transfer starts and ends as well.
-    line.OnExchange({});
-    const Result again = transfer.Run(QStringLiteral("Send Input"),
-                                      [&](CommandChannel &c) { return Transfers::SendInput(c, config, 0); }, 2);
-    QVERIFY2(again.Ok, qPrintable(again.Message));
+    exchanges = 0;
+    window.State().SelectedInput = 0;
+    window.Pages().Button("SendInputButton")->click();
+    QCOMPARE(exchanges.load(), 2);
     QVERIFY(window.isEnabled());
+    QCOMPARE(catcher.Texts, QStringList());
     sim.Continue();
+    window.State().Modified = false;
+    QVERIFY(window.close());
 }
 
 void TestLineSilentMidway::sendAllEndsWhenMixerFallsSilent_data()
