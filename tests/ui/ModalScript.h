@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,7 +51,11 @@ public:
             if (path.isEmpty()) {
                 dialog->reject();
             } else {
+                // Typed into the name box, as a user does: selectFile()
+                // leaves the box alone once it has the focus.
                 dialog->selectFile(path);
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
                 static_cast<QDialog *>(dialog)->accept();
             }
             return true;
