@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStringList>
 #include <QTimer>
 
@@ -96,6 +97,9 @@ private:
         if (m_last && (!m_last->isVisible() || m_last != modal))
             m_last = nullptr;
         if (!modal || !modal->isVisible() || modal == m_last)
+            return;
+        // A transfer's progress asks nothing; Cancel on it is a test's own step.
+        if (qobject_cast<QProgressDialog *>(modal))
             return;
         m_last = modal;
         if (!m_steps.isEmpty() && m_steps.first()(modal)) {
