@@ -1,17 +1,25 @@
 #include <algorithm>
+#include <atomic>
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 
 #include "Clock.h"
 #include "CommandChannel.h"
+#include "ConfigPages.h"
 #include "DeviceConfig.h"
+#include "LineWorker.h"
 #include "MixerSimulator.h"
+#include "PortNames.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SimProcess.h"
 #include "SimulatorLine.h"
+#include "TLogoAppForm.h"
 #include "Transfers.h"
+#include "WindowFixture.h"
 
 // The adapter pulled out in the middle of a job: the simulator, which holds
 // the far end of the pseudo-terminal, is killed from inside an exchange.
@@ -27,6 +35,7 @@ private slots:
     void readBackEndsWithConfigUnchanged();
     void pulledAnywhereInVirtualTime_data();
     void pulledAnywhereInVirtualTime();
+    void windowSendEndsAndReopenTells();
 
 private:
     void ProveUsableAgain();
@@ -210,5 +219,39 @@ void TestLineUnplugged::pulledAnywhereInVirtualTime()
     QVERIFY(exchanges <= ReadBack::CurrentDeviceCommands);
 }
 
-QTEST_GUILESS_MAIN(TestLineUnplugged)
+// The same pull under the window's Send Output: the send ends, the window
+// is enabled again, and the installer learns of the lost adapter as soon
+// as the port is picked again.
+void TestLineUnplugged::windowSendEndsAndReopenTells()
+{
+    m_line.reset();
+    SetPortDevice(1, m_sim->Device());
+    TLogoAppForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    std::atomic<int> exchanges{0};
+    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [this, &exchanges](int done) {
+        ++exchanges;
+        if (done == UnplugAfter)
+            m_sim->Kill();
+    }, Qt::DirectConnection);
+    window.Config() = Edited();
+    const DeviceConfig config = window.Config();
+
+    MessageBoxCatcher catcher;
+    window.Pages().Button("SendOutputButton")->click();
+    const Transfers::TransferPlan plan =
+        Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
+    QCOMPARE(exchanges.load(), plan.Commands);
+    QVERIFY(window.isEnabled());
+    QCOMPARE(window.Config(), config);
+    QCOMPARE(catcher.Texts, QStringList());
+
+    QVERIFY(m_sim->WaitGone());
+    window.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
+    QCOMPARE(catcher.Texts, QStringList{QStringLiteral("Cannot connect on COM1")});
+    QVERIFY(window.close());
+}
+
+QTEST_MAIN(TestLineUnplugged)
 #include "tst_line_unplugged.moc"
