@@ -424,23 +424,33 @@ void TestBadFiles::pathThatIsNoFileIsRefused()
 
 void TestBadFiles::failedSaveKeepsOldFile_data()
 {
+    QTest::addColumn<bool>("export_");
     QTest::addColumn<QString>("target");
     QTest::addColumn<qint64>("sizeLimit");
     // The limit lets the temporary file be made but not filled, as on a
     // full disk; the others fail on making it.
-    QTest::newRow("disk full") << QStringLiteral("old.qvx") << qint64(100);
-    QTest::newRow("parent is a file") << QStringLiteral("old.qvx/new.qvx") << qint64(-1);
-    QTest::newRow("missing folder") << QStringLiteral("nowhere/new.qvx") << qint64(-1);
+    for (bool isExport : {false, true}) {
+        const char *what = isExport ? "export" : "save";
+        QTest::addRow("%s, disk full", what) << isExport << QStringLiteral("old.qvx") << qint64(100);
+        QTest::addRow("%s, parent is a file", what) << isExport << QStringLiteral("old.qvx/new.qvx") << qint64(-1);
+        QTest::addRow("%s, missing folder", what) << isExport << QStringLiteral("nowhere/new.qvx") << qint64(-1);
+    }
 }
 
+// The configuration file and the command export are written alike; both
+// keep the old file when the new one cannot be written whole.
 void TestBadFiles::failedSaveKeepsOldFile()
 {
+    QFETCH(bool, export_);
     QFETCH(QString, target);
     QFETCH(qint64, sizeLimit);
 
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("old.qvx"));
-    QVERIFY(SaveConfigFile(old, Sample()).Ok);
+    const auto write = [export_](const QString &path, const DeviceConfig &config) {
+        return export_ ? CommandExport::ExportCommands(config, path) : SaveConfigFile(path, config);
+    };
+    QVERIFY(write(old, Sample()).Ok);
     const QByteArray oldBytes = ReadBytes(old);
     DeviceConfig changed = Sample();
     changed.Outputs[0].Name = "Changed";
@@ -450,9 +460,9 @@ void TestBadFiles::failedSaveKeepsOldFile()
         FileSizeLimit limit(static_cast<rlim_t>(sizeLimit));
         if (!limit.IsOk())
             QSKIP("The file size limit cannot be set here.");
-        result = SaveConfigFile(dir.filePath(target), changed);
+        result = write(dir.filePath(target), changed);
     } else {
-        result = SaveConfigFile(dir.filePath(target), changed);
+        result = write(dir.filePath(target), changed);
     }
 
     QVERIFY(!result.Ok);
