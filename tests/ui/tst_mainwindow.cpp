@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include "ConfigPages.h"
+#include "LogDialog.h"
+#include "ModalScript.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -70,6 +72,7 @@ private slots:
     void failedPortOpenFromMenu();
     void editMenuActsOnFocusedEdit();
     void portDevicesDialog();
+    void helpAndViewMenus();
 
 private:
     static QAction *Item(TLogoAppForm &w, const char *name)
@@ -299,6 +302,31 @@ void TestMainWindow::portDevicesDialog()
     QCOMPARE(shown, QStringLiteral("/nonexistent/qvr-tty2"));
     QCOMPARE(Store().value(QStringLiteral("Devices/COM2")).toString(), QStringLiteral("/dev/ttyUSB7"));
     QCOMPARE(Store().value(QStringLiteral("Devices/COM1")).toString(), QStringLiteral("/nonexistent/qvr-tty1"));
+}
+
+void TestMainWindow::helpAndViewMenus()
+{
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *help = w.findChild<QDialog *>(QStringLiteral("THelpForm"));
+    QVERIFY(help && !help->isVisible());
+    Item(w, "Help1")->trigger();
+    QVERIFY(help->isVisible());
+    // Modeless: the main window goes on taking input.
+    QVERIFY(!QApplication::activeModalWidget());
+
+    ModalScript about;
+    about.Press(QStringLiteral("TAboutBox"), QStringLiteral("OK"));
+    Item(w, "HelpAboutItem")->trigger();
+    QTRY_VERIFY(about.Done());
+
+    QVERIFY(!w.Log().isVisible());
+    Item(w, "LogWindowMenuItem")->trigger();
+    QVERIFY(w.Log().isVisible());
+    QVERIFY(Item(w, "LogWindowMenuItem")->isChecked());
+    Item(w, "LogWindowMenuItem")->trigger();
+    QVERIFY(!w.Log().isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -52,6 +52,9 @@ private slots:
     void overwriteAnswerOtherThanYesWritesNothing_data();
     void overwriteAnswerOtherThanYesWritesNothing();
     void saveAsOverwriteYes();
+    void sendAllCancelledAtConfirmation();
+    void versionWithoutMixer();
+    void readBackWithoutMixerChangesNothing();
     void sendKeyChecks_data();
     void sendKeyChecks();
 
@@ -335,6 +338,46 @@ void TestMainWindowFiles::sendKeyChecks()
     const QString log = m_window->Log().Edit()->toPlainText();
     QCOMPARE(log.count(QStringLiteral("SY,K")), messages ? 0 : 1);
     QVERIFY(!log.contains(QStringLiteral("1888")));
+    QVERIFY(m_window->isEnabled());
+}
+
+void TestMainWindowFiles::sendAllCancelledAtConfirmation()
+{
+    ModalScript script;
+    script.Press(QStringLiteral("TSendDlg"), QStringLiteral("Cancel"));
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("SendButton")), Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(m_window->Log().Edit()->toPlainText(), QString());
+    QVERIFY(m_window->isEnabled());
+}
+
+void TestMainWindowFiles::versionWithoutMixer()
+{
+    ModalScript script;
+    script.Answer(QMessageBox::Ok);
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("VersionButton")), Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts, QStringList{QStringLiteral("Cannot receive version.\nCheck connection")});
+    QVERIFY(m_window->Config().System.DeviceVersion.isEmpty());
+    QVERIFY(m_window->Log().Edit()->toPlainText().contains(QStringLiteral("<SY,VQ/>")));
+    QVERIFY(m_window->isEnabled());
+}
+
+void TestMainWindowFiles::readBackWithoutMixerChangesNothing()
+{
+    // First the version message, then the error that ended the read-back;
+    // the configuration, the pages and the caption stay as they were.
+    const DeviceConfig before = m_window->Config();
+    const QString caption = m_window->windowTitle();
+    ModalScript script;
+    script.Answer(QMessageBox::Ok).Answer(QMessageBox::Ok);
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("ReadQvr1Button")), Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.size(), 2);
+    QCOMPARE(script.Texts.first(), QStringLiteral("Cannot receive version.\nCheck connection"));
+    QCOMPARE(m_window->Config(), before);
+    QVERIFY(!m_window->State().Modified);
+    QCOMPARE(m_window->windowTitle(), caption);
     QVERIFY(m_window->isEnabled());
 }
 

@@ -191,9 +191,13 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     TLogoAppForm w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    ModalScript noMessages;
+    // The one question expected: the refusal of a close request.
+    ModalScript script;
+    script.Answer(QMessageBox::Ok);
 
-    // Cancel as soon as the progress dialog shows a few commands done.
+    // Once the progress dialog shows a few commands done, ask to close the
+    // window, then press Cancel.
+    bool closed = true;
     bool pressed = false;
     QTimer cancel;
     cancel.setInterval(20);
@@ -203,6 +207,7 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
             return;
         if (auto *button = progress->findChild<QPushButton *>()) {
             pressed = true;
+            closed = w.close();
             QTest::mouseClick(button, Qt::LeftButton);
         }
     });
@@ -212,8 +217,11 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     cancel.stop();
 
     QVERIFY(pressed);
+    QVERIFY(!closed);
+    QVERIFY(w.isVisible());
     QVERIFY(w.isEnabled());
-    QVERIFY(noMessages.Done());
+    QVERIFY(script.Done());
+    QVERIFY(script.Texts.first().startsWith(QStringLiteral("A transfer to the QVR-1 is running.")));
     QVERIFY(!w.Transfer().IsRunning());
 
     QByteArrayList all;
