@@ -97,6 +97,14 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
             box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->title()) + 3 * box->fontMetrics().averageCharWidth() + 12);
     }
 
+    // The zone-only boxes that nothing takes the place of keep their room
+    // for a group, so the page does not jump about between outputs.
+    for (QWidget *zoneOnly : {static_cast<QWidget *>(ui.EqGroupBox), static_cast<QWidget *>(ui.OutputTypeGroupBox)}) {
+        QSizePolicy policy = zoneOnly->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        zoneOnly->setSizePolicy(policy);
+    }
+
     FillLists();
     ConnectHandlers();
 }
