@@ -9,7 +9,6 @@
 #include "DeviceConfig.h"
 #include "PortNames.h"
 #include "ProgramLine.h"
-#include "ReadBack.h"
 #include "SimProcess.h"
 #include "TLogoAppForm.h"
 #include "WindowFixture.h"

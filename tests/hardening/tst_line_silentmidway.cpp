@@ -6,8 +6,8 @@
 
 #include "Clock.h"
 #include "CommandChannel.h"
-#include "DeviceConfig.h"
 #include "ConfigPages.h"
+#include "DeviceConfig.h"
 #include "LineWorker.h"
 #include "MixerSimulator.h"
 #include "PortNames.h"
