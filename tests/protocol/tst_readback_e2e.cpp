@@ -1,4 +1,3 @@
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 #if __has_include("MixerSimulator.h") && defined(QVR1SIM_PATH)
 #include "MixerSimulator.h"
 #include "SerialCom.h"
+#include "SimulatorProcess.h"
 #define QVR1_HAVE_SIMULATOR 1
 #endif
 
@@ -104,41 +104,6 @@ private:
     MixerSimulator &m_mixer;
     VirtualClock &m_clock;
     QByteArray m_incoming;
-};
-
-// qvr1sim on a pseudo-terminal, stopped (and so saving, when asked to) at
-// the end of the test.
-class SimulatorProcess
-{
-public:
-    explicit SimulatorProcess(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(QVR1SIM_PATH), arguments);
-        if (!m_process.waitForStarted())
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
-        }
-        m_device = QString::fromLocal8Bit(m_process.readLine().trimmed());
-    }
-
-    ~SimulatorProcess() { Stop(); }
-
-    QString Device() const { return m_device; }
-
-    void Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-private:
-    QProcess m_process;
-    QString m_device;
 };
 
 #endif

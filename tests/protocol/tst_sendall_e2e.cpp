@@ -1,4 +1,3 @@
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +9,7 @@
 
 #if __has_include("MixerSimulator.h")
 #include "SerialCom.h"
+#include "SimulatorProcess.h"
 #define QVR1_HAVE_SIMULATOR 1
 #endif
 
@@ -72,46 +72,6 @@ DeviceConfig Installed()
     s.EMSource = 6;
     return c;
 }
-
-#ifdef QVR1_HAVE_SIMULATOR
-
-// qvr1sim on a pseudo-terminal; stopping it makes it save what it holds.
-class SimulatorProcess
-{
-public:
-    explicit SimulatorProcess(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(QVR1SIM_PATH), arguments);
-        if (!m_process.waitForStarted())
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
-        }
-        m_device = QString::fromLocal8Bit(m_process.readLine().trimmed());
-    }
-
-    ~SimulatorProcess() { Stop(); }
-
-    QString Device() const { return m_device; }
-
-    bool Stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-            return false;
-        }
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-    QString m_device;
-};
-
-#endif
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "CtlProcess.h"
+#include "SimulatorProcess.h"
 
 namespace {
 
@@ -28,43 +29,6 @@ QByteArray ReadBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// The project's mixer simulator on a pseudo-terminal, for one test.
-class Simulator
-{
-public:
-    ~Simulator() { Stop(); }
-
-    // The device to open, or empty when the simulator did not come up.
-    QString Start(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(QVR1SIM), arguments);
-        if (!m_process.waitForStarted())
-            return {};
-        while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000))
-                return {};
-        }
-        return QString::fromLocal8Bit(m_process.readLine().trimmed());
-    }
-
-    // Stops it as an installer would; it writes --save then. Its trace.
-    QByteArray Stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-            m_process.waitForFinished();
-            m_trace += m_process.readAllStandardError();
-        }
-        return m_trace;
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_trace;
-};
 
 // A terminal for the tool: its slave is what the tool gets as stdin or
 // stderr, the master is the installer's side of the screen and keyboard.
@@ -160,9 +124,9 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
 {
     // One zone goes out, then the whole mixer is read back: zone 3 of the
     // file comes back, and the read equals what the mixer holds.
-    Simulator sim;
     const QString mixerState = m_dir.filePath(QStringLiteral("mixer.qvx"));
-    const QString device = sim.Start({"--save", mixerState});
+    SimulatorProcess sim(QStringList{"--save", mixerState});
+    const QString device = sim.Device();
     QVERIFY(!device.isEmpty());
 
     const QString sendLog = m_dir.filePath(QStringLiteral("send.log"));
@@ -200,8 +164,8 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
 
 void TestCtlLine::silentMixer()
 {
-    Simulator sim;
-    const QString device = sim.Start({"--silent"});
+    SimulatorProcess sim(QStringList{"--silent"});
+    const QString device = sim.Device();
     QVERIFY(!device.isEmpty());
 
     const QString fresh = m_dir.filePath(QStringLiteral("fresh.qvx"));
@@ -225,8 +189,8 @@ void TestCtlLine::silentMixer()
 
 void TestCtlLine::interruptedReadWritesNothing()
 {
-    Simulator sim;
-    const QString device = sim.Start({});
+    SimulatorProcess sim(QStringList{});
+    const QString device = sim.Device();
     QVERIFY(!device.isEmpty());
     const QString out = m_dir.filePath(QStringLiteral("interrupted.qvx"));
     const QString log = m_dir.filePath(QStringLiteral("interrupted.log"));
@@ -264,8 +228,8 @@ void TestCtlLine::singleCommands()
     QFETCH(bool, throughCom);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, logged);
-    Simulator sim;
-    const QString device = sim.Start({});
+    SimulatorProcess sim(QStringList{});
+    const QString device = sim.Device();
     QVERIFY(!device.isEmpty());
     QString port = device;
     if (throughCom) {
@@ -304,15 +268,16 @@ void TestCtlLine::key()
     QFETCH(int, exitCode);
     QFETCH(QStringList, messages);
     QFETCH(bool, sent);
-    Simulator sim;
-    const QString device = sim.Start({"--trace"});
+    SimulatorProcess sim(QStringList{"--trace"});
+    const QString device = sim.Device();
     QVERIFY(!device.isEmpty());
     const QString log = m_dir.filePath(QStringLiteral("key.log"));
     const CtlRun run = RunCtl({"key", "--port", device, "--log", log}, input);
     QCOMPARE(run.ExitCode, exitCode);
     for (const QString &message : messages)
         QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
-    const QByteArray trace = sim.Stop();
+    sim.Stop();
+    const QByteArray trace = sim.StandardError();
     const QByteArray text = ReadBytes(log);
     // The mixer gets the digits; the log never shows them.
     QCOMPARE(trace.contains("<SY,K57681234/>"), sent);
@@ -323,8 +288,8 @@ void TestCtlLine::key()
 
 void TestCtlLine::onATerminal()
 {
-    Simulator sim;
-    const QString device = sim.Start({"--trace"});
+    SimulatorProcess sim(QStringList{"--trace"});
+    const QString device = sim.Device();
     QVERIFY(!device.isEmpty());
 
     // Keys typed at the prompts are not echoed.
@@ -358,7 +323,8 @@ void TestCtlLine::onATerminal()
     QVERIFY2(screen.WaitFor("Sending: 2 of 2 commands, 0:00 left"), screen.Screen().constData());
     QVERIFY(screen.Screen().contains("Sending: 0 of 2 commands, "));
 
-    const QByteArray trace = sim.Stop();
+    sim.Stop();
+    const QByteArray trace = sim.StandardError();
     QVERIFY(trace.contains("<SY,K57681234/>"));
     QVERIFY(trace.contains("<L2,G+12/>"));
 }

@@ -1,5 +1,4 @@
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,45 +8,9 @@
 #include "ConfigFile.h"
 #include "PortNames.h"
 #include "SerialCom.h"
+#include "SimulatorProcess.h"
 
 namespace {
-
-// The simulator's executable, started as a user would and stopped by SIGTERM.
-class SimulatorProcess
-{
-public:
-    explicit SimulatorProcess(const QStringList &arguments)
-    {
-        m_process.start(QStringLiteral(QVR1SIM_PATH), arguments);
-        if (!m_process.waitForStarted(5000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
-        }
-        Device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-
-    ~SimulatorProcess() { Stop(); }
-
-    // Ends the simulator and returns what it printed on stderr.
-    QByteArray Stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        return m_process.readAllStandardError();
-    }
-
-    int ExitCode() const { return m_process.exitCode(); }
-    QProcess::ExitStatus ExitStatus() const { return m_process.exitStatus(); }
-
-    QString Device;
-
-private:
-    QProcess m_process;
-};
 
 // Every byte the trace shows arriving, with the millisecond it arrived at.
 struct ArrivalStream
@@ -92,8 +55,8 @@ private slots:
 void TestSimulatorPty::piecesOverThePort()
 {
     SimulatorProcess sim({QStringLiteral("--trace")});
-    QVERIFY2(sim.Device.startsWith(QLatin1Char('/')), qPrintable(sim.Device));
-    SetPortDevice(1, sim.Device);
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    SetPortDevice(1, sim.Device());
 
     SerialCom port;
     QVERIFY(port.Open(1));
@@ -124,7 +87,8 @@ void TestSimulatorPty::piecesOverThePort()
     channel.SendCommand("Z1,LQ", ModeSend);
     QCOMPARE(LabelIn(channel.LastReply()), name);
 
-    const ArrivalStream stream = ParseTrace(sim.Stop());
+    sim.Stop();
+    const ArrivalStream stream = ParseTrace(sim.StandardError());
     const qsizetype start = stream.Bytes.indexOf(CommandChannel::Frame(paced));
     QVERIFY2(start >= 0, stream.Bytes.constData());
     for (int piece = 1; piece <= 2; ++piece) {
@@ -149,7 +113,7 @@ void TestSimulatorPty::loadSaveAndLink()
 
     SimulatorProcess sim({QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved,
                           QStringLiteral("--link"), link, QStringLiteral("--version"), QStringLiteral("1.04")});
-    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Device);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Device());
 
     SerialCom port;
     QVERIFY(port.OpenDevice(link));
@@ -162,9 +126,8 @@ void TestSimulatorPty::loadSaveAndLink()
     channel.SendCommand("L4,L=Terrace", ModeSend);
     port.Close();
 
-    sim.Stop();
-    QCOMPARE(sim.ExitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.ExitCode(), 0);
+    // A clean exit is what writes --save and removes the link.
+    QVERIFY(sim.Stop());
     QVERIFY(!QFileInfo::exists(link) && !QFileInfo(link).isSymLink());
 
     DeviceConfig end;

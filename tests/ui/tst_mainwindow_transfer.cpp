@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,45 +20,11 @@
 #include "ConfigPages.h"
 #include "LogDialog.h"
 #include "ModalScript.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 
 namespace {
-
-// The simulator as a user starts it; its first line names the device.
-class Simulator
-{
-public:
-    explicit Simulator(const QStringList &arguments)
-    {
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/qvr1sim"), arguments);
-        if (!m_process.waitForStarted(5000))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
-        }
-        Device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-    }
-    ~Simulator() { Stop(); }
-
-    // Ends it and gives what it wrote on stderr.
-    QByteArray Stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        m_stderr += m_process.readAllStandardError();
-        return m_stderr;
-    }
-
-    QString Device;
-
-private:
-    QProcess m_process;
-    QByteArray m_stderr;
-};
 
 // The framed commands the simulator's trace shows arriving, in order.
 QByteArrayList Received(const QByteArray &trace)
@@ -133,9 +98,9 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
     const QString file = dir.filePath(QStringLiteral("known.qvx"));
     QVERIFY(SaveConfigFile(file, known).Ok);
 
-    Simulator sim({QStringLiteral("--load"), file});
-    QVERIFY2(!sim.Device.isEmpty(), "the simulator did not start");
-    PointCom1At(sim.Device);
+    SimulatorProcess sim({QStringLiteral("--load"), file});
+    QVERIFY2(sim.IsReady(), "the simulator did not start");
+    PointCom1At(sim.Device());
     TLogoAppForm w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -185,9 +150,9 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
 
 void TestMainWindowTransfer::cancelDuringSendAllOutputs()
 {
-    Simulator sim({QStringLiteral("--trace")});
-    QVERIFY2(!sim.Device.isEmpty(), "the simulator did not start");
-    PointCom1At(sim.Device);
+    SimulatorProcess sim({QStringLiteral("--trace")});
+    QVERIFY2(sim.IsReady(), "the simulator did not start");
+    PointCom1At(sim.Device());
     TLogoAppForm w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -236,7 +201,8 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     QVERIFY(logged.size() >= 3);
     QVERIFY(logged.size() < 40);
     QCOMPARE(logged, all.mid(0, logged.size()));
-    QCOMPARE(Received(sim.Stop()), logged);
+    sim.Stop();
+    QCOMPARE(Received(sim.StandardError()), logged);
 }
 
 QTEST_MAIN(TestMainWindowTransfer)

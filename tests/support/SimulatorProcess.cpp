@@ -1,0 +1,82 @@
+#include "SimulatorProcess.h"
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <QFile>
+
+SimulatorProcess::SimulatorProcess(const QStringList &arguments)
+{
+    if (m_stderr.open())
+        m_process.setStandardErrorFile(m_stderr.fileName());
+    m_process.start(Program(), arguments);
+    if (!m_process.waitForStarted(5000))
+        return;
+    m_pid = m_process.processId();
+    // The first line it prints names the device.
+    while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+    }
+    m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+}
+
+SimulatorProcess::~SimulatorProcess()
+{
+    Stop();
+}
+
+QString SimulatorProcess::Program()
+{
+    return QStringLiteral(QVR1SIM_PATH);
+}
+
+bool SimulatorProcess::IsReady() const
+{
+    return m_pid > 0 && m_device.startsWith(QLatin1Char('/'));
+}
+
+bool SimulatorProcess::Stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    m_gone.store(true);
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+QByteArray SimulatorProcess::StandardError() const
+{
+    QFile file(m_stderr.fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SimulatorProcess::Pause()
+{
+    Signal(SIGSTOP);
+}
+
+void SimulatorProcess::Resume()
+{
+    Signal(SIGCONT);
+}
+
+void SimulatorProcess::Kill()
+{
+    Signal(SIGKILL);
+    m_gone.store(true);
+}
+
+bool SimulatorProcess::WaitGone()
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(5000);
+}
+
+void SimulatorProcess::Signal(int signal)
+{
+    // Once it is gone its number may belong to another process.
+    if (m_pid > 0 && !m_gone.load())
+        ::kill(pid_t(m_pid), signal);
+}
