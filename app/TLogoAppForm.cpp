@@ -40,6 +40,7 @@
 #include "Transfers.h"
 #include "PortDevicesDialog.h"
 #include "PortNames.h"
+#include "SettingsStore.h"
 #include "ui_TLogoAppForm.h"
 
 static void InitResources()
@@ -50,8 +51,6 @@ static void InitResources()
 
 namespace {
 
-const QString Organisation = QStringLiteral("Marlo Electronics Ltd");
-const QString Application = QStringLiteral("QVR1 Config");
 const QString VersionText = QStringLiteral("V1.01");
 const QString SkinResource = QStringLiteral(":/qvr1config/skin.qss");
 
@@ -250,7 +249,7 @@ void TLogoAppForm::ClearModified()
 
 void TLogoAppForm::LoadWindowSettings()
 {
-    QSettings settings(Organisation, Application);
+    QSettings settings = SettingsStore();
     if (const std::optional<QString> port = ReadString(settings, QStringLiteral("Port"))) {
         // Only the exact names count; "com2" is not a port here.
         for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
@@ -280,7 +279,7 @@ void TLogoAppForm::LoadWindowSettings()
 
 void TLogoAppForm::SaveWindowSettings()
 {
-    QSettings settings(Organisation, Application);
+    QSettings settings = SettingsStore();
     if (const int port = CheckedPort())
         settings.setValue(QStringLiteral("Port"), PortName(port));
     settings.setValue(QStringLiteral("Skin"), m_ui->ShowSkinMenu->isChecked() ? 1 : 0);

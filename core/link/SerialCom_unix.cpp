@@ -7,17 +7,13 @@
 #include <QSettings>
 
 #include "PortNames.h"
+#include "SettingsStore.h"
 
 namespace {
 
 QString DeviceKey(int number)
 {
     return QStringLiteral("Devices/") + PortName(number);
-}
-
-QSettings Store()
-{
-    return QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
 }
 
 } // namespace
@@ -27,14 +23,14 @@ QString PortDevice(int number)
     if (number < FirstPortNumber || number > LastPortNumber)
         return {};
     const QString fallback = QStringLiteral("/dev/ttyS%1").arg(number - 1);
-    return Store().value(DeviceKey(number), fallback).toString();
+    return SettingsStore().value(DeviceKey(number), fallback).toString();
 }
 
 void SetPortDevice(int number, const QString &device)
 {
     if (number < FirstPortNumber || number > LastPortNumber)
         return;
-    Store().setValue(DeviceKey(number), device);
+    SettingsStore().setValue(DeviceKey(number), device);
 }
 
 void SerialCom::WaitTransmitted(QSerialPort &port)

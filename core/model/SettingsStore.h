@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QSettings>
+
+// The per-user store of the program's settings (window settings, and the
+// device each of COM1-COM4 stands for where those are not port names). On
+// Windows it is the registry key "HKEY_CURRENT_USER\Marlo Electronics
+// Ltd\QVR1 Config", directly under the root where the program has always
+// kept it; elsewhere the per-user INI file that QSettings picks for that name.
+QSettings SettingsStore();
