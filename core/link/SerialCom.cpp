@@ -29,8 +29,10 @@ SerialCom::~SerialCom()
 bool SerialCom::Open(int port)
 {
     Close();
-    if (port < FirstPortNumber || port > LastPortNumber)
+    if (port < FirstPortNumber || port > LastPortNumber) {
+        m_openError = QStringLiteral("there is no port %1").arg(port);
         return false;
+    }
     return OpenPath(PortDevice(port));
 }
 
@@ -40,19 +42,24 @@ bool SerialCom::OpenDevice(const QString &device)
     if (number != 0)
         return Open(number);
     Close();
-    if (device.isEmpty())
-        return false;
     return OpenPath(device);
 }
 
 bool SerialCom::OpenPath(const QString &device)
 {
+    if (device.isEmpty()) {
+        m_openError = QStringLiteral("no device is assigned to it");
+        return false;
+    }
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(device);
     // Qt holds the device exclusively: a lock file beside the other
     // programs' locks, and TIOCEXCL on Unix; no sharing on Windows.
-    if (!port->open(QIODevice::ReadWrite))
+    if (!port->open(QIODevice::ReadWrite)) {
+        m_openError = port->errorString();
         return false;
+    }
+    m_openError.clear();
     // A line setting the driver refuses does not make the port unusable,
     // so it does not fail the open.
     port->setBaudRate(QSerialPort::Baud9600);

@@ -37,6 +37,8 @@ public:
     const QByteArray &ReceiveText() const { return m_receiveText; }
     // The device of the open port; empty while closed.
     QString Device() const;
+    // Why the last open failed (the system's words); empty after one that worked.
+    QString OpenError() const { return m_openError; }
 
 private:
     bool OpenPath(const QString &device);
@@ -45,5 +47,6 @@ private:
     // Made by the Open that needs it, so it belongs to the thread that uses it.
     std::unique_ptr<QSerialPort> m_port;
     QString m_device;
+    QString m_openError;
     QByteArray m_receiveText;
 };

@@ -11,7 +11,6 @@
 #include <QByteArrayList>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSerialPort>
 
 #include "Clock.h"
 #include "CommandChannel.h"
@@ -204,21 +203,6 @@ QString PortLabel(const QString &port)
     return device == port ? port : QStringLiteral("%1 (%2)").arg(port.toUpper(), device);
 }
 
-// SerialCom reports only that an open failed; the installer needs to know
-// whether the device is missing, busy or not theirs to use.
-QString OpenFailureReason(const QString &port)
-{
-    const QString device = PortDevicePath(port);
-    if (device.isEmpty())
-        return QStringLiteral("no device is assigned to it");
-    QSerialPort probe(device);
-    if (probe.open(QIODevice::ReadWrite)) {
-        probe.close();
-        return QStringLiteral("the port could not be set up");
-    }
-    return probe.errorString();
-}
-
 // The port, the clock, the channel and the log of one subcommand that talks
 // to the mixer.
 class Line
@@ -245,7 +229,7 @@ public:
         }
         if (!m_port.OpenDevice(m_request.Port))
             return Result::Failure(QStringLiteral("Cannot connect on %1: %2")
-                                       .arg(PortLabel(m_request.Port), OpenFailureReason(m_request.Port)));
+                                       .arg(PortLabel(m_request.Port), m_port.OpenError()));
         g_cancelChannel.store(&m_channel);
         std::signal(SIGINT, CancelOnSignal);
         std::signal(SIGTERM, CancelOnSignal);
