@@ -15,7 +15,7 @@
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
-#include "SimProcess.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
 #include "WindowFixture.h"
@@ -81,7 +81,7 @@ const QByteArray EmergencyReply = "<sy.em,q=no, s=off, l=20/>";
 // configuration as it was.
 void TestLineGarbage::errorVersionStopsReadBack()
 {
-    SimProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
+    SimulatorProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
     QVERIFY(sim.IsReady());
     ProgramLine line;
     QVERIFY(line.Open(sim.Device()));
@@ -263,7 +263,7 @@ void TestLineGarbage::logWindowTakesNoise()
 // text; the window keeps the version the mixer reported and nothing else.
 void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
 {
-    SimProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
+    SimulatorProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
     QVERIFY(sim.IsReady());
     SetPortDevice(1, sim.Device());
     TLogoAppForm window;

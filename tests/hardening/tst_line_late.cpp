@@ -8,8 +8,8 @@
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SilentPort.h"
-#include "SimProcess.h"
 #include "SimulatorLine.h"
+#include "SimulatorProcess.h"
 #include "Transfers.h"
 
 // Replies that come after the read of their command has ended, so each
@@ -50,7 +50,7 @@ QStringList LateArguments()
 
 void TestLineLate::versionComesWithTheNextQuery()
 {
-    SimProcess sim(LateArguments());
+    SimulatorProcess sim(LateArguments());
     QVERIFY(sim.IsReady());
     ProgramLine line;
     QVERIFY(line.Open(sim.Device()));
@@ -72,7 +72,7 @@ void TestLineLate::versionComesWithTheNextQuery()
 // each entry holds the answer to the command before it.
 void TestLineLate::sendGoesOnWithRepliesShifted()
 {
-    SimProcess sim(LateArguments());
+    SimulatorProcess sim(LateArguments());
     QVERIFY(sim.IsReady());
     ProgramLine line;
     QVERIFY(line.Open(sim.Device()));
@@ -120,7 +120,7 @@ void TestLineLate::readBackStopsWithConfigUnchanged()
         return outcome.Status;
     };
     if (overLine) {
-        SimProcess sim(LateArguments());
+        SimulatorProcess sim(LateArguments());
         QVERIFY(sim.IsReady());
         ProgramLine line;
         QVERIFY(line.Open(sim.Device()));

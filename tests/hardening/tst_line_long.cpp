@@ -6,8 +6,8 @@
 #include "MixerSimulator.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
-#include "SimProcess.h"
 #include "SimulatorLine.h"
+#include "SimulatorProcess.h"
 #include "Transfers.h"
 
 // Replies of 80 bytes, longer than the 64 that one read takes: the rest of
@@ -23,7 +23,7 @@ private slots:
 
 void TestLineLong::restOfReplyStartsTheNextRead()
 {
-    SimProcess sim{QStringList{QStringLiteral("--long")}};
+    SimulatorProcess sim{QStringList{QStringLiteral("--long")}};
     QVERIFY(sim.IsReady());
     ProgramLine line;
     QVERIFY(line.Open(sim.Device()));

@@ -9,7 +9,7 @@
 #include "DeviceConfig.h"
 #include "PortNames.h"
 #include "ProgramLine.h"
-#include "SimProcess.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "WindowFixture.h"
 
@@ -26,7 +26,7 @@ private slots:
 
 void TestLinePortHeld::openFailsClearlyWhileHeld()
 {
-    SimProcess sim{QStringList{QStringLiteral("--trace")}};
+    SimulatorProcess sim{QStringList{QStringLiteral("--trace")}};
     QVERIFY(sim.IsReady());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("site.qvx"));
@@ -40,7 +40,7 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
         other.kill();
         other.waitForFinished(5000);
     });
-    QVERIFY(sim.WaitForTraffic());
+    QTRY_VERIFY_WITH_TIMEOUT(sim.StandardError().contains("rx "), 5000);
 
     ProgramLine line;
     QVERIFY(!line.Open(sim.Device()));

@@ -6,7 +6,7 @@
 #include "PortNames.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
-#include "SimProcess.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
 #include "WindowFixture.h"
@@ -27,7 +27,7 @@ private slots:
     void readQvr1ButtonTellsAndKeepsConfig();
 
 private:
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<SimulatorProcess> m_sim;
     std::unique_ptr<ProgramLine> m_line;
 };
 
@@ -45,7 +45,7 @@ DeviceConfig Edited()
 
 void TestLineSilent::init()
 {
-    m_sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--silent")});
+    m_sim = std::make_unique<SimulatorProcess>(QStringList{QStringLiteral("--silent")});
     QVERIFY(m_sim->IsReady());
     m_line = std::make_unique<ProgramLine>();
     QVERIFY(m_line->Open(m_sim->Device()));

@@ -11,8 +11,8 @@
 #include "LineWorker.h"
 #include "MixerSimulator.h"
 #include "PortNames.h"
-#include "SimProcess.h"
 #include "SimulatorLine.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -52,7 +52,7 @@ DeviceConfig Edited()
 // its next send runs as well.
 void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
 {
-    SimProcess sim{QStringList()};
+    SimulatorProcess sim{QStringList()};
     QVERIFY(sim.IsReady());
     SetPortDevice(1, sim.Device());
     TLogoAppForm window;
@@ -62,7 +62,7 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&](int done) {
         ++exchanges;
         if (done == SilentAfter)
-            sim.Stop();
+            sim.Pause();
     }, Qt::DirectConnection);
     std::atomic<int> seenEnabled{0};
     std::atomic<int> seenDisabled{0};
@@ -96,7 +96,7 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     QCOMPARE(exchanges.load(), 2);
     QVERIFY(window.isEnabled());
     QCOMPARE(catcher.Texts, QStringList());
-    sim.Continue();
+    sim.Resume();
     window.State().Modified = false;
     QVERIFY(window.close());
 }

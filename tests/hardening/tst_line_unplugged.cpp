@@ -15,8 +15,8 @@
 #include "PortNames.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
-#include "SimProcess.h"
 #include "SimulatorLine.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
 #include "WindowFixture.h"
@@ -40,7 +40,7 @@ private slots:
 private:
     void ProveUsableAgain();
 
-    std::unique_ptr<SimProcess> m_sim;
+    std::unique_ptr<SimulatorProcess> m_sim;
     std::unique_ptr<ProgramLine> m_line;
 };
 
@@ -85,7 +85,7 @@ DeviceConfig Edited()
 
 void TestLineUnplugged::init()
 {
-    m_sim = std::make_unique<SimProcess>(QStringList());
+    m_sim = std::make_unique<SimulatorProcess>(QStringList());
     QVERIFY(m_sim->IsReady());
     m_line = std::make_unique<ProgramLine>();
     QVERIFY(m_line->Open(m_sim->Device()));
@@ -107,7 +107,7 @@ void TestLineUnplugged::ProveUsableAgain()
 {
     m_line->OnExchange({});
     QVERIFY(m_sim->WaitGone());
-    SimProcess replugged{QStringList()};
+    SimulatorProcess replugged{QStringList()};
     QVERIFY(replugged.IsReady());
     QVERIFY(m_line->Open(replugged.Device()));
     DeviceConfig config;
