@@ -38,16 +38,19 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QB
     if (IsCancelled())
         return;
 
+    qint64 written = 0;
     if (framed.size() < PieceLength) {
-        m_port.Write(framed);
+        written = m_port.Write(framed);
     } else {
         for (qsizetype at = 0; at < framed.size(); at += PieceLength) {
-            m_port.Write(framed.mid(at, PieceLength));
+            written += m_port.Write(framed.mid(at, PieceLength));
             // The mixer reads through a 16-character buffer: every piece,
             // the last one too, needs its pause before the next byte comes.
             m_clock.WaitUntil(m_clock.NowMs() + PiecePauseMs);
         }
     }
+    if (written < framed.size())
+        ++m_unwritten;
     Log(LogColor::Black, Frame(loggedBody));
 
     m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);

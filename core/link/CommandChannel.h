@@ -49,6 +49,11 @@ public:
     const QByteArrayList &RecordedCommands() const { return m_recorded; }
     void ClearRecordedCommands() { m_recorded.clear(); }
 
+    // Commands sent in ModeSend of which the line did not take every byte
+    // (no port open, or the adapter gone). They are still logged and still
+    // get their (empty) reply; callers report them.
+    int UnwrittenCommands() const { return m_unwritten; }
+
     // Called after every exchange in ModeSend with the framed command.
     void SetExchangeObserver(std::function<void(const QByteArray &)> observer);
 
@@ -73,5 +78,6 @@ private:
     QByteArrayList m_receiveBuffer;
     QByteArrayList m_recorded;
     std::function<void(const QByteArray &)> m_observer;
+    int m_unwritten = 0;
     std::atomic<bool> m_cancel{false};
 };

@@ -73,6 +73,17 @@ Result Cancelled(const QString &title, const QList<Unit> &units, const QList<int
                                .arg(units[unit].Label));
 }
 
+// Nothing reads the mixer's replies to a write, but a command that never
+// left the computer is known: the user must not be told it was sent.
+Result Unwritten(const QString &title, int unwritten, int sent)
+{
+    return Result::Failure(QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to "
+                                          "the line.\nCheck that the port is open and the cable is connected.")
+                               .arg(title)
+                               .arg(unwritten)
+                               .arg(sent));
+}
+
 Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &units, SendMode mode)
 {
     // Record everything first: that checks every value of the whole transfer
@@ -98,6 +109,7 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     }
 
     const qsizetype start = channel.ReceiveBuffer().size();
+    const int unwrittenBefore = channel.UnwrittenCommands();
     for (const Unit &unit : units) {
         if (channel.IsCancelled())
             break;
@@ -107,6 +119,8 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     const int sent = int(channel.ReceiveBuffer().size() - start);
     if (channel.IsCancelled() && sent < total)
         return Cancelled(title, units, counts, sent, total);
+    if (const int unwritten = channel.UnwrittenCommands() - unwrittenBefore; unwritten > 0)
+        return Unwritten(title, unwritten, sent);
     return Result::Success();
 }
 
@@ -172,9 +186,12 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     // Sent straight, never through the recording run above: the key must not
     // be kept anywhere, not even in a scratch list.
     const qsizetype before = channel.ReceiveBuffer().size();
+    const int unwrittenBefore = channel.UnwrittenCommands();
     channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, InstallerKey::MaskedKeyBody());
     if (channel.ReceiveBuffer().size() == before)
         return Result::Failure(QStringLiteral("Send Key was cancelled before any command was sent."));
+    if (channel.UnwrittenCommands() > unwrittenBefore)
+        return Unwritten(QStringLiteral("Send Key"), 1, 1);
     return Result::Success();
 }
 

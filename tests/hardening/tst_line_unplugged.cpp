@@ -117,7 +117,8 @@ void TestLineUnplugged::ProveUsableAgain()
 }
 
 // Writes go nowhere after the pull; the zone's commands are all still
-// tried, the send ends, and nothing waits for ever.
+// tried, the send ends, nothing waits for ever, and it reports the commands
+// that never left.
 void TestLineUnplugged::sendRunsToItsEnd()
 {
     const DeviceConfig config = Edited();
@@ -126,10 +127,14 @@ void TestLineUnplugged::sendRunsToItsEnd()
     const Result sent = m_line->Run([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
     qInfo("Send Output with the line pulled after %d commands took %lld ms", UnplugAfter, timer.elapsed());
 
-    QVERIFY2(sent.Ok, qPrintable(sent.Message));
     const QByteArrayList replies = m_line->ReceiveBuffer();
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
+    // The simulator dies a moment after the kill, so a command or two more
+    // may still reach the line's buffer.
+    QVERIFY(!sent.Ok);
+    QVERIFY2(sent.Message.contains(QStringLiteral(" of %1 commands could not be written").arg(plan.Commands)),
+             qPrintable(sent.Message));
     QCOMPARE(replies.size(), plan.Commands);
     // The mixer was there before the pull.
     QVERIFY(std::any_of(replies.cbegin(), replies.cbegin() + UnplugAfter,
@@ -198,7 +203,11 @@ void TestLineUnplugged::pulledAnywhereInVirtualTime()
         const Transfers::TransferPlan plan =
             Transfers::Plan([&](CommandChannel &c) { return Transfers::SendAll(c, config); });
         const Result sent = Transfers::SendAll(channel, config);
-        QVERIFY2(sent.Ok, qPrintable(sent.Message));
+        QVERIFY(!sent.Ok);
+        QVERIFY2(sent.Message.contains(QStringLiteral("%1 of %2 commands could not be written")
+                                           .arg(plan.Commands - pullAfter)
+                                           .arg(plan.Commands)),
+                 qPrintable(sent.Message));
         QCOMPARE(exchanges, plan.Commands);
         QCOMPARE(mixer.FramesReceived(), pullAfter);
         return;
@@ -245,11 +254,13 @@ void TestLineUnplugged::windowSendEndsAndReopenTells()
     QCOMPARE(exchanges.load(), plan.Commands);
     QVERIFY(window.isEnabled());
     QCOMPARE(window.Config(), config);
-    QCOMPARE(catcher.Texts, QStringList());
+    QCOMPARE(catcher.Texts.size(), 1);
+    QVERIFY2(catcher.Texts.first().contains(QStringLiteral("did not reach the QVR-1")), qPrintable(catcher.Texts.first()));
 
     QVERIFY(m_sim->WaitGone());
     window.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
-    QCOMPARE(catcher.Texts, QStringList{QStringLiteral("Cannot connect on COM1")});
+    QCOMPARE(catcher.Texts.size(), 2);
+    QCOMPARE(catcher.Texts.last(), QStringLiteral("Cannot connect on COM1"));
     QVERIFY(window.close());
 }
 

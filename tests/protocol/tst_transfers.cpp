@@ -78,6 +78,7 @@ public:
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Send)
+Q_DECLARE_METATYPE(Transfers::Transfer)
 
 class TestTransfers : public QObject
 {
@@ -97,6 +98,8 @@ private slots:
     void keyChecks();
     void sendKeyMasksTheLog();
     void rejectedKeySendsNothing();
+    void closedPortIsReported_data();
+    void closedPortIsReported();
 };
 
 void TestTransfers::sendAllPausesAfterEachOutputAndInput()
@@ -397,6 +400,44 @@ void TestTransfers::rejectedKeySendsNothing()
     QCOMPARE(result.Message, QStringLiteral("New key and Repeat New \n Do not match."));
     QVERIFY(port.Writes.isEmpty());
     QVERIFY(channel.ReceiveBuffer().isEmpty());
+}
+
+void TestTransfers::closedPortIsReported_data()
+{
+    QTest::addColumn<Transfers::Transfer>("transfer");
+    QTest::addColumn<QString>("message");
+
+    const DeviceConfig config;
+    QTest::newRow("send output") << Transfers::Transfer([config](CommandChannel &c) {
+        return Transfers::SendOutput(c, config, 2);
+    }) << QStringLiteral("Send Output did not reach the QVR-1: 27 of 27 commands could not be written");
+    QTest::newRow("set defaults") << Transfers::Transfer([](CommandChannel &c) { return Transfers::SetDefaults(c); })
+                                  << QStringLiteral("Set Defaults did not reach the QVR-1: 1 of 1 commands");
+    QTest::newRow("send key") << Transfers::Transfer([](CommandChannel &c) {
+        return Transfers::SendKey(c, QStringLiteral("5768"), QStringLiteral("1234"), QStringLiteral("1234"));
+    }) << QStringLiteral("Send Key did not reach the QVR-1");
+}
+
+// With no port open the commands still go through the channel (logged, an
+// empty reply each), but the transfer must not report that it sent them.
+void TestTransfers::closedPortIsReported()
+{
+    QFETCH(Transfers::Transfer, transfer);
+    QFETCH(QString, message);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    port.Close();
+    CommandChannel channel(port, clock);
+    const Result result = transfer(channel);
+    QVERIFY(!result);
+    QVERIFY2(result.Message.startsWith(message), qPrintable(result.Message));
+    QVERIFY(port.Writes.isEmpty());
+    QCOMPARE(channel.UnwrittenCommands(), int(channel.ReceiveBuffer().size()));
+
+    // Once the port is open again the same transfer goes through.
+    QVERIFY(port.Open(1));
+    QVERIFY(transfer(channel));
 }
 
 QTEST_GUILESS_MAIN(TestTransfers)

@@ -292,14 +292,18 @@ void TestMainWindowFiles::sendKeyChecks_data()
     QTest::addColumn<QString>("newKey");
     QTest::addColumn<QString>("repeatKey");
     QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("firstMessage");
     QTest::addColumn<bool>("oldRed");
     QTest::addColumn<bool>("newRed");
     QTest::addColumn<bool>("repeatRed");
 
-    QTest::newRow("short old key") << "123" << "5678" << "5678" << 1 << true << false << false;
-    QTest::newRow("repeat differs") << "1234" << "5678" << "5677" << 1 << false << true << true;
-    QTest::newRow("all wrong") << "9" << "12a4" << "" << 3 << true << true << true;
-    QTest::newRow("accepted") << "1888" << "1234" << "1234" << 0 << false << false << false;
+    QTest::newRow("short old key") << "123" << "5678" << "5678" << 1 << "Old Key invalid!" << true << false << false;
+    QTest::newRow("repeat differs") << "1234" << "5678" << "5677" << 1 << "Do not match." << false << true << true;
+    QTest::newRow("all wrong") << "9" << "12a4" << "" << 3 << "Old Key invalid!" << true << true << true;
+    // The checks pass and the key goes to the line, but no port is open in
+    // this test: the user is told it did not reach the mixer.
+    QTest::newRow("accepted") << "1888" << "1234" << "1234" << 1 << "did not reach the QVR-1" << false << false
+                              << false;
 }
 
 void TestMainWindowFiles::sendKeyChecks()
@@ -308,6 +312,7 @@ void TestMainWindowFiles::sendKeyChecks()
     QFETCH(QString, newKey);
     QFETCH(QString, repeatKey);
     QFETCH(int, messages);
+    QFETCH(QString, firstMessage);
     QFETCH(bool, oldRed);
     QFETCH(bool, newRed);
     QFETCH(bool, repeatRed);
@@ -329,14 +334,15 @@ void TestMainWindowFiles::sendKeyChecks()
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts.size(), messages);
     if (messages)
-        QVERIFY(script.Texts.first().contains(oldRed ? QStringLiteral("Old Key invalid!") : QStringLiteral("Do not match.")));
+        QVERIFY2(script.Texts.first().contains(firstMessage), qPrintable(script.Texts.first()));
     QCOMPARE(ConfigPages::IsKeyRejected(pages.OldKeyEdit()), oldRed);
     QCOMPARE(ConfigPages::IsKeyRejected(pages.NewKeyEdit()), newRed);
     QCOMPARE(ConfigPages::IsKeyRejected(pages.NewKeyRepeatEdit()), repeatRed);
     // A refused key sends nothing; an accepted one goes out once, its digits
     // hidden in the log.
     const QString log = m_window->Log().Edit()->toPlainText();
-    QCOMPARE(log.count(QStringLiteral("SY,K")), messages ? 0 : 1);
+    const bool refused = oldRed || newRed || repeatRed;
+    QCOMPARE(log.count(QStringLiteral("SY,K")), refused ? 0 : 1);
     QVERIFY(!log.contains(QStringLiteral("1888")));
     QVERIFY(m_window->isEnabled());
 }
