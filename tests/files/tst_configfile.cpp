@@ -6,6 +6,7 @@
 
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
+#include "TestFiles.h"
 #include "TextFile.h"
 
 namespace {
@@ -13,20 +14,6 @@ namespace {
 QString DataFile(const char *name)
 {
     return QStringLiteral(QVR1_TEST_DATA "/") + QLatin1String(name);
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // What data/sample.qvx holds, written out field by field.

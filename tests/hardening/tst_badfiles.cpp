@@ -19,6 +19,7 @@
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
 #include "ScriptedPort.h"
+#include "TestFiles.h"
 #include "TextFile.h"
 #include "Transfers.h"
 
@@ -34,20 +35,6 @@ QByteArray Joined(const QByteArrayList &lines)
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
     return bytes;
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 // A configuration that differs from the defaults everywhere a bad file

@@ -18,7 +18,7 @@
 #include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
-#include "WindowFixture.h"
+#include "MessageBoxCatcher.h"
 
 // Garbage and error ("!") replies to every query. The simulator reporting a
 // version that is no number runs over the pseudo-terminal; the rest of the

@@ -11,7 +11,7 @@
 #include "ProgramLine.h"
 #include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
-#include "WindowFixture.h"
+#include "MessageBoxCatcher.h"
 
 // The port held by another program: qvr1ctl sending a configuration to the
 // simulator holds the line, and the window and the line worker cannot have

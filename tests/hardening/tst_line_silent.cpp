@@ -9,7 +9,7 @@
 #include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
-#include "WindowFixture.h"
+#include "MessageBoxCatcher.h"
 
 // A mixer that takes commands but never answers (its transmit line broken),
 // on a real pseudo-terminal through the line worker.

@@ -16,7 +16,7 @@
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
-#include "WindowFixture.h"
+#include "MessageBoxCatcher.h"
 
 // A mixer that stops answering in the middle of a transfer. Over the
 // pseudo-terminal the simulator process is stopped inside an exchange of a

@@ -19,7 +19,7 @@
 #include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
-#include "WindowFixture.h"
+#include "MessageBoxCatcher.h"
 
 // The adapter pulled out in the middle of a job: the simulator, which holds
 // the far end of the pseudo-terminal, is killed from inside an exchange.

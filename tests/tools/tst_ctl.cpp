@@ -7,18 +7,13 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "CtlProcess.h"
+#include "TestFiles.h"
 
 namespace {
 
 QString Data(const char *name)
 {
     return QStringLiteral(QVR1_CTL_DATA "/") + QLatin1String(name);
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // "Zone 1/Level" -> "-20 dB", from the headings and indented lines of show.

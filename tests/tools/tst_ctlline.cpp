@@ -16,18 +16,13 @@
 #include "ConfigFile.h"
 #include "CtlProcess.h"
 #include "SimulatorProcess.h"
+#include "TestFiles.h"
 
 namespace {
 
 QString Data(const char *name)
 {
     return QStringLiteral(QVR1_CTL_DATA "/") + QLatin1String(name);
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A terminal for the tool: its slave is what the tool gets as stdin or

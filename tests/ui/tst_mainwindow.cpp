@@ -15,6 +15,7 @@
 
 #include "ConfigPages.h"
 #include "LogDialog.h"
+#include "MessageBoxCatcher.h"
 #include "ModalScript.h"
 #include "TLogoAppForm.h"
 
@@ -24,33 +25,6 @@ QSettings Store()
 {
     return QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
 }
-
-// Answers the next message box with OK and hands back its text.
-class MessageBoxCatcher : public QObject
-{
-public:
-    MessageBoxCatcher()
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible()) {
-                    m_text = box->text();
-                    m_icon = box->icon();
-                    box->accept();
-                    m_timer.stop();
-                }
-            }
-        });
-        m_timer.start();
-    }
-    QString m_text;
-    QMessageBox::Icon m_icon = QMessageBox::NoIcon;
-
-private:
-    QTimer m_timer;
-};
 
 } // namespace
 
@@ -248,8 +222,8 @@ void TestMainWindow::failedPortOpenFromMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     MessageBoxCatcher catcher;
     Item(w, "Com2MenuItem")->trigger();
-    QCOMPARE(catcher.m_text, QStringLiteral("Cannot connect on COM2"));
-    QCOMPARE(catcher.m_icon, QMessageBox::Critical);
+    QCOMPARE(catcher.Texts.value(0), QStringLiteral("Cannot connect on COM2"));
+    QCOMPARE(catcher.Icons.value(0), QMessageBox::Critical);
     QCOMPARE(w.CheckedPort(), 2);
     QVERIFY(!Item(w, "Com1MenuItem")->isChecked());
 }
