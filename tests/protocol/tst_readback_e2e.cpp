@@ -11,6 +11,7 @@
 #if __has_include("MixerSimulator.h") && defined(QVR1SIM_PATH)
 #include "MixerSimulator.h"
 #include "SerialCom.h"
+#include "SimulatorLine.h"
 #include "SimulatorProcess.h"
 #define QVR1_HAVE_SIMULATOR 1
 #endif
@@ -70,44 +71,6 @@ DeviceConfig Sample()
     return c;
 }
 
-#ifdef QVR1_HAVE_SIMULATOR
-
-// The simulator library as a line port in virtual time: a read lasts its
-// 100 ms and takes what the mixer has sent by then.
-class SimulatorPort final : public LinePort
-{
-public:
-    SimulatorPort(MixerSimulator &mixer, VirtualClock &clock)
-        : m_mixer(mixer)
-        , m_clock(clock)
-    {
-    }
-
-    bool Open(int) override { return true; }
-    void Close() override {}
-    bool IsOpen() const override { return true; }
-    qint64 Write(const QByteArray &bytes) override
-    {
-        m_mixer.Receive(bytes, m_clock.NowMs());
-        return bytes.size();
-    }
-    QByteArray Read() override
-    {
-        m_clock.Advance(ReadTimeoutMs);
-        m_incoming += m_mixer.TakeReplies(m_clock.NowMs());
-        const QByteArray reply = m_incoming.left(ReadSize);
-        m_incoming.remove(0, reply.size());
-        return reply;
-    }
-
-private:
-    MixerSimulator &m_mixer;
-    VirtualClock &m_clock;
-    QByteArray m_incoming;
-};
-
-#endif
-
 } // namespace
 
 class TestReadBackE2e : public QObject
@@ -163,7 +126,7 @@ void TestReadBackE2e::simulatorFits()
     mixer.SetVersion(version);
     mixer.SetConfig(Sample());
     VirtualClock clock;
-    SimulatorPort port(mixer, clock);
+    SimulatorLine port(mixer, clock);
     CommandChannel channel(port, clock);
 
     DeviceConfig target;
