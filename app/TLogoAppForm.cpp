@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QVariant>
 
 #include "AboutBox.h"
@@ -95,12 +96,12 @@ QScreen *FirstScreen()
 
 } // namespace
 
-TLogoAppForm::TLogoAppForm(QWidget *parent)
+TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     : QMainWindow(parent)
     , m_ui(std::make_unique<Ui::TLogoAppForm>())
     , m_pages(new ConfigPages(m_config, m_state, this))
     , m_portItems(new QActionGroup(this))
-    , m_worker(new LineWorker(this))
+    , m_worker(worker ? std::move(worker) : std::make_unique<LineWorker>())
 {
     InitResources();
     m_ui->setupUi(this);
@@ -142,18 +143,18 @@ TLogoAppForm::TLogoAppForm(QWidget *parent)
         {m_ui->ReadQvr1Button, &TLogoAppForm::ReadQvr1ButtonClick},
         {m_ui->SetDefaultButton, &TLogoAppForm::SetDefaultButtonClick},
         {m_ui->ResetButton, &TLogoAppForm::ResetButtonClick},
-        {m_pages->Button("SendOutputButton"), &TLogoAppForm::SendOutputButtonClick},
-        {m_pages->Button("SendAllOutputButton"), &TLogoAppForm::SendAllOutputButtonClick},
-        {m_pages->Button("SendInputButton"), &TLogoAppForm::SendInputButtonClick},
-        {m_pages->Button("SendAllInputsButton"), &TLogoAppForm::SendAllInputsButtonClick},
-        {m_pages->Button("SendSystemButton"), &TLogoAppForm::SendSystemButtonClick},
-        {m_pages->Button("SendKeyButton"), &TLogoAppForm::SendKeyButtonClick},
     };
     for (const auto &[button, handler] : buttons)
         connect(button, &QPushButton::clicked, this, handler);
-    connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction("cut"); });
-    connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction("copy"); });
-    connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction("paste"); });
+    connect(m_pages, &ConfigPages::SendOutputClicked, this, &TLogoAppForm::SendOutputButtonClick);
+    connect(m_pages, &ConfigPages::SendAllOutputsClicked, this, &TLogoAppForm::SendAllOutputButtonClick);
+    connect(m_pages, &ConfigPages::SendInputClicked, this, &TLogoAppForm::SendInputButtonClick);
+    connect(m_pages, &ConfigPages::SendAllInputsClicked, this, &TLogoAppForm::SendAllInputsButtonClick);
+    connect(m_pages, &ConfigPages::SendSystemClicked, this, &TLogoAppForm::SendSystemButtonClick);
+    connect(m_pages, &ConfigPages::SendKeyClicked, this, &TLogoAppForm::SendKeyButtonClick);
+    connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Cut); });
+    connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Copy); });
+    connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
 
     // The port opened at start is not examined: a failure shows only when
     // the user sends or picks a port.
@@ -194,9 +195,10 @@ TLogoAppForm::TLogoAppForm(QWidget *parent)
 
 TLogoAppForm::~TLogoAppForm()
 {
-    // The line thread stops before the log it reports to goes.
+    // The line thread stops, and releases the port, before the log it
+    // reports to and the window its jobs report back to go.
     delete m_transfer;
-    delete m_worker;
+    m_worker.reset();
 }
 
 void TLogoAppForm::PlaceOnFirstScreen()
@@ -309,21 +311,30 @@ void TLogoAppForm::CheckPortItem(int port)
     m_portItems->actions().at(port - 1)->setChecked(true);
 }
 
-bool TLogoAppForm::OpenPort(int port)
+void TLogoAppForm::OpenPort(int port, std::function<void(bool opened)> done)
 {
-    // The port belongs to the line thread; opening it is a job like any other.
-    const Result opened = m_worker->RunSync([port](CommandChannel &channel) {
-        return channel.Port().Open(port) ? Result::Success() : Result::Failure(QString());
-    });
-    return opened.Ok;
+    // The port belongs to the line thread; opening it is a job like any
+    // other, queued behind whatever the line is doing, and the window goes on
+    // meanwhile (a network device server may take seconds to answer).
+    m_worker->Queue(
+        [port](CommandChannel &channel) {
+            return channel.Port().Open(port) ? Result::Success() : Result::Failure(channel.Port().OpenError());
+        },
+        this, [this, port, done = std::move(done)](const Result &opened) {
+            if (done)
+                done(opened.Ok);
+            emit PortOpened(port, opened.Ok);
+        });
 }
 
 void TLogoAppForm::ComMenuItemClick(int port)
 {
     // The check mark stays on the chosen item whether or not it opens.
     CheckPortItem(port);
-    if (!OpenPort(port))
-        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot connect on ") + PortName(port));
+    OpenPort(port, [this, port](bool opened) {
+        if (!opened)
+            QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot connect on ") + PortName(port));
+    });
 }
 
 void TLogoAppForm::PortDevicesMenuItemClick()
@@ -338,6 +349,10 @@ void TLogoAppForm::PortDevicesMenuItemClick()
     const QStringList chosen = dialog.Devices();
     for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
         SetPortDevice(n, chosen.value(n - 1));
+    // The line must not stay on the device the checked port stood for.
+    const int checked = CheckedPort();
+    if (checked != 0 && PortDevice(checked) != devices.value(checked - 1))
+        ComMenuItemClick(checked);
 }
 
 void TLogoAppForm::ShowSkinMenuClick(bool checked)
@@ -358,12 +373,34 @@ void TLogoAppForm::ApplySkin(bool on)
     qApp->setStyleSheet(sheet);
 }
 
-void TLogoAppForm::EditAction(const char *slot)
+void TLogoAppForm::EditAction(EditCommand command)
 {
-    // Whatever text box has the focus: the pages' edits, the log.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
-        QMetaObject::invokeMethod(focus, slot);
+    if (auto *line = qobject_cast<QLineEdit *>(focus)) {
+        switch (command) {
+        case EditCommand::Cut:
+            line->cut();
+            break;
+        case EditCommand::Copy:
+            line->copy();
+            break;
+        case EditCommand::Paste:
+            line->paste();
+            break;
+        }
+    } else if (auto *text = qobject_cast<QTextEdit *>(focus)) {
+        switch (command) {
+        case EditCommand::Cut:
+            text->cut();
+            break;
+        case EditCommand::Copy:
+            text->copy();
+            break;
+        case EditCommand::Paste:
+            text->paste();
+            break;
+        }
+    }
 }
 
 void TLogoAppForm::FormCloseQuery(bool &canClose)
@@ -399,10 +436,15 @@ void TLogoAppForm::closeEvent(QCloseEvent *event)
 {
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (canClose)
-        event->accept();
-    else
+    if (!canClose) {
         event->ignore();
+        return;
+    }
+    // The program ends with its main window: nothing it owns may stay on
+    // screen and keep it, and the port, alive.
+    m_log->close();
+    m_help->close();
+    event->accept();
 }
 
 void TLogoAppForm::Help1Click()
@@ -431,99 +473,117 @@ bool TLogoAppForm::Ask(const QString &question, bool withCancel)
 
 // --- Talking to the mixer -------------------------------------------------
 
-bool TLogoAppForm::RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs)
+void TLogoAppForm::RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs, Then then)
 {
-    if (m_transfer->IsRunning())
-        return false;
-    // Whether the user stopped it, as the line thread saw it at the end.
-    auto cancelled = std::make_shared<bool>(false);
-    const Result result = m_transfer->Run(
-        title,
-        [job, cancelled](CommandChannel &channel) {
-            const Result r = job(channel);
-            *cancelled = channel.IsCancelled();
-            return r;
-        },
-        totalCommands, estimatedMs);
-    if (!result.Ok && !*cancelled)
-        ShowError(result.Message);
-    return result.Ok;
+    const bool started = m_transfer->Start(title, job, totalCommands, estimatedMs,
+                                           [this, then = std::move(then)](const TransferEnd &end) {
+                                               if (!end.Status.Ok && !end.Cancelled)
+                                                   ShowError(end.Status.Message);
+                                               if (then)
+                                                   then(end);
+                                           });
+    if (!started && !m_transfer->IsRunning())
+        ShowError(QStringLiteral("The line is busy."));
 }
 
-bool TLogoAppForm::RunPlannedTransfer(const QString &title, const Job &job)
+void TLogoAppForm::RunPlannedTransfer(const QString &title, const Job &job, Then then)
 {
     if (m_transfer->IsRunning())
-        return false;
-    // A value that cannot be sent stops the transfer before its first command.
+        return;
     const Transfers::TransferPlan plan = Transfers::Plan(job);
     if (!plan.Check.Ok) {
         ShowError(plan.Check.Message);
-        return false;
+        return;
     }
-    return RunTransfer(title, job, plan.Commands, plan.BudgetMs);
+    RunTransfer(title, job, plan.Commands, plan.BudgetMs, std::move(then));
+}
+
+void TLogoAppForm::SendConfig(const QString &title, const ConfigTransfer &transfer, Then then)
+{
+    RunPlannedTransfer(
+        title, [config = m_config, transfer](CommandChannel &channel) { return transfer(channel, config); },
+        std::move(then));
+}
+
+void TLogoAppForm::ShowErrorLater(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    // The main window is disabled while the transfer runs; its message
+    // must still take its OK.
+    box->setEnabled(true);
+    box->show();
+    m_errorLater = box;
+}
+
+void TLogoAppForm::AfterErrorLater(std::function<void()> next)
+{
+    if (!m_errorLater || !m_errorLater->isVisible()) {
+        next();
+        return;
+    }
+    // Queued: the next message must not open from inside the closing one.
+    connect(m_errorLater, &QDialog::finished, this, [next = std::move(next)] { next(); },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void TLogoAppForm::SendButtonClick()
 {
-    if (m_sendDlg->exec() != QMessageBox::Ok)
+    if (m_transfer->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
         return;
-    const DeviceConfig config = m_config;
-    RunPlannedTransfer(QStringLiteral("Send All"),
-                       [config](CommandChannel &channel) { return Transfers::SendAll(channel, config); });
-    setEnabled(true);
+    // Send All leaves the window enabled, whatever it was before.
+    SendConfig(
+        QStringLiteral("Send All"),
+        [](CommandChannel &channel, const DeviceConfig &config) { return Transfers::SendAll(channel, config); },
+        [this](const TransferEnd &) { setEnabled(true); });
 }
 
 void TLogoAppForm::SendOutputButtonClick()
 {
-    const DeviceConfig config = m_config;
     const int position = m_state.SelectedOutput;
-    RunPlannedTransfer(QStringLiteral("Send Output"), [config, position](CommandChannel &channel) {
+    SendConfig(QStringLiteral("Send Output"), [position](CommandChannel &channel, const DeviceConfig &config) {
         return Transfers::SendOutput(channel, config, position);
     });
 }
 
 void TLogoAppForm::SendAllOutputButtonClick()
 {
-    const DeviceConfig config = m_config;
-    RunPlannedTransfer(QStringLiteral("Send All Outputs"),
-                       [config](CommandChannel &channel) { return Transfers::SendAllOutputs(channel, config); });
+    SendConfig(QStringLiteral("Send All Outputs"), &Transfers::SendAllOutputs);
 }
 
 void TLogoAppForm::SendInputButtonClick()
 {
-    const DeviceConfig config = m_config;
     const int position = m_state.SelectedInput;
-    RunPlannedTransfer(QStringLiteral("Send Input"), [config, position](CommandChannel &channel) {
+    SendConfig(QStringLiteral("Send Input"), [position](CommandChannel &channel, const DeviceConfig &config) {
         return Transfers::SendInput(channel, config, position);
     });
 }
 
 void TLogoAppForm::SendAllInputsButtonClick()
 {
-    const DeviceConfig config = m_config;
-    RunPlannedTransfer(QStringLiteral("Send All Inputs"),
-                       [config](CommandChannel &channel) { return Transfers::SendAllInputs(channel, config); });
+    SendConfig(QStringLiteral("Send All Inputs"), &Transfers::SendAllInputs);
 }
 
 void TLogoAppForm::SendSystemButtonClick()
 {
-    const DeviceConfig config = m_config;
-    RunPlannedTransfer(QStringLiteral("Send System"),
-                       [config](CommandChannel &channel) { return Transfers::SendSystem(channel, config); });
+    SendConfig(QStringLiteral("Send System"), &Transfers::SendSystem);
 }
 
 void TLogoAppForm::SetDefaultButtonClick()
 {
-    RunPlannedTransfer(QStringLiteral("Set Defaults"), [](CommandChannel &channel) { return Transfers::SetDefaults(channel); });
+    RunPlannedTransfer(QStringLiteral("Set Defaults"), &Transfers::SetDefaults);
 }
 
 void TLogoAppForm::ResetButtonClick()
 {
-    RunPlannedTransfer(QStringLiteral("Reset QVR1"), [](CommandChannel &channel) { return Transfers::ResetMixer(channel); });
+    RunPlannedTransfer(QStringLiteral("Reset QVR1"), &Transfers::ResetMixer);
 }
 
 void TLogoAppForm::SendKeyButtonClick()
 {
+    if (m_transfer->IsRunning())
+        return;
     QLineEdit *oldEdit = m_pages->OldKeyEdit();
     QLineEdit *newEdit = m_pages->NewKeyEdit();
     QLineEdit *repeatEdit = m_pages->NewKeyRepeatEdit();
@@ -550,21 +610,26 @@ void TLogoAppForm::SendKeyButtonClick()
 
 void TLogoAppForm::VersionButtonClick()
 {
+    if (m_transfer->IsRunning())
+        return;
     auto asked = std::make_shared<DeviceConfig>(m_config);
     auto version = std::make_shared<Result>();
-    const bool ran = RunTransfer(QStringLiteral("Get Version"),
-                                 [asked, version](CommandChannel &channel) {
-                                     *version = ReadBack::QueryVersion(channel, *asked);
-                                     return Result::Success();
-                                 },
-                                 1, -1);
-    if (!ran)
-        return;
-    if (!version->Ok) {
-        ShowError(version->Message);
-        return;
-    }
-    m_config.System.DeviceVersion = asked->System.DeviceVersion;
+    RunTransfer(
+        QStringLiteral("Get Version"),
+        [asked, version](CommandChannel &channel) {
+            *version = ReadBack::QueryVersion(channel, *asked);
+            return Result::Success();
+        },
+        1, -1,
+        [this, asked, version](const TransferEnd &end) {
+            if (!end.Status.Ok || end.Cancelled)
+                return;
+            if (!version->Ok) {
+                ShowError(version->Message);
+                return;
+            }
+            m_config.System.DeviceVersion = asked->System.DeviceVersion;
+        });
 }
 
 void TLogoAppForm::ReadQvr1ButtonClick()
@@ -575,31 +640,34 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     // pages show.
     auto target = std::make_shared<DeviceConfig>(m_config);
     auto outcome = std::make_shared<ReadBack::ReadAllResult>();
-    LineWorker *worker = m_worker;
-    const Result result = m_transfer->Run(
+    LineWorker *worker = m_worker.get();
+    const int expected = ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion);
+    m_transfer->Start(
         QStringLiteral("Read QVR1"),
-        [target, outcome, worker](CommandChannel &channel) {
-            *outcome = ReadBack::ReadAll(channel, *target, [worker](int total) { worker->SetTotal(total); });
+        [this, target, outcome, worker](CommandChannel &channel) {
+            *outcome = ReadBack::ReadAll(
+                channel, *target, [worker](int total) { worker->SetTotal(total); },
+                // Said when it happens; the read goes on regardless.
+                [this](const QString &warning) {
+                    QMetaObject::invokeMethod(this, [this, warning] { ShowErrorLater(warning); }, Qt::QueuedConnection);
+                });
             return outcome->Status;
         },
-        ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion) > 1 ? ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion)
-                                                                           : ReadBack::CurrentDeviceCommands,
-        -1);
-
-    if (!outcome->VersionWarning.isEmpty())
-        ShowError(outcome->VersionWarning);
-    if (!result.Ok) {
-        // The version the mixer did report stays known, nothing else changes.
-        m_config.System.DeviceVersion = target->System.DeviceVersion;
-        if (!outcome->Cancelled)
-            ShowError(result.Message);
-        return;
-    }
-    m_config = *target;
-    ShowOutputSettings();
-    ShowInputSettings();
-    ShowSystemSettings();
-    MarkModified();
+        expected > 1 ? expected : ReadBack::CurrentDeviceCommands, -1,
+        [this, target, outcome](const TransferEnd &end) {
+            if (!end.Status.Ok) {
+                // The version the mixer did report stays known, nothing else changes.
+                m_config.System.DeviceVersion = target->System.DeviceVersion;
+                if (!outcome->Cancelled && !end.Cancelled)
+                    AfterErrorLater([this, message = end.Status.Message] { ShowError(message); });
+                return;
+            }
+            m_config = *target;
+            ShowOutputSettings();
+            ShowInputSettings();
+            ShowSystemSettings();
+            MarkModified();
+        });
 }
 
 // --- The File menu --------------------------------------------------------

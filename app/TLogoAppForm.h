@@ -5,14 +5,16 @@
 
 #include <QByteArrayList>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 
 #include "DeviceConfig.h"
+#include "LineWorker.h"
 #include "Result.h"
 
 class CommandChannel;
 class ConfigPages;
-class LineWorker;
 class LogWindowMenu;
 class QAction;
 class QActionGroup;
@@ -22,6 +24,7 @@ class THelpForm;
 class TLogDlog;
 class TSendDlg;
 class TransferDialog;
+struct TransferEnd;
 
 namespace Ui {
 class TLogoAppForm;
@@ -37,7 +40,9 @@ public:
     static constexpr int ClientWidth = 632;
     static constexpr int ClientHeight = 434;
 
-    explicit TLogoAppForm(QWidget *parent = nullptr);
+    // `worker` is the line to the mixer, with its port and clock; without
+    // one the window makes its own on the serial ports and the real clock.
+    explicit TLogoAppForm(std::unique_ptr<LineWorker> worker = nullptr, QWidget *parent = nullptr);
     ~TLogoAppForm() override;
 
     void ResetToDefaults();
@@ -92,6 +97,11 @@ public:
     QString BaseCaption;
     QByteArrayList ConfigLines;
 
+signals:
+    // An open of COM`port` from the Port menu, the settings or the start
+    // has ended, on the line thread, with this outcome.
+    void PortOpened(int port, bool opened);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -99,17 +109,39 @@ private:
     void ComMenuItemClick(int port);
     void ShowSkinMenuClick(bool checked);
     void PortDevicesMenuItemClick();
-    void EditAction(const char *slot);
+    enum class EditCommand
+    {
+        Cut,
+        Copy,
+        Paste,
+    };
+    // On whatever text box has the focus: the pages' edits, the log.
+    void EditAction(EditCommand command);
     void FormCloseQuery(bool &canClose);
     void Help1Click();
     void HelpAboutItemClick();
 
-    // Runs a transfer on the line worker with the progress dialog; false when
-    // it did not complete. A failure other than the user's Cancel is shown.
     using Job = std::function<Result(CommandChannel &)>;
-    bool RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs);
-    bool RunPlannedTransfer(const QString &title, const Job &job);
+    using Then = std::function<void(const TransferEnd &)>;
+    // Starts a transfer on the line worker with the progress dialog and goes
+    // on in `then` once it has ended. A failure other than the user's Cancel
+    // is shown first. Nothing starts while another transfer runs.
+    void RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs, Then then = {});
+    // The same, with the commands and the time found by planning the
+    // transfer first: a value that cannot be sent stops it before its first
+    // command.
+    void RunPlannedTransfer(const QString &title, const Job &job, Then then = {});
+    // A send of the configuration as it is now: the line thread works on a
+    // copy, so the pages stay free to change once the transfer is over.
+    using ConfigTransfer = std::function<Result(CommandChannel &, const DeviceConfig &)>;
+    void SendConfig(const QString &title, const ConfigTransfer &transfer, Then then = {});
     void ShowError(const QString &message);
+    // An error box that does not wait for its answer, for what goes wrong
+    // while a transfer carries on.
+    void ShowErrorLater(const QString &message);
+    // Runs `next` once the box of ShowErrorLater is answered (at once when
+    // none shows), so that messages come in the order things happened.
+    void AfterErrorLater(std::function<void()> next);
     bool Ask(const QString &question, bool withCancel = false);
     // Picks a file through the program's own file dialog; empty when cancelled.
     QString PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
@@ -117,7 +149,8 @@ private:
     bool SaveConfigTo(const QString &path);
 
     void CheckPortItem(int port);
-    bool OpenPort(int port);
+    // Opens COM`port` on the line thread; `done` hears whether it opened.
+    void OpenPort(int port, std::function<void(bool opened)> done = {});
     static void ApplySkin(bool on);
     void PlaceOnFirstScreen();
 
@@ -127,7 +160,7 @@ private:
     ConfigPages *m_pages;
     QActionGroup *m_portItems;
     // The one thread that holds the port and talks to the mixer.
-    LineWorker *m_worker;
+    std::unique_ptr<LineWorker> m_worker;
     // The log has no parent: it stays usable while the window is disabled.
     std::unique_ptr<TLogDlog> m_log;
     LogWindowMenu *m_logMenu = nullptr;
@@ -138,4 +171,5 @@ private:
     TSendDlg *m_sendDlg = nullptr;
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
+    QPointer<QMessageBox> m_errorLater;
 };

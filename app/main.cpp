@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "LineWorker.h"
+#include "SerialCom.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -42,7 +44,8 @@ int main(int argc, char *argv[])
     parser.addOption(page);
     parser.process(app);
 
-    TLogoAppForm window;
+    // The line to the mixer: the serial ports on the real clock.
+    TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<SerialCom>(), nullptr));
     window.show();
     if (parser.isSet(screenshot))
         ScheduleScreenshot(window, parser.value(screenshot), parser.value(page).toInt());

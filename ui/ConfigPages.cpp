@@ -149,6 +149,12 @@ void ConfigPages::FillLists()
 void ConfigPages::ConnectHandlers()
 {
     Ui::ConfigPages &ui = *m_ui;
+    connect(ui.SendOutputButton, &QPushButton::clicked, this, &ConfigPages::SendOutputClicked);
+    connect(ui.SendAllOutputButton, &QPushButton::clicked, this, &ConfigPages::SendAllOutputsClicked);
+    connect(ui.SendInputButton, &QPushButton::clicked, this, &ConfigPages::SendInputClicked);
+    connect(ui.SendAllInputsButton, &QPushButton::clicked, this, &ConfigPages::SendAllInputsClicked);
+    connect(ui.SendSystemButton, &QPushButton::clicked, this, &ConfigPages::SendSystemClicked);
+    connect(ui.SendKeyButton, &QPushButton::clicked, this, &ConfigPages::SendKeyClicked);
     connect(ui.ZoneSelectComboBox, &QComboBox::activated, this, &ConfigPages::ZoneSelectComboBoxChange);
     connect(ui.InputSelectComboBox, &QComboBox::activated, this, &ConfigPages::InputSelectComboBoxChange);
     connect(ui.ZoneEdit, &QLineEdit::textChanged, this, &ConfigPages::ZoneEditChange);
@@ -236,11 +242,6 @@ void ConfigPages::ShowBitSet(const QList<QCheckBox *> &boxes, qint32 bits)
 {
     for (int n = 0; n < boxes.size(); ++n)
         boxes.at(n)->setChecked(bits & (1 << n));
-}
-
-QPushButton *ConfigPages::Button(const char *objectName) const
-{
-    return findChild<QPushButton *>(QLatin1String(objectName));
 }
 
 QLineEdit *ConfigPages::OldKeyEdit() const { return m_ui->OldKeyEdit; }

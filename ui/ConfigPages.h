@@ -11,7 +11,6 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace Ui {
 class ConfigPages;
@@ -37,8 +36,6 @@ public:
     void ShowInputSettings();
     void ShowSystemSettings();
 
-    // The page's buttons, for the main window to wire.
-    QPushButton *Button(const char *objectName) const;
     QLineEdit *OldKeyEdit() const;
     QLineEdit *NewKeyEdit() const;
     QLineEdit *NewKeyRepeatEdit() const;
@@ -48,6 +45,13 @@ public:
 
 signals:
     void Edited();
+    // The pages' send buttons; the main window does the sending.
+    void SendOutputClicked();
+    void SendAllOutputsClicked();
+    void SendInputClicked();
+    void SendAllInputsClicked();
+    void SendSystemClicked();
+    void SendKeyClicked();
 
 private:
     void FillLists();

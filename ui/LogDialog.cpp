@@ -1,6 +1,7 @@
 #include "LogDialog.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QColor>
 #include <QGuiApplication>
 #include <QTextCursor>
@@ -94,4 +95,14 @@ void TLogDlog::EditSelectionChange()
 
 void TLogDlog::reject()
 {
+}
+
+void TLogDlog::closeEvent(QCloseEvent *event)
+{
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    hide();
+    event->accept();
 }

@@ -47,6 +47,12 @@ public slots:
     // View menu's back: its check marks would lie.
     void reject() override;
 
+protected:
+    // Only the user's own close is refused: the close the application sends
+    // to every window when it quits goes through, or the program could never
+    // end while the log shows.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     std::unique_ptr<Ui::TLogDlog> m_ui;
     QTextCharFormat m_format;

@@ -1,10 +1,11 @@
 #include "TransferDialog.h"
 
-#include <QEventLoop>
+#include <limits>
+
 #include <QProgressDialog>
-#include <QScopeGuard>
 #include <QWidget>
 
+#include "CommandChannel.h"
 #include "LogDialog.h"
 
 TransferDialog::TransferDialog(LineWorker &worker, QWidget *mainWindow, TLogDlog *log, QObject *parent)
@@ -16,9 +17,15 @@ TransferDialog::TransferDialog(LineWorker &worker, QWidget *mainWindow, TLogDlog
         connect(&m_worker, &LineWorker::LogEvent, log, &TLogDlog::LogText);
     connect(&m_worker, &LineWorker::Progress, this, &TransferDialog::OnProgress);
     connect(&m_worker, &LineWorker::Finished, this, &TransferDialog::OnFinished);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(ShowDelayMs);
+    connect(&m_showTimer, &QTimer::timeout, this, &TransferDialog::ShowProgress);
 }
 
-TransferDialog::~TransferDialog() = default;
+TransferDialog::~TransferDialog()
+{
+    delete m_progress;
+}
 
 QString TransferDialog::ProgressText(int done, int total, qint64 msLeft)
 {
@@ -34,19 +41,25 @@ QString TransferDialog::ProgressText(int done, int total, qint64 msLeft)
     return tr("%1, about %2 left").arg(count, left);
 }
 
-Result TransferDialog::Run(const QString &title, LineWorker::Job job, int totalCommands, qint64 estimatedMs)
+bool TransferDialog::Start(const QString &title, LineWorker::Job job, int totalCommands, qint64 estimatedMs, Done done)
 {
-    if (m_running)
-        return Result::Failure(tr("Another transfer is still running."));
-    if (!job)
-        return Result::Failure(tr("Nothing to send."));
+    if (m_running || !job)
+        return false;
+
+    // Whether the user stopped it, as the line thread saw it at the end.
+    auto sawCancel = std::make_shared<bool>(false);
+    LineWorker::Job watched = [job = std::move(job), sawCancel](CommandChannel &channel) {
+        const Result result = job(channel);
+        *sawCancel = channel.IsCancelled();
+        return result;
+    };
+    if (!m_worker.Start(std::move(watched), totalCommands))
+        return false;
 
     m_running = true;
-    m_finished = false;
     m_cancelled = false;
-    m_result = Result::Success();
-
-    const bool wasEnabled = m_mainWindow && m_mainWindow->isEnabled();
+    m_lineSawCancel = sawCancel;
+    m_done = std::move(done);
 
     auto *progress = new QProgressDialog(m_mainWindow);
     m_progress = progress;
@@ -54,49 +67,47 @@ Result TransferDialog::Run(const QString &title, LineWorker::Job job, int totalC
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoClose(false);
     progress->setAutoReset(false);
+    // It shows when the timer below says so, never by its own estimate.
+    progress->setMinimumDuration(std::numeric_limits<int>::max());
     progress->setRange(0, qMax(totalCommands, 0));
     progress->setValue(0);
     progress->setLabelText(ProgressText(0, totalCommands, estimatedMs));
-    progress->setMinimumDuration(ShowDelayMs);
+    progress->hide();
     connect(progress, &QProgressDialog::canceled, this, &TransferDialog::Cancel);
 
-    // Everything that was changed comes back on every way out of here.
-    const auto restore = qScopeGuard([this, wasEnabled, progress] {
-        if (m_mainWindow)
-            m_mainWindow->setEnabled(wasEnabled);
-        progress->hide();
-        progress->deleteLater();
-        m_running = false;
-    });
-
     if (m_mainWindow) {
+        m_wasEnabled = m_mainWindow->isEnabled();
+        m_hadCursor = m_mainWindow->testAttribute(Qt::WA_SetCursor);
+        m_cursor = m_mainWindow->cursor();
+        m_mainWindow->setCursor(Qt::WaitCursor);
         m_mainWindow->setEnabled(false);
         // A disabled window disables its child windows too; the dialog
         // must stay usable, or there would be no way to stop.
         progress->setEnabled(true);
     }
+    m_showTimer.start();
+    return true;
+}
 
-    if (!m_worker.Start(std::move(job), totalCommands))
-        return Result::Failure(tr("The line is busy."));
+QProgressDialog *TransferDialog::ProgressDialog() const
+{
+    return m_progress && m_progress->isVisible() ? m_progress.data() : nullptr;
+}
 
-    QEventLoop loop;
-    m_loop = &loop;
-    while (!m_finished) {
-        loop.exec();
-        // Only Finished ends the loop on purpose; an application quit ends
-        // every loop, and the transfer is then stopped and waited for.
-        if (!m_finished)
-            m_worker.RequestCancel();
-    }
-    m_loop = nullptr;
-    return m_result;
+void TransferDialog::ShowProgress()
+{
+    if (m_running && !m_cancelled && m_progress)
+        m_progress->show();
 }
 
 void TransferDialog::Cancel()
 {
-    if (!m_running || m_finished)
+    if (!m_running || m_cancelled)
         return;
     m_cancelled = true;
+    m_showTimer.stop();
+    if (m_progress)
+        m_progress->hide();
     m_worker.RequestCancel();
 }
 
@@ -115,8 +126,22 @@ void TransferDialog::OnFinished(const Result &result)
 {
     if (!m_running)
         return;
-    m_result = result;
-    m_finished = true;
-    if (m_loop)
-        m_loop->quit();
+    // Everything the transfer changed comes back before the caller goes on,
+    // so whatever it shows next is not covered by the progress dialog.
+    m_showTimer.stop();
+    delete m_progress;
+    if (m_mainWindow) {
+        m_mainWindow->setEnabled(m_wasEnabled);
+        if (m_hadCursor)
+            m_mainWindow->setCursor(m_cursor);
+        else
+            m_mainWindow->unsetCursor();
+    }
+    m_running = false;
+    const TransferEnd end{result, m_cancelled || *m_lineSawCancel};
+    const Done done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(end);
+    emit Ended();
 }

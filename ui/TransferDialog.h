@@ -1,23 +1,40 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include <QCursor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "LineWorker.h"
 #include "Result.h"
 
-class QEventLoop;
 class QProgressDialog;
 class QWidget;
 class TLogDlog;
 
+// How a transfer ended, as the line thread saw it.
+struct TransferEnd
+{
+    Result Status;
+    // The user stopped it (Cancel, or the window going away).
+    bool Cancelled = false;
+};
+
 // Runs one transfer on the line worker while the main window takes no
-// input: a progress dialog, window-modal to the main window, shows the
-// commands done out of the total and the time left, and its Cancel stops
-// the transfer after the exchange under way. The log fills as the traffic
-// happens. Whatever way the transfer ends, the main window gets back the
-// enabled state it had (Send All enables it afterwards itself).
+// input: the main window is disabled and shows the hourglass, and a
+// progress dialog, window-modal to it and shown only once the transfer has
+// run for ShowDelayMs, gives the commands done out of the total and the time
+// left; its Cancel stops the transfer after the exchange under way. The log
+// fills as the traffic happens.
+//
+// Start returns at once; the caller goes on in the continuation it passes,
+// which runs once the transfer has ended, after the progress dialog has gone
+// and the main window has its enabled state and cursor back. Nothing waits
+// in an event loop of its own, so a quitting application never spins here.
 //
 // The worker's log events go to `log` for as long as this object lives,
 // also those of jobs run without it: connect them nowhere else, or every
@@ -29,34 +46,48 @@ class TransferDialog : public QObject
 public:
     static constexpr int ShowDelayMs = 500; // a transfer this short shows no dialog
 
+    using Done = std::function<void(const TransferEnd &)>;
+
     TransferDialog(LineWorker &worker, QWidget *mainWindow, TLogDlog *log, QObject *parent = nullptr);
     ~TransferDialog() override;
 
-    // Runs `job` and returns its result once it has ended, handling events
-    // meanwhile. `totalCommands` and `estimatedMs` (e.g. from
+    // Starts `job`. `totalCommands` and `estimatedMs` (e.g. from
     // Transfers::Plan) seed the progress until the first exchange; pass -1
-    // for an estimate not known. Refused with a failure, nothing run, while
-    // another transfer is running.
-    Result Run(const QString &title, LineWorker::Job job, int totalCommands, qint64 estimatedMs = -1);
+    // for an estimate not known. False, with nothing run and `done` not
+    // called, while another transfer is running or the line is taken.
+    bool Start(const QString &title, LineWorker::Job job, int totalCommands, qint64 estimatedMs, Done done);
 
     // A close request or another transfer must wait while this is true.
     bool IsRunning() const { return m_running; }
     // As the dialog's Cancel button.
     void Cancel();
+    // The progress dialog of the transfer under way, once it shows.
+    QProgressDialog *ProgressDialog() const;
 
     // "123 of 345 commands, about 1 min 02 s left".
     static QString ProgressText(int done, int total, qint64 msLeft);
 
+signals:
+    // After the continuation of a transfer has run.
+    void Ended();
+
 private:
+    void ShowProgress();
     void OnProgress(int done, int total, qint64 msLeft);
     void OnFinished(const Result &result);
 
     LineWorker &m_worker;
     QPointer<QWidget> m_mainWindow;
+    // Made when the transfer starts, shown by m_showTimer, deleted the moment
+    // the transfer ends: a dialog that outlived its job could come up later
+    // over the message that reports the end.
     QPointer<QProgressDialog> m_progress;
-    QEventLoop *m_loop = nullptr;
+    QTimer m_showTimer;
     bool m_running = false;
-    bool m_finished = false;
     bool m_cancelled = false;
-    Result m_result;
+    bool m_wasEnabled = true;
+    QCursor m_cursor;
+    bool m_hadCursor = false;
+    std::shared_ptr<bool> m_lineSawCancel;
+    Done m_done;
 };

@@ -20,8 +20,9 @@ void SteadyClock::WaitUntil(qint64 deadlineMs)
 
 void VirtualClock::WaitUntil(qint64 deadlineMs)
 {
-    if (deadlineMs > m_now)
-        m_now = deadlineMs;
+    qint64 now = m_now.load();
+    while (deadlineMs > now && !m_now.compare_exchange_weak(now, deadlineMs)) {
+    }
 }
 
 void VirtualClock::Advance(qint64 ms)

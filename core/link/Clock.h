@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <chrono>
 
 // Milliseconds since a fixed start, and a blocking wait. The command channel
@@ -28,14 +29,15 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// Time that moves only when somebody waits or advances it.
+// Time that moves only when somebody waits or advances it. The line thread
+// waits on it while a test reads it.
 class VirtualClock final : public Clock
 {
 public:
-    qint64 NowMs() override { return m_now; }
+    qint64 NowMs() override { return m_now.load(); }
     void WaitUntil(qint64 deadlineMs) override;
     void Advance(qint64 ms);
 
 private:
-    qint64 m_now = 0;
+    std::atomic<qint64> m_now{0};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // The line to the mixer as the command channel sees it. Implemented by
 // SerialCom on a real serial port and by scripted fakes in the tests.
@@ -22,4 +23,11 @@ public:
     // Returns as soon as ReadSize bytes have arrived or ReadTimeoutMs after it
     // began, with what arrived (possibly nothing). Empty when closed.
     virtual QByteArray Read() = 0;
+
+    // Why the last open failed, in the system's words; empty after one that
+    // worked, or where the port cannot tell.
+    virtual QString OpenError() const { return {}; }
+    // What the open port is, as the user knows it (a device path); empty
+    // while closed or where there is nothing to name.
+    virtual QString Device() const { return {}; }
 };

@@ -4,6 +4,7 @@
 #include <exception>
 #include <future>
 
+#include <QMetaObject>
 #include <QThread>
 
 #include "Clock.h"
@@ -131,6 +132,17 @@ Result LineWorker::RunSync(Job job, int totalCommands)
     return result.get();
 }
 
+void LineWorker::Queue(Job job, QObject *context, std::function<void(const Result &)> done)
+{
+    if (!job)
+        return;
+    Post([this, job = std::move(job), context, done = std::move(done)] {
+        const Result result = Guarded(job);
+        if (done)
+            QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+    });
+}
+
 void LineWorker::RequestCancel()
 {
     m_channel->RequestCancel();
@@ -140,17 +152,21 @@ Result LineWorker::Execute(const Job &job)
 {
     m_done = 0;
     m_startMs = m_clock->NowMs();
-    Result result;
-    // Nothing may escape into the thread's event loop: the program would end.
-    try {
-        result = job(*m_channel);
-    } catch (const std::exception &error) {
-        result = Result::Failure(QString::fromLocal8Bit(error.what()));
-    } catch (...) {
-        result = Result::Failure(tr("The line job failed."));
-    }
+    const Result result = Guarded(job);
     m_busy.store(false);
     return result;
+}
+
+Result LineWorker::Guarded(const Job &job)
+{
+    // Nothing may escape into the thread: the program would end.
+    try {
+        return job(*m_channel);
+    } catch (const std::exception &error) {
+        return Result::Failure(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        return Result::Failure(tr("The line job failed."));
+    }
 }
 
 void LineWorker::OnExchange()

@@ -45,6 +45,11 @@ public:
     // ended; emits LogEvent and Progress but not Finished. A failure, with
     // nothing run, while another job is running. Not from inside a job.
     Result RunSync(Job job, int totalCommands = 0);
+    // Runs `job` on the line thread after the jobs queued before it, without
+    // claiming the line as Start does (for short jobs such as opening a
+    // port), and hands its result to `done` on the thread of `context`.
+    // `context` must outlive the worker: the window that owns it does.
+    void Queue(Job job, QObject *context, std::function<void(const Result &)> done);
     // The job stops after the exchange under way. Safe from any thread.
     void RequestCancel();
     bool IsBusy() const { return m_busy.load(); }
@@ -67,6 +72,7 @@ private:
     void Post(std::function<void()> task);
     void Loop();
     Result Execute(const Job &job);
+    Result Guarded(const Job &job);
     void OnExchange();
 
     std::unique_ptr<Clock> m_ownClock;

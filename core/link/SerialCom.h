@@ -36,9 +36,9 @@ public:
     // What the last Read delivered.
     const QByteArray &ReceiveText() const { return m_receiveText; }
     // The device of the open port; empty while closed.
-    QString Device() const;
+    QString Device() const override;
     // Why the last open failed (the system's words); empty after one that worked.
-    QString OpenError() const { return m_openError; }
+    QString OpenError() const override { return m_openError; }
 
 private:
     bool OpenPath(const QString &device);

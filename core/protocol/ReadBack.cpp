@@ -374,7 +374,8 @@ Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config)
     return ReadSystem(reader, config) ? Result::Success() : reader.Failure();
 }
 
-ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown)
+ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown,
+                      const std::function<void(const QString &)> &onVersionWarning)
 {
     ReadAllResult result;
     DeviceConfig copy = target;
@@ -386,8 +387,11 @@ ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::
         result.Status = Result::Failure(CancelledMessage + UnchangedSentence);
         return result;
     }
-    if (!version)
+    if (!version) {
         result.VersionWarning = version.Message;
+        if (onVersionWarning)
+            onVersionWarning(version.Message);
+    }
     // A version the mixer reported stays, however the rest goes.
     target.System.DeviceVersion = copy.System.DeviceVersion;
     if (onTotalKnown)

@@ -67,7 +67,10 @@ struct ReadAllResult
 // The whole read-back: version, zones, groups, inputs, system. Only a
 // complete read-back replaces `target`; when it stops, `target` is left as
 // it was, apart from a DeviceVersion the mixer did report.
-// `onTotalKnown` hears ExpectedCommandCount() once the version is known.
-ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown = {});
+// `onTotalKnown` hears ExpectedCommandCount() once the version is known, and
+// `onVersionWarning` the VersionWarning as soon as the version query failed;
+// both on the thread that reads, while the read goes on.
+ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown = {},
+                      const std::function<void(const QString &)> &onVersionWarning = {});
 
 } // namespace ReadBack

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +55,7 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
     {
         MessageBoxCatcher catcher;
         com1->trigger();
-        QCOMPARE(catcher.Texts, QStringList{QStringLiteral("Cannot connect on COM1")});
+        QTRY_COMPARE(catcher.Texts, QStringList{QStringLiteral("Cannot connect on COM1")});
         QCOMPARE(catcher.Icons.value(0), QMessageBox::Critical);
     }
 
@@ -65,8 +66,11 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
     QVERIFY(other.waitForFinished(5000));
     {
         MessageBoxCatcher catcher;
+        QSignalSpy opened(&window, &TLogoAppForm::PortOpened);
         com1->trigger();
-        QTest::qWait(200);
+        QVERIFY(opened.wait(5000));
+        QCOMPARE(opened.first(), (QVariantList{1, true}));
+        QCoreApplication::processEvents();
         QCOMPARE(catcher.Texts, QStringList());
     }
     QVERIFY(!line.Open(sim.Device()));

@@ -78,7 +78,8 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     MessageBoxCatcher catcher;
     QElapsedTimer timer;
     timer.start();
-    window.Pages().Button("SendOutputButton")->click();
+    window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
     qInfo("Send Output with the mixer silent after %d commands took %lld ms of %lld planned", SilentAfter,
           timer.elapsed(), plan.BudgetMs);
 
@@ -92,7 +93,8 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
 
     exchanges = 0;
     window.State().SelectedInput = 0;
-    window.Pages().Button("SendInputButton")->click();
+    window.Pages().findChild<QPushButton *>(QStringLiteral("SendInputButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
     QCOMPARE(exchanges.load(), 2);
     QVERIFY(window.isEnabled());
     QCOMPARE(catcher.Texts, QStringList());

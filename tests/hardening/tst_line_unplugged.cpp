@@ -18,6 +18,7 @@
 #include "SimulatorLine.h"
 #include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
+#include "TransferDialog.h"
 #include "Transfers.h"
 #include "MessageBoxCatcher.h"
 
@@ -248,18 +249,19 @@ void TestLineUnplugged::windowSendEndsAndReopenTells()
     const DeviceConfig config = window.Config();
 
     MessageBoxCatcher catcher;
-    window.Pages().Button("SendOutputButton")->click();
+    window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
     QCOMPARE(exchanges.load(), plan.Commands);
     QVERIFY(window.isEnabled());
     QCOMPARE(window.Config(), config);
-    QCOMPARE(catcher.Texts.size(), 1);
+    QTRY_COMPARE(catcher.Texts.size(), 1);
     QVERIFY2(catcher.Texts.first().contains(QStringLiteral("did not reach the QVR-1")), qPrintable(catcher.Texts.first()));
 
     QVERIFY(m_sim->WaitGone());
     window.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
-    QCOMPARE(catcher.Texts.size(), 2);
+    QTRY_COMPARE(catcher.Texts.size(), 2);
     QCOMPARE(catcher.Texts.last(), QStringLiteral("Cannot connect on COM1"));
     QVERIFY(window.close());
 }

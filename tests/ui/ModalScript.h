@@ -90,9 +90,25 @@ public:
     QStringList Unexpected;
 
 private:
-    void Poll()
+    // The window that waits for an answer: the active modal one, or else a
+    // message box that does not block the window (one that reports what
+    // went wrong while a transfer carries on).
+    static QWidget *Waiting()
     {
         QWidget *modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<QProgressDialog *>(modal))
+            return modal;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (box && box->isVisible() && box->windowModality() == Qt::NonModal)
+                return box;
+        }
+        return modal;
+    }
+
+    void Poll()
+    {
+        QWidget *modal = Waiting();
         // A dialog that is shown again, like the close confirmation, is new.
         if (m_last && (!m_last->isVisible() || m_last != modal))
             m_last = nullptr;

@@ -10,13 +10,17 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include "CommandChannel.h"
 #include "ConfigPages.h"
+#include "LineWorker.h"
 #include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
+#include "PtyPair.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -46,6 +50,8 @@ private slots:
     void failedPortOpenFromMenu();
     void editMenuActsOnFocusedEdit();
     void portDevicesDialog();
+    void portDevicesReopenTheCheckedPort_data();
+    void portDevicesReopenTheCheckedPort();
     void helpAndViewMenus();
 
 private:
@@ -55,6 +61,14 @@ private:
         if (!a)
             qFatal("no menu item %s", name);
         return a;
+    }
+    // Whatever was queued on the line before is over once a job queued
+    // after it has run.
+    static void WaitLineIdle(TLogoAppForm &w)
+    {
+        bool done = false;
+        w.Worker().Queue([](CommandChannel &) { return Result::Success(); }, &w, [&done](const Result &) { done = true; });
+        QTRY_VERIFY(done);
     }
     static QPoint Centred(const TLogoAppForm &w)
     {
@@ -222,7 +236,7 @@ void TestMainWindow::failedPortOpenFromMenu()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     MessageBoxCatcher catcher;
     Item(w, "Com2MenuItem")->trigger();
-    QCOMPARE(catcher.Texts.value(0), QStringLiteral("Cannot connect on COM2"));
+    QTRY_COMPARE(catcher.Texts.value(0), QStringLiteral("Cannot connect on COM2"));
     QCOMPARE(catcher.Icons.value(0), QMessageBox::Critical);
     QCOMPARE(w.CheckedPort(), 2);
     QVERIFY(!Item(w, "Com1MenuItem")->isChecked());
@@ -276,6 +290,54 @@ void TestMainWindow::portDevicesDialog()
     QCOMPARE(shown, QStringLiteral("/nonexistent/qvr-tty2"));
     QCOMPARE(Store().value(QStringLiteral("Devices/COM2")).toString(), QStringLiteral("/dev/ttyUSB7"));
     QCOMPARE(Store().value(QStringLiteral("Devices/COM1")).toString(), QStringLiteral("/nonexistent/qvr-tty1"));
+}
+
+void TestMainWindow::portDevicesReopenTheCheckedPort_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<bool>("toPty");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("opens");
+    QTest::newRow("checked port to a line that opens") << QStringLiteral("Com1DeviceComboBox") << true << QStringList() << 1;
+    QTest::newRow("checked port to no line")
+        << QStringLiteral("Com1DeviceComboBox") << false << QStringList{QStringLiteral("Cannot connect on COM1")} << 1;
+    QTest::newRow("another port") << QStringLiteral("Com3DeviceComboBox") << true << QStringList() << 0;
+}
+
+void TestMainWindow::portDevicesReopenTheCheckedPort()
+{
+    QFETCH(QString, combo);
+    QFETCH(bool, toPty);
+    QFETCH(QStringList, messages);
+    QFETCH(int, opens);
+
+    PtyPair pty;
+    QVERIFY(pty.IsValid());
+    TLogoAppForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The start's own open of COM1 is over before the devices change.
+    WaitLineIdle(w);
+    QSignalSpy opened(&w, &TLogoAppForm::PortOpened);
+
+    const QString device = toPty ? pty.SlavePath() : QStringLiteral("/nonexistent/qvr-other");
+    MessageBoxCatcher catcher;
+    QTimer::singleShot(50, &w, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(top);
+            if (dialog && dialog->isVisible() && dialog->objectName() == QStringLiteral("PortDevicesDialog")) {
+                dialog->findChild<QComboBox *>(combo)->setEditText(device);
+                dialog->accept();
+            }
+        }
+    });
+    Item(w, "PortDevicesMenuItem")->trigger();
+    WaitLineIdle(w);
+    if (opens > 0)
+        QCOMPARE(opened.first(), (QVariantList{1, toPty}));
+    QTRY_COMPARE(catcher.Texts, messages);
+    QCOMPARE(int(opened.size()), opens);
+    QCOMPARE(w.CheckedPort(), 1);
 }
 
 void TestMainWindow::helpAndViewMenus()

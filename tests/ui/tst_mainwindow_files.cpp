@@ -330,7 +330,7 @@ void TestMainWindowFiles::sendKeyChecks()
     ModalScript script;
     for (int i = 0; i < messages; ++i)
         script.Answer(QMessageBox::Ok);
-    QTest::mouseClick(pages.Button("SendKeyButton"), Qt::LeftButton);
+    QTest::mouseClick(pages.findChild<QPushButton *>(QStringLiteral("SendKeyButton")), Qt::LeftButton);
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts.size(), messages);
     if (messages)

@@ -1,60 +1,30 @@
-// Transfers through the main window over a real pseudo-terminal, against
-// the project's mixer simulator: a send and a read-back that lands on the
-// pages, and a Cancel in the middle of a send.
+// Transfers through the main window against the project's mixer simulator
+// on a line in virtual time: a send and a read-back that lands on the pages,
+// a Cancel in the middle of a send, and what the window shows while a
+// transfer runs and once it has ended.
+
+#include <optional>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSettings>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include "CommandChannel.h"
 #include "CommandExport.h"
-#include "ConfigFile.h"
 #include "ConfigPages.h"
 #include "LogDialog.h"
 #include "ModalScript.h"
-#include "SimulatorProcess.h"
+#include "ReadBack.h"
+#include "SimulatedLine.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
-
-namespace {
-
-// The framed commands the simulator's trace shows arriving, in order.
-QByteArrayList Received(const QByteArray &trace)
-{
-    static const QRegularExpression rx(QStringLiteral("^rx \\d+ \\d+ (.*)$"));
-    QByteArray bytes;
-    for (const QByteArray &line : trace.split('\n')) {
-        const QRegularExpressionMatch m = rx.match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            bytes += m.captured(1).toLatin1();
-    }
-    QByteArrayList commands;
-    for (QByteArray &piece : bytes.split('>')) {
-        if (!piece.isEmpty())
-            commands << piece + '>';
-    }
-    return commands;
-}
-
-void PointCom1At(const QString &device)
-{
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
-    store.clear();
-    store.setValue(QStringLiteral("Devices/COM1"), device);
-    for (int n = 2; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
-}
-
-} // namespace
 
 class TestMainWindowTransfer : public QObject
 {
@@ -63,6 +33,9 @@ class TestMainWindowTransfer : public QObject
 private slots:
     void sendOutputThenReadBack();
     void cancelDuringSendAllOutputs();
+    void versionWarningShowsWhileTheReadGoesOn();
+    void shortTransferEndsBeforeItsMessage_data();
+    void shortTransferEndsBeforeItsMessage();
 
 private:
     template <typename T> static T *Find(QWidget &w, const char *name)
@@ -82,7 +55,6 @@ private:
 
 void TestMainWindowTransfer::sendOutputThenReadBack()
 {
-    QTemporaryDir dir;
     DeviceConfig known;
     known.Outputs[1].Name = "Reception";
     known.Outputs[1].MaxLevel = 5;
@@ -95,13 +67,10 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
     known.System.EMSource = 9;
     known.System.ZoneOffset = 15;
     known.System.MicGates = 0x5;
-    const QString file = dir.filePath(QStringLiteral("known.qvx"));
-    QVERIFY(SaveConfigFile(file, known).Ok);
 
-    SimulatorProcess sim({QStringLiteral("--load"), file});
-    QVERIFY2(sim.IsReady(), "the simulator did not start");
-    PointCom1At(sim.Device());
-    TLogoAppForm w;
+    SimulatedLine line;
+    line.Mixer.SetConfig(known);
+    TLogoAppForm w(line.TakeWorker());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     ModalScript noMessages;
@@ -114,12 +83,14 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
     QTest::keyClicks(name, QStringLiteral("Foyer"));
     Choose(w, "LevelComboBox", 10);
     QTest::mouseClick(Find<QPushButton>(w, "SendOutputButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
     QVERIFY(w.isEnabled());
     const QString log = w.Log().Edit()->toPlainText();
     QVERIFY(log.contains(QStringLiteral("<Z3")));
     QVERIFY(log.contains(QStringLiteral("<z3")));
 
     QTest::mouseClick(Find<QPushButton>(w, "ReadQvr1Button"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
     QVERIFY(w.isEnabled());
     QVERIFY(noMessages.Done());
     QCOMPARE(w.Config().System.DeviceVersion, QByteArray("1.05"));
@@ -150,59 +121,149 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
 
 void TestMainWindowTransfer::cancelDuringSendAllOutputs()
 {
-    SimulatorProcess sim({QStringLiteral("--trace")});
-    QVERIFY2(sim.IsReady(), "the simulator did not start");
-    PointCom1At(sim.Device());
-    TLogoAppForm w;
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // The one question expected: the refusal of a close request.
     ModalScript script;
     script.Answer(QMessageBox::Ok);
 
-    // Once the progress dialog shows a few commands done, ask to close the
-    // window, then press Cancel.
-    bool closed = true;
-    bool pressed = false;
-    QTimer cancel;
-    cancel.setInterval(20);
-    connect(&cancel, &QTimer::timeout, &w, [&] {
-        auto *progress = w.findChild<QProgressDialog *>();
-        if (pressed || !progress || !progress->isVisible() || progress->value() < 3)
-            return;
-        if (auto *button = progress->findChild<QPushButton *>()) {
-            pressed = true;
-            closed = w.close();
-            QTest::mouseClick(button, Qt::LeftButton);
-        }
-    });
-    cancel.start();
+    // The line stops before the fourth reply; meanwhile the window is
+    // disabled, shows the hourglass and, after its delay, the progress.
+    constexpr int HeldAt = 4;
+    line.Hold->HoldAt = HeldAt;
     Find<QTabWidget>(w, "PageControl")->setCurrentIndex(1);
     QTest::mouseClick(Find<QPushButton>(w, "SendAllOutputButton"), Qt::LeftButton);
-    cancel.stop();
+    QVERIFY(line.Hold->WaitHeld(10000));
+    QVERIFY(!w.isEnabled());
+    QCOMPARE(w.cursor().shape(), Qt::WaitCursor);
+    QTRY_VERIFY(w.Transfer().ProgressDialog());
+    QProgressDialog *progress = w.Transfer().ProgressDialog();
+    QCOMPARE(progress->value(), HeldAt - 1);
+    // A close request is refused while the transfer runs.
+    QVERIFY(!w.close());
+    QTRY_VERIFY(script.Done());
+    QVERIFY(script.Texts.first().startsWith(QStringLiteral("A transfer to the QVR-1 is running.")));
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel && cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    line.Hold->Release();
 
-    QVERIFY(pressed);
-    QVERIFY(!closed);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
     QVERIFY(w.isVisible());
     QVERIFY(w.isEnabled());
-    QVERIFY(script.Done());
-    QVERIFY(script.Texts.first().startsWith(QStringLiteral("A transfer to the QVR-1 is running.")));
-    QVERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
 
     QByteArrayList all;
     QVERIFY(CommandExport::RecordSendAll(w.Config(), all).Ok);
     QByteArrayList logged;
-    for (const QString &line : w.Log().Edit()->toPlainText().split(QLatin1Char('\n'))) {
-        if (all.contains(line.toLatin1()))
-            logged << line.toLatin1();
+    for (const QString &text : w.Log().Edit()->toPlainText().split(QLatin1Char('\n'))) {
+        if (all.contains(text.toLatin1()))
+            logged << text.toLatin1();
     }
-    // The log holds the first commands of the sequence, exactly those the
-    // mixer received, and far from all of the outputs'.
-    QVERIFY(logged.size() >= 3);
-    QVERIFY(logged.size() < 40);
-    QCOMPARE(logged, all.mid(0, logged.size()));
-    sim.Stop();
-    QCOMPARE(Received(sim.StandardError()), logged);
+    // The exchange under way when Cancel came finished; nothing went after
+    // it, and the mixer received exactly what the log shows.
+    QCOMPARE(logged, all.mid(0, HeldAt));
+    QCOMPARE(line.Mixer.FramesReceived(), HeldAt);
+}
+
+void TestMainWindowTransfer::versionWarningShowsWhileTheReadGoesOn()
+{
+    // A mixer that stops answering: the version query fails, and with the
+    // version known from before the read goes on until it cannot.
+    SimulatedLine line;
+    line.Mixer.Options().Silent = true;
+    TLogoAppForm w(line.TakeWorker());
+    w.Config().System.DeviceVersion = "1.05";
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    line.Hold->HoldAt = 10;
+    QTest::mouseClick(Find<QPushButton>(w, "ReadQvr1Button"), Qt::LeftButton);
+    QVERIFY(line.Hold->WaitHeld(10000));
+    // The warning is up while the transfer is still running, and takes
+    // its OK although the main window is disabled.
+    QMessageBox *warning = nullptr;
+    QTRY_VERIFY((warning = [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(top);
+            if (box && box->isVisible())
+                return box;
+        }
+        return static_cast<QMessageBox *>(nullptr);
+    }()));
+    QVERIFY(w.Transfer().IsRunning());
+    QCOMPARE(warning->text(), ReadBack::VersionError());
+    QVERIFY(warning->isEnabled());
+    QVERIFY(!w.isEnabled());
+
+    // The message that ends the read comes only once the warning is
+    // answered, so they come in the order they happened.
+    line.Hold->Release();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    ModalScript script;
+    script.Answer(QMessageBox::Ok).Answer(QMessageBox::Ok);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.size(), 2);
+    QCOMPARE(script.Texts.at(0), ReadBack::VersionError());
+    QVERIFY(script.Texts.at(1).startsWith(QStringLiteral("Reading stopped at")));
+    QVERIFY(w.isEnabled());
+    QVERIFY(!w.State().Modified);
+}
+
+void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("portOpen");
+    QTest::newRow("Get Version from a silent mixer") << QStringLiteral("VersionButton") << true;
+    QTest::newRow("Set Defaults with no port open") << QStringLiteral("SetDefaultButton") << false;
+}
+
+void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, portOpen);
+
+    SimulatedLine line;
+    line.Mixer.Options().Silent = true;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (!portOpen) {
+        // COM5 does not exist: the line is closed.
+        bool closed = false;
+        w.Worker().Queue(
+            [](CommandChannel &channel) {
+                channel.Port().Close();
+                return Result::Success();
+            },
+            &w, [&closed](const Result &) { closed = true; });
+        QTRY_VERIFY(closed);
+    }
+
+    // When the error shows, the transfer has ended and its progress dialog
+    // is gone for good; the box takes its OK.
+    int progressDialogs = -1;
+    bool enabled = false;
+    QStringList texts;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        progressDialogs = int(w.findChildren<QProgressDialog *>().size());
+        enabled = w.isEnabled();
+        texts << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start(5);
+    QTest::mouseClick(Find<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
+    QTRY_COMPARE(texts.size(), 1);
+    QCOMPARE(progressDialogs, 0);
+    QVERIFY(enabled);
+    QVERIFY(!w.Transfer().IsRunning());
 }
 
 QTEST_MAIN(TestMainWindowTransfer)

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QProgressDialog>
@@ -97,6 +98,18 @@ void WhenHeld(Line &line, QObject *context, std::function<void()> atHold)
     poll->start(1);
 }
 
+// Starts `job` and handles events until its continuation has run; the end
+// it saw, or nothing when it did not start or did not end in time.
+std::optional<TransferEnd> RunToEnd(TransferDialog &transfer, const QString &title, LineWorker::Job job, int total)
+{
+    std::optional<TransferEnd> end;
+    if (!transfer.Start(title, std::move(job), total, -1, [&end](const TransferEnd &e) { end = e; }))
+        return std::nullopt;
+    if (!QTest::qWaitFor([&end] { return end.has_value(); }, 20000))
+        return std::nullopt;
+    return end;
+}
+
 } // namespace
 
 class TestTransfer : public QObject
@@ -156,14 +169,18 @@ void TestTransfer::runsToTheEnd()
         QVERIFY(!main.isEnabled());
         // The log fills while the transfer runs, not at its end.
         QVERIFY(QTest::qWaitFor([&] { return log.Edit()->toPlainText() == LogOf(2); }, 2000));
-        const Result second = transfer.Run("Again", Commands(1), 1);
-        QVERIFY(!second.Ok);
-        QVERIFY(!second.Message.isEmpty());
+        // A second transfer is refused, and never reports an end.
+        QVERIFY(!transfer.Start("Again", Commands(1), 1, -1, [](const TransferEnd &) { QFAIL("a refused transfer ended"); }));
+        // The hourglass shows over the main window from start to end.
+        QCOMPARE(main.cursor().shape(), Qt::WaitCursor);
         checkedWhileRunning = true;
     });
 
-    const Result result = transfer.Run("Send All Outputs", Commands(count), count);
-    QVERIFY2(result.Ok, qPrintable(result.Message));
+    const std::optional<TransferEnd> end = RunToEnd(transfer, "Send All Outputs", Commands(count), count);
+    QVERIFY(end);
+    QVERIFY2(end->Status.Ok, qPrintable(end->Status.Message));
+    QVERIFY(!end->Cancelled);
+    QCOMPARE(main.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(checkedWhileRunning);
     QVERIFY(!transfer.IsRunning());
     QVERIFY(main.isEnabled());
@@ -176,7 +193,7 @@ void TestTransfer::runsToTheEnd()
     QCOMPARE(progress.constLast(), qMakePair(count, count));
     for (int n = 1; n <= count; ++n)
         QCOMPARE(progress.at(n - 1).first, n);
-    QTRY_VERIFY(main.findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(main.findChildren<QProgressDialog *>().isEmpty());
 }
 
 void TestTransfer::cancelStopsAfterTheExchangeUnderWay()
@@ -203,12 +220,14 @@ void TestTransfer::cancelStopsAfterTheExchangeUnderWay()
         clicked = true;
     });
 
-    const Result result = transfer.Run("Send All Outputs", Commands(10), 10);
+    const std::optional<TransferEnd> end = RunToEnd(transfer, "Send All Outputs", Commands(10), 10);
+    QVERIFY(end);
     QVERIFY(clicked);
     // The third command was on the line when Cancel came; it finished with
     // its reply, and nothing went out after it.
-    QCOMPARE(result.Ok, false);
-    QCOMPARE(result.Message, QStringLiteral("Stopped after 3 commands."));
+    QVERIFY(end->Cancelled);
+    QCOMPARE(end->Status.Ok, false);
+    QCOMPARE(end->Status.Message, QStringLiteral("Stopped after 3 commands."));
     QCOMPARE(line.Port->Commands.size(), 3);
     QTRY_COMPARE(log.Edit()->toPlainText(), LogOf(3));
     QVERIFY(main.isEnabled());
@@ -216,7 +235,8 @@ void TestTransfer::cancelStopsAfterTheExchangeUnderWay()
 
     // The line is free again for the next transfer.
     line.HoldAt = -1;
-    QVERIFY(transfer.Run("Send Output", Commands(1), 1).Ok);
+    const std::optional<TransferEnd> again = RunToEnd(transfer, "Send Output", Commands(1), 1);
+    QVERIFY(again && again->Status.Ok && !again->Cancelled);
 }
 
 void TestTransfer::endState_data()
@@ -241,14 +261,31 @@ void TestTransfer::endState()
     main.setEnabled(enabledBefore);
     TransferDialog transfer(*line.Worker, &main, nullptr);
 
-    const Result result = transfer.Run("Send Output", [jobFails](CommandChannel &channel) {
-        channel.SendCommand("SY,SD", ModeSend);
-        return jobFails ? Result::Failure("Value out of range") : Result::Success();
-    }, 1);
-    QCOMPARE(result.Ok, !jobFails);
+    // What the continuation finds: everything already back as it was.
+    bool enabledAtEnd = !enabledBefore;
+    Qt::CursorShape cursorAtEnd = Qt::WaitCursor;
+    int progressDialogsAtEnd = -1;
+    std::optional<TransferEnd> end;
+    QVERIFY(transfer.Start("Send Output",
+                           [jobFails](CommandChannel &channel) {
+                               channel.SendCommand("SY,SD", ModeSend);
+                               return jobFails ? Result::Failure("Value out of range") : Result::Success();
+                           },
+                           1, -1, [&](const TransferEnd &e) {
+                               enabledAtEnd = main.isEnabled();
+                               cursorAtEnd = main.cursor().shape();
+                               progressDialogsAtEnd = int(main.findChildren<QProgressDialog *>().size());
+                               end = e;
+                           }));
+    QTRY_VERIFY(end.has_value());
+    QCOMPARE(end->Status.Ok, !jobFails);
     if (jobFails)
-        QCOMPARE(result.Message, QStringLiteral("Value out of range"));
-    QCOMPARE(main.isEnabled(), enabledBefore);
+        QCOMPARE(end->Status.Message, QStringLiteral("Value out of range"));
+    QCOMPARE(enabledAtEnd, enabledBefore);
+    QCOMPARE(cursorAtEnd, Qt::ArrowCursor);
+    // Gone, not only hidden: a dialog whose show delay outlived a short
+    // job can never come up later over the message that reports its end.
+    QCOMPARE(progressDialogsAtEnd, 0);
     QCOMPARE(line.Port->Commands, QByteArrayList{"<SY,SD/>"});
 }
 

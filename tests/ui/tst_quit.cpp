@@ -1,0 +1,64 @@
+// Closing the main window ends the program, whatever else shows: the log
+// window in either style, the help window. Each case runs the application's
+// own event loop, as main() does, and checks that it returns.
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QtTest>
+
+#include "LogDialog.h"
+#include "TLogoAppForm.h"
+
+class TestQuit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingTheMainWindowEndsTheProgram_data();
+    void closingTheMainWindowEndsTheProgram();
+};
+
+void TestQuit::closingTheMainWindowEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("byExit");
+    QTest::newRow("log window, close") << QStringLiteral("LogWindowMenuItem") << false;
+    QTest::newRow("log window on top, close") << QStringLiteral("LogWindowOnTopMenuItem") << false;
+    QTest::newRow("log window on top, File Exit") << QStringLiteral("LogWindowOnTopMenuItem") << true;
+    QTest::newRow("help window, File Exit") << QStringLiteral("Help1") << true;
+}
+
+void TestQuit::closingTheMainWindowEndsTheProgram()
+{
+    QFETCH(QString, item);
+    QFETCH(bool, byExit);
+
+    auto window = std::make_unique<TLogoAppForm>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->findChild<QAction *>(item)->trigger();
+    if (item.startsWith(QLatin1String("Log")))
+        QVERIFY(window->Log().isVisible());
+
+    bool ended = false;
+    QTimer::singleShot(0, window.get(), [&window, byExit] {
+        if (byExit)
+            window->findChild<QAction *>(QStringLiteral("FileExitItem"))->trigger();
+        else
+            window->close();
+    });
+    // Only a loop that has not ended by then is stopped from outside.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    giveUp.start(10000);
+    const int code = QApplication::exec();
+    ended = code == 0;
+    QVERIFY2(ended, "the application went on running after its main window closed");
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->Log().isVisible());
+}
+
+QTEST_MAIN(TestQuit)
+#include "tst_quit.moc"
