@@ -8,8 +8,8 @@
 
 #include "Clock.h"
 #include "CommandChannel.h"
+#include "LineDevicePort.h"
 #include "LinePort.h"
-#include "SerialCom.h"
 
 // The channel writes colour and text in two calls; the log lines travel as
 // one event, so no other line can come between them.
@@ -30,7 +30,7 @@ private:
 };
 
 LineWorker::LineWorker(QObject *parent)
-    : LineWorker(std::make_unique<SerialCom>(), nullptr, parent)
+    : LineWorker(std::make_unique<LineDevicePort>(), nullptr, parent)
 {
 }
 
