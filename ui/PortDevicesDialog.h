@@ -12,7 +12,8 @@ class PortDevicesDialog;
 }
 
 // Lets the user say which device each of COM1 to COM4 stands for, picked
-// from the serial ports the system reports or typed as a path.
+// from the serial ports the system reports, or typed as a path or as the
+// network address of a serial device server; what is typed is kept as it is.
 class PortDevicesDialog final : public QDialog
 {
     Q_OBJECT

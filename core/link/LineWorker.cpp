@@ -9,8 +9,8 @@
 
 #include "Clock.h"
 #include "CommandChannel.h"
+#include "LineDevicePort.h"
 #include "LinePort.h"
-#include "SerialCom.h"
 
 // The channel writes colour and text in two calls; the log lines travel as
 // one event, so no other line can come between them.
@@ -31,7 +31,7 @@ private:
 };
 
 LineWorker::LineWorker(QObject *parent)
-    : LineWorker(std::make_unique<SerialCom>(), nullptr, parent)
+    : LineWorker(std::make_unique<LineDevicePort>(), nullptr, parent)
 {
 }
 

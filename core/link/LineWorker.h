@@ -31,7 +31,7 @@ class LineWorker : public QObject
 public:
     using Job = std::function<Result(CommandChannel &)>;
 
-    // A closed SerialCom on the real clock.
+    // A closed LineDevicePort on the real clock.
     explicit LineWorker(QObject *parent = nullptr);
     // Any line port; `clock` (not owned) may be null for the real clock.
     LineWorker(std::unique_ptr<LinePort> port, Clock *clock, QObject *parent = nullptr);

@@ -5,15 +5,19 @@
 
 #include <QFile>
 
-SimulatorProcess::SimulatorProcess(const QStringList &arguments)
+SimulatorProcess::SimulatorProcess(const QStringList &arguments, Line line)
+    : m_line(line)
 {
     if (m_stderr.open())
         m_process.setStandardErrorFile(m_stderr.fileName());
-    m_process.start(Program(), arguments);
+    QStringList options = arguments;
+    if (line == Line::Network)
+        options << QStringLiteral("--tcp") << QStringLiteral("0");
+    m_process.start(Program(), options);
     if (!m_process.waitForStarted(5000))
         return;
     m_pid = m_process.processId();
-    // The first line it prints names the device.
+    // The first line it prints names the device or the address.
     while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
     }
     m_device = QString::fromLocal8Bit(m_process.readLine()).trimmed();
@@ -31,6 +35,8 @@ QString SimulatorProcess::Program()
 
 bool SimulatorProcess::IsReady() const
 {
+    if (m_line == Line::Network)
+        return m_pid > 0 && m_device.startsWith(QLatin1String("tcp://"));
     return m_pid > 0 && m_device.startsWith(QLatin1Char('/'));
 }
 

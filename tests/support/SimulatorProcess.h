@@ -8,21 +8,31 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-// The simulator executable on a pseudo-terminal of its own, started as an
-// installer would start it, with the options a test needs. Its stderr (the
-// --trace output) goes to a file, so a long run never stalls on a full pipe.
+// The simulator executable on a pseudo-terminal of its own, or on a free
+// TCP port of the loopback address as behind a serial device server, started
+// as an installer would start it, with the options a test needs. Its stderr
+// (the --trace output) goes to a file, so a long run never stalls on a full
+// pipe.
 class SimulatorProcess
 {
 public:
-    explicit SimulatorProcess(const QStringList &arguments = {});
+    enum class Line
+    {
+        PseudoTerminal,
+        Network, // qvr1sim --tcp 0
+    };
+
+    explicit SimulatorProcess(const QStringList &arguments = {}, Line line = Line::PseudoTerminal);
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess &) = delete;
     SimulatorProcess &operator=(const SimulatorProcess &) = delete;
 
     static QString Program();
 
-    // Started, and it named its device.
+    // Started, and it named its device or address.
     bool IsReady() const;
+    // What the program opens: the pseudo-terminal's device, or the address
+    // "tcp://127.0.0.1:PORT".
     QString Device() const { return m_device; }
 
     // Ends it with SIGTERM, so it writes what --save asks for; true when it
@@ -44,6 +54,7 @@ private:
 
     QTemporaryFile m_stderr;
     QProcess m_process;
+    Line m_line;
     qint64 m_pid = 0;
     std::atomic<bool> m_gone{false};
     QString m_device;

@@ -1,6 +1,7 @@
-// qvr1sim: a QVR-1 mixer on a pseudo-terminal, for trying the configuration
-// program and its tests without the hardware. It runs until SIGINT, SIGTERM
-// or SIGHUP; stdin is not read, so it can run in the background of a script.
+// qvr1sim: a QVR-1 mixer on a pseudo-terminal or a TCP port, for trying the
+// configuration program and its tests without the hardware. It runs until
+// SIGINT, SIGTERM or SIGHUP; stdin is not read, so it can run in the
+// background of a script.
 
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "ConfigFile.h"
 #include "MixerSimulator.h"
 #include "PseudoTerminal.h"
+#include "TcpServerLine.h"
 
 namespace {
 
@@ -116,6 +118,110 @@ void RemoveLink(const QString &target, const QString &link)
         ::unlink(path.constData());
 }
 
+// Milliseconds since the mixer was switched on: the times of the trace and
+// of the mixer's timing model.
+class Uptime
+{
+public:
+    qint64 NowMs() const
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
+            .count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+// How long the loop may sleep: until `limit` (-1 for ever) or the next reply.
+int PollTimeout(const MixerSimulator &mixer, qint64 limit, qint64 now)
+{
+    const qint64 due = mixer.NextReplyDueMs();
+    if (due >= 0)
+        limit = limit < 0 ? qMax<qint64>(0, due - now) : qMin(limit, qMax<qint64>(0, due - now));
+    return int(limit);
+}
+
+void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, bool trace)
+{
+    const Uptime uptime;
+    qint64 noPeerUntilMs = -1;
+    bool running = true;
+    while (running) {
+        qint64 now = uptime.NowMs();
+        const bool watchLine = now >= noPeerUntilMs;
+        const int timeout = PollTimeout(mixer, watchLine ? -1 : noPeerUntilMs - now, now);
+
+        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, watchLine ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
+        now = uptime.NowMs();
+        if (fds[0].revents & POLLIN)
+            running = false;
+
+        if (watchLine && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            QByteArray bytes;
+            PseudoTerminal::ReadState state;
+            while ((state = line.Read(bytes)) == PseudoTerminal::ReadState::Data) {
+                if (trace)
+                    Trace("rx", now, bytes);
+                mixer.Receive(bytes, now);
+            }
+            if (state == PseudoTerminal::ReadState::NoPeer)
+                noPeerUntilMs = now + NoPeerPollMs;
+        }
+
+        const QByteArray replies = mixer.TakeReplies(now);
+        // A reply for a program that has closed the port would wait for the
+        // next one to open it; the mixer's was lost on the cable instead.
+        if (!replies.isEmpty() && now >= noPeerUntilMs) {
+            line.Write(replies);
+            if (trace)
+                Trace("tx", now, replies);
+        }
+    }
+}
+
+// One connection at a time, as a device server carries one serial line: the
+// next program is taken once the one connected has gone.
+void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, bool trace)
+{
+    const Uptime uptime;
+    bool running = true;
+    while (running) {
+        qint64 now = uptime.NowMs();
+        const int timeout = PollTimeout(mixer, -1, now);
+        const bool connected = line.ClientFd() >= 0;
+        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {connected ? line.ClientFd() : line.ListenFd(), POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeout);
+        if (ready < 0 && errno != EINTR)
+            break;
+        now = uptime.NowMs();
+        if (fds[0].revents & POLLIN)
+            running = false;
+
+        if (!connected && (fds[1].revents & POLLIN)) {
+            line.Accept();
+        } else if (connected && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            QByteArray bytes;
+            while (line.Read(bytes) == TcpServerLine::ReadState::Data) {
+                if (trace)
+                    Trace("rx", now, bytes);
+                mixer.Receive(bytes, now);
+            }
+        }
+
+        // With nobody connected a reply is lost, as on a cable nobody holds.
+        const QByteArray replies = mixer.TakeReplies(now);
+        if (!replies.isEmpty() && line.ClientFd() >= 0) {
+            line.Write(replies);
+            if (trace)
+                Trace("tx", now, replies);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -128,6 +234,8 @@ int main(int argc, char *argv[])
         "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
         "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
         "SIGTERM or SIGHUP; stdin is not read. The port may be closed and opened again.\n"
+        "With --tcp it is reached like a mixer behind a serial device server instead, and\n"
+        "its first line is the address to open, such as tcp://127.0.0.1:4001.\n"
         "Like the mixer it reads through a 16-character buffer: a command of 16 characters\n"
         "or more must come in pieces of 16, each followed by a pause (120 ms is enough),\n"
         "or it is refused. Refusals contain \"!\". The installer key starts at the factory\n"
@@ -164,7 +272,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption traceOption(QStringLiteral("trace"),
         QStringLiteral("Print every chunk that arrives (\"rx MS COUNT BYTES\", MS since start) and every "
                        "reply sent (\"tx ...\") on stderr."));
-    parser.addOptions({versionOption, linkOption, loadOption, saveOption, keyOption, silentOption, delayOption,
+    const QCommandLineOption tcpOption(QStringLiteral("tcp"),
+        QStringLiteral("Listen on a TCP port instead of a pseudo-terminal: PORT on the loopback address, or "
+                       "HOST:PORT (an IPv6 address in brackets); 0 picks a free port. Raw bytes, no Telnet. "
+                       "One program at a time is served; the next one waits until it has disconnected."),
+        QStringLiteral("[HOST:]PORT"));
+    parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption, delayOption,
                        dropOption, longOption, report14Option, traceOption});
     parser.process(app);
 
@@ -210,68 +323,41 @@ int main(int argc, char *argv[])
         mixer.Execute(QByteArrayLiteral("SY,SD"));
     }
 
-    PseudoTerminal line;
-    QString error;
-    if (!InstallSignals() || !line.Open(error)) {
-        Fail(error.isEmpty() ? QStringLiteral("cannot set up signals") : error);
+    if (!InstallSignals()) {
+        Fail(QStringLiteral("cannot set up signals"));
         return 1;
     }
-    const QString link = parser.value(linkOption);
-    if (!link.isEmpty() && !MakeLink(line.SlavePath(), link))
-        return 1;
-
-    std::printf("%s\n", qPrintable(line.SlavePath()));
-    std::fflush(stdout);
-
-    const auto start = std::chrono::steady_clock::now();
-    const auto nowMs = [start] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    };
-    qint64 noPeerUntilMs = -1;
-    bool running = true;
-    while (running) {
-        qint64 now = nowMs();
-        const bool watchLine = now >= noPeerUntilMs;
-        qint64 timeout = -1;
-        if (!watchLine)
-            timeout = noPeerUntilMs - now;
-        const qint64 due = mixer.NextReplyDueMs();
-        if (due >= 0)
-            timeout = timeout < 0 ? qMax<qint64>(0, due - now) : qMin(timeout, qMax<qint64>(0, due - now));
-
-        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
-        const int ready = ::poll(fds, watchLine ? 2 : 1, int(timeout));
-        if (ready < 0 && errno != EINTR)
-            break;
-        now = nowMs();
-        if (fds[0].revents & POLLIN)
-            running = false;
-
-        if (watchLine && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
-            QByteArray bytes;
-            PseudoTerminal::ReadState state;
-            while ((state = line.Read(bytes)) == PseudoTerminal::ReadState::Data) {
-                if (trace)
-                    Trace("rx", now, bytes);
-                mixer.Receive(bytes, now);
-            }
-            if (state == PseudoTerminal::ReadState::NoPeer)
-                noPeerUntilMs = now + NoPeerPollMs;
+    if (parser.isSet(tcpOption)) {
+        if (parser.isSet(linkOption)) {
+            Fail(QStringLiteral("--link names a pseudo-terminal; there is none with --tcp"));
+            return 2;
         }
-
-        const QByteArray replies = mixer.TakeReplies(now);
-        // A reply for a program that has closed the port would wait for the
-        // next one to open it; the mixer's was lost on the cable instead.
-        if (!replies.isEmpty() && now >= noPeerUntilMs) {
-            line.Write(replies);
-            if (trace)
-                Trace("tx", now, replies);
+        TcpServerLine line;
+        QString error;
+        if (!line.Listen(parser.value(tcpOption), error)) {
+            Fail(error);
+            return error.startsWith(QLatin1String("--tcp")) ? 2 : 1;
         }
+        std::printf("%s\n", qPrintable(line.Address()));
+        std::fflush(stdout);
+        ServeNetwork(mixer, line, trace);
+    } else {
+        PseudoTerminal line;
+        QString error;
+        if (!line.Open(error)) {
+            Fail(error);
+            return 1;
+        }
+        const QString link = parser.value(linkOption);
+        if (!link.isEmpty() && !MakeLink(line.SlavePath(), link))
+            return 1;
+        std::printf("%s\n", qPrintable(line.SlavePath()));
+        std::fflush(stdout);
+        ServePseudoTerminal(mixer, line, trace);
+        if (!link.isEmpty())
+            RemoveLink(line.SlavePath(), link);
     }
 
-    if (!link.isEmpty())
-        RemoveLink(line.SlavePath(), link);
     if (parser.isSet(saveOption)) {
         const Result saved = SaveConfigFile(parser.value(saveOption), mixer.Config());
         if (!saved) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+
+#include <QByteArray>
+#include <QString>
+
+#include "LinePort.h"
+
+class SerialCom;
+class TcpPort;
+
+// The line to the mixer wherever the user has put it: a serial device, or a
+// serial device server on the network ("tcp://HOST:PORT"). COM1 to COM4
+// stand for whichever of these the settings name, so neither the window nor
+// qvr1ctl needs to know which it is.
+class LineDevicePort final : public LinePort
+{
+public:
+    LineDevicePort();
+    ~LineDevicePort() override;
+
+    LineDevicePort(const LineDevicePort &) = delete;
+    LineDevicePort &operator=(const LineDevicePort &) = delete;
+
+    // Opens what COM`port` (1-4) stands for.
+    bool Open(int port) override;
+    // "COM1" ... "COM4" as in Open, a device path or a network address.
+    bool OpenDevice(const QString &device);
+    void Close() override;
+    bool IsOpen() const override;
+    qint64 Write(const QByteArray &bytes) override;
+    QByteArray Read() override;
+
+    // The device or address of the open line; empty while closed.
+    QString Device() const;
+    // Why the last open failed, or why a network connection was lost since;
+    // empty while all is well.
+    QString OpenError() const;
+
+private:
+    bool OpenTarget(const QString &target);
+    LinePort *Active() const;
+
+    // At most one of the two is there, made by the Open that needs it, so
+    // it belongs to the thread that uses it.
+    std::unique_ptr<SerialCom> m_serial;
+    std::unique_ptr<TcpPort> m_network;
+    QString m_openError;
+};

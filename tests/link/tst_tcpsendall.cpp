@@ -1,0 +1,148 @@
+#include <QRegularExpression>
+#include <QTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "Commands.h"
+#include "DeviceConfig.h"
+#include "SilentPort.h"
+#include "SimulatorProcess.h"
+#include "TcpPort.h"
+#include "Transfers.h"
+
+namespace {
+
+// A computer's timer and the simulator's wake-up can each be a little late;
+// the gap between two pieces as the simulator saw it may come out shorter
+// than the pause the program took by that much.
+constexpr int SchedulingSlackMs = 50;
+
+// Every byte the trace shows arriving, with the millisecond it arrived at.
+struct ArrivalStream
+{
+    QByteArray Bytes;
+    QList<qint64> AtMs;
+};
+
+// The trace writes bytes other than printable ones (and "\") as \xHH.
+QByteArray Unescaped(const QByteArray &text)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\\' && i + 3 < text.size() && text.at(i + 1) == 'x') {
+            bytes += char(text.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 3;
+        } else {
+            bytes += text.at(i);
+        }
+    }
+    return bytes;
+}
+
+ArrivalStream ParseTrace(const QByteArray &trace)
+{
+    static const QRegularExpression line(QStringLiteral("^rx (\\d+) (\\d+) (.*)$"));
+    ArrivalStream stream;
+    for (const QByteArray &text : trace.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(text));
+        if (!m.hasMatch())
+            continue;
+        const QByteArray bytes = Unescaped(m.captured(3).toLatin1());
+        if (bytes.size() != m.captured(2).toInt())
+            return {};
+        stream.Bytes += bytes;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            stream.AtMs << m.captured(1).toLongLong();
+    }
+    return stream;
+}
+
+QByteArrayList Recorded(const DeviceConfig &config, int position)
+{
+    VirtualClock clock;
+    SilentPort unused(clock);
+    CommandChannel recorder(unused, clock);
+    Commands::SendOutputCommands(recorder, config, position, ModeRecord);
+    return recorder.RecordedCommands();
+}
+
+} // namespace
+
+// Send All to the simulated mixer behind a serial device server, in real
+// time: the pieces and pauses reach it over the network as over a serial
+// line. Cancelled early in zone 3, so it takes about 15 s, not 80.
+class TestTcpSendAll : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void piecesAndPausesArriveAsOnTheLine();
+};
+
+void TestTcpSendAll::piecesAndPausesArriveAsOnTheLine()
+{
+    SimulatorProcess sim({QStringLiteral("--trace")}, SimulatorProcess::Line::Network);
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    TcpPort port;
+    QVERIFY2(port.OpenAddress(sim.Device()), qPrintable(port.OpenError()));
+    SteadyClock clock;
+    CommandChannel channel(port, clock);
+
+    DeviceConfig config;
+    config.Outputs[0].Name = "Function Room 12";
+    config.Outputs[1].Name = "Bar";
+    const QList<QByteArrayList> units = {Recorded(config, 0), Recorded(config, 1)};
+    const int cancelAt = int(units[0].size() + units[1].size() + 1);
+    int exchanges = 0;
+    channel.SetExchangeObserver([&](const QByteArray &) {
+        if (++exchanges == cancelAt)
+            channel.RequestCancel();
+    });
+
+    const qint64 start = clock.NowMs();
+    const Result sent = Transfers::SendAll(channel, config);
+    qInfo("Send All cancelled after %d commands, %lld ms", exchanges, clock.NowMs() - start);
+    QVERIFY2(sent.Message.contains(QStringLiteral("cancelled after %1 of").arg(cancelAt)), qPrintable(sent.Message));
+    QCOMPARE(channel.ReceiveBuffer().size(), cancelAt);
+    // The mixer took every command whole: pieces that came too close
+    // together would have been refused with "!".
+    for (const QByteArray &reply : channel.ReceiveBuffer())
+        QVERIFY2(!reply.isEmpty() && !reply.contains('!'), reply.constData());
+
+    port.Close();
+    QVERIFY(sim.Stop());
+    const ArrivalStream stream = ParseTrace(sim.StandardError());
+    QByteArrayList commands = units[0] + units[1];
+    const QByteArrayList zone3 = Recorded(config, 2);
+    commands << zone3.first();
+    // Exactly the commands, byte for byte: nothing added on the way.
+    QCOMPARE(stream.Bytes, commands.join());
+
+    qsizetype at = 0;
+    for (int c = 0; c < commands.size(); ++c) {
+        const QByteArray &framed = commands.at(c);
+        if (c > 0) {
+            // After the previous command: its last pause if it came in
+            // pieces, the wait for the reply, and after each zone the pause
+            // of Send All.
+            const QByteArray &previous = commands.at(c - 1);
+            qint64 least = CommandChannel::ReplyWaitMs;
+            if (previous.size() >= CommandChannel::PieceLength)
+                least += CommandChannel::PiecePauseMs;
+            if (c == units[0].size() || c == units[0].size() + units[1].size())
+                least += Transfers::PauseAfterUnitMs;
+            const qint64 gap = stream.AtMs.at(at) - stream.AtMs.at(at - 1);
+            QVERIFY2(gap >= least - SchedulingSlackMs,
+                     qPrintable(QStringLiteral("%1 ms before %2").arg(gap).arg(QString::fromLatin1(framed))));
+        }
+        for (qsizetype piece = CommandChannel::PieceLength; piece < framed.size(); piece += CommandChannel::PieceLength) {
+            const qint64 gap = stream.AtMs.at(at + piece) - stream.AtMs.at(at + piece - 1);
+            QVERIFY2(gap >= CommandChannel::PiecePauseMs - SchedulingSlackMs,
+                     qPrintable(QStringLiteral("%1 ms inside %2").arg(gap).arg(QString::fromLatin1(framed))));
+        }
+        at += framed.size();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTcpSendAll)
+#include "tst_tcpsendall.moc"
