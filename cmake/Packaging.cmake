@@ -125,3 +125,38 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
 
+# Tests: the completion on its own, and the package built by scripts/package
+# in a release build of its own (a fixture that runs alone, since it
+# compiles), then unpacked and checked.
+if(QVR1_TESTS)
+    add_test(NAME package_completion
+             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/completion_test.sh
+                     ${packaging_source}/qvr1ctl.bash-completion)
+    set_tests_properties(package_completion PROPERTIES LABELS package TIMEOUT 60)
+
+    set(package_tools dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate lexgrog man)
+    set(missing_tools)
+    foreach(tool ${package_tools})
+        find_program(QVR1_TOOL_${tool} ${tool})
+        if(NOT QVR1_TOOL_${tool})
+            list(APPEND missing_tools ${tool})
+        endif()
+    endforeach()
+    if(NOT HELP2MAN)
+        list(APPEND missing_tools help2man)
+    endif()
+    if(missing_tools)
+        message(STATUS "No package tests: ${missing_tools} not found (scripts/deps --package installs them)")
+    else()
+        set(package_test ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh)
+        set(package_build ${PROJECT_BINARY_DIR}/package)
+        add_test(NAME package_build COMMAND bash ${package_test} build ${package_build})
+        add_test(NAME package_contents
+                 COMMAND bash ${package_test} contents ${package_build} ${PROJECT_VERSION})
+        add_test(NAME package_lintian COMMAND bash ${package_test} lintian ${package_build})
+        set_tests_properties(package_build PROPERTIES
+            LABELS package TIMEOUT 1800 RUN_SERIAL TRUE FIXTURES_SETUP qvr1_package)
+        set_tests_properties(package_contents package_lintian PROPERTIES
+            LABELS package TIMEOUT 120 FIXTURES_REQUIRED qvr1_package)
+    endif()
+endif()
