@@ -1,0 +1,12 @@
+#include "PortAccessHint.h"
+
+QString PortAccessHint(const QString &reason)
+{
+    // Qt says "Permission denied" when the device itself cannot be opened and
+    // "Permission error while locking the device" when its lock file cannot
+    // be made. Windows says "Access is denied." for a port another program
+    // holds, which no group membership cures, so that gets no hint.
+    if (!reason.contains(QLatin1String("permission"), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("the user may need to be in the dialout group (sudo adduser $USER dialout, then log in again)");
+}
