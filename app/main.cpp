@@ -5,8 +5,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "LineDevicePort.h"
 #include "LineWorker.h"
-#include "SerialCom.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -44,8 +44,9 @@ int main(int argc, char *argv[])
     parser.addOption(page);
     parser.process(app);
 
-    // The line to the mixer: the serial ports on the real clock.
-    TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<SerialCom>(), nullptr));
+    // The line to the mixer: whatever COM1-COM4 stand for (a serial device
+    // or a device server's address), on the real clock.
+    TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<LineDevicePort>(), nullptr));
     window.show();
     if (parser.isSet(screenshot))
         ScheduleScreenshot(window, parser.value(screenshot), parser.value(page).toInt());

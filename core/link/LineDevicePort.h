@@ -33,10 +33,10 @@ public:
     QByteArray Read() override;
 
     // The device or address of the open line; empty while closed.
-    QString Device() const;
+    QString Device() const override;
     // Why the last open failed, or why a network connection was lost since;
     // empty while all is well.
-    QString OpenError() const;
+    QString OpenError() const override;
 
 private:
     bool OpenTarget(const QString &target);

@@ -52,10 +52,10 @@ public:
     QByteArray Read() override;
 
     // The address of the open connection as it was given; empty while closed.
-    QString Device() const;
+    QString Device() const override;
     // Why the last open failed, or why the connection was lost since, in
     // plain words ("connection refused"); empty while all is well.
-    QString OpenError() const { return m_openError; }
+    QString OpenError() const override { return m_openError; }
 
 private:
     bool StillConnected();
