@@ -362,7 +362,7 @@ void TLogoAppForm::EditAction(const char *slot)
 {
     // Whatever text box has the focus: the pages' edits, the log.
     QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0)
+    if (focus && focus->metaObject()->indexOfMethod(QByteArray(slot).append("()").constData()) >= 0)
         QMetaObject::invokeMethod(focus, slot);
 }
 

@@ -177,7 +177,7 @@ Result CheckOutput(const DeviceConfig &config, int position)
     } bands[] = {{"treble", eq.Treble}, {"mid", eq.Mid}, {"bass", eq.Bass}};
     for (const auto &band : bands) {
         if (!Choices::InRange(Choices::Eq(), band.Value))
-            return OutsideList(OutputLabel(position) + ' ' + QLatin1String(band.Band), band.Value,
+            return OutsideList(OutputLabel(position) + QLatin1Char(' ') + QLatin1String(band.Band), band.Value,
                                QStringLiteral("EQ values"));
     }
     return Result::Success();

@@ -67,7 +67,7 @@ bool ParseNumber(const QByteArray &text, int min, int max, int &value)
 
 int IndexOf(const QStringList &list, const QByteArray &text)
 {
-    return list.indexOf(QString::fromLatin1(text));
+    return static_cast<int>(list.indexOf(QString::fromLatin1(text)));
 }
 
 QByteArray Framed(const QByteArray &inner)
@@ -455,7 +455,7 @@ QByteArray MixerSimulator::ExecuteOutput(int position, const QByteArray &rest, c
         if (code == "Q")
             return Framed(echo + "= " + ChoiceText(Choices::PageTrigger(), out.PageTrigger).toLower());
         static const QByteArray codes = QByteArrayLiteral("OVA");
-        const int trigger = code.size() == 1 ? codes.indexOf(code.at(0)) : -1;
+        const int trigger = code.size() == 1 ? static_cast<int>(codes.indexOf(code.at(0))) : -1;
         if (trigger < 0)
             return refused;
         out.PageTrigger = trigger;
@@ -501,7 +501,7 @@ QByteArray MixerSimulator::ExecuteSystem(const QByteArray &body, const QByteArra
     if (body == "SY,IQ")
         return Framed(echo + '=' + PowerUpText(sys.PowerUpMode));
     if (body == "SY,IF" || body == "SY,ID" || body == "SY,IP") {
-        sys.PowerUpMode = QByteArrayLiteral("FDP").indexOf(body.at(4));
+        sys.PowerUpMode = static_cast<qint32>(QByteArrayLiteral("FDP").indexOf(body.at(4)));
         return ack;
     }
     if (body == "SY,SD") {
