@@ -23,7 +23,7 @@ void ResetToDefaults(DeviceConfig &config)
         OutputSettings &out = config.Outputs[o];
         out = OutputSettings{};
         out.Name = IsZone(o) ? Numbered("Zone ", o + 1) : Numbered("Group ", GroupOf(o) + 1);
-        out.Stereo = o <= 1;
+        out.Stereo = IsStereoCapable(o);
         out.MicEnables = o < MicCount ? 1 << o : 0;
     }
     config.Eq.fill(EqSettings{});

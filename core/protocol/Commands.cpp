@@ -78,9 +78,8 @@ QByteArrayList OutputBodies(const DeviceConfig &config, int position)
         if (output.PageTrigger >= 0 && output.PageTrigger < 3)
             trigger += triggers[output.PageTrigger];
         bodies << trigger;
-        // Stereo pairs exist only for zones 1 and 2, and the mixer sets them
-        // as a system command naming the zone.
-        if (position <= 1)
+        // The mixer sets a stereo pair as a system command naming the zone.
+        if (IsStereoCapable(position))
             bodies << "SY.Z" + Number(position + 1) + (output.Stereo ? ",S" : ",M");
     } else {
         const GroupSettings &group = config.Groups[GroupOf(position)];

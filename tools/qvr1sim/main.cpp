@@ -76,17 +76,6 @@ void Trace(const char *direction, qint64 atMs, const QByteArray &bytes)
     std::fflush(stderr);
 }
 
-bool IsKey(const QString &key)
-{
-    if (key.size() != 4)
-        return false;
-    for (QChar c : key) {
-        if (c < QLatin1Char('1') || c > QLatin1Char('8'))
-            return false;
-    }
-    return true;
-}
-
 // A link left by an earlier run is replaced; anything else at the path is not
 // touched.
 bool MakeLink(const QString &target, const QString &link)
@@ -189,7 +178,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString key = parser.value(keyOption);
-    if (!IsKey(key)) {
+    if (!MixerSimulator::IsInstallerKey(key.toLatin1())) {
         Fail(QStringLiteral("--key wants four digits from 1 to 8"));
         return 2;
     }
