@@ -20,6 +20,7 @@
 #include "ConfigFile.h"
 #include "MixerSimulator.h"
 #include "PseudoTerminal.h"
+#include "QvrVersion.h"
 
 namespace {
 
@@ -111,9 +112,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qvr1sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
 
+    // --version is the mixer's software version here, so the simulator's
+    // own version heads its help instead.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
+        "qvr1sim " QVR1_VERSION "\n"
         "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
         "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
         "SIGTERM or SIGHUP; stdin is not read. The port may be closed and opened again.\n"
