@@ -23,7 +23,9 @@ function(qvr_supported_flags out)
 endfunction()
 
 qvr_supported_flags(QVR_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
-qvr_supported_flags(QVR_CONVERSION_WARNINGS -Wconversion)
+# Narrowing that may lose a value; not the sign of an index, which clang's
+# -Wconversion counts as well and gcc's does not.
+qvr_supported_flags(QVR_CONVERSION_WARNINGS -Wconversion -Wno-sign-conversion)
 if(QVR1_WERROR)
     list(APPEND QVR_WARNINGS -Werror)
 endif()
