@@ -52,7 +52,7 @@ static void InitResources()
 
 namespace {
 
-const QString VersionText = QStringLiteral("V1.01");
+const QString VersionText = QString::fromLatin1(TAboutBox::ProgramVersion);
 const QString SkinResource = QStringLiteral(":/qvr1config/skin.qss");
 
 // A window value that exists with a type other than the one it is written

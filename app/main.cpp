@@ -7,6 +7,7 @@
 
 #include "LineDevicePort.h"
 #include "LineWorker.h"
+#include "QvrVersion.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -29,10 +30,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qvr1config"));
-    QApplication::setApplicationVersion(QStringLiteral("1.01"));
+    QApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the window to FILE and quit."),
                                   QStringLiteral("FILE"));
     QCommandLineOption page(QStringLiteral("page"), QStringLiteral("The page shown in the picture, 0-3."),

@@ -90,7 +90,8 @@ int main(int argc, char *argv[])
         const qint64 pausesMs = qint64(OutputCount + InputCount) * Transfers::PauseAfterUnitMs;
         const qint64 budgetMs = exchangesMs + pausesMs;
         QByteArrayList recorded;
-        CommandExport::RecordSendAll(config, recorded);
+        if (const Result exported = CommandExport::RecordSendAll(config, recorded); !exported)
+            return Fail(exported.Message);
 
         const double ratio = wallMs / double(budgetMs);
         const double cpuShare = 100.0 * double(cpuMs) / wallMs;
@@ -107,7 +108,8 @@ int main(int argc, char *argv[])
         if (sent != recorded || sent.size() != plan.Commands)
             result = 1;
 
-        worker.RunSync([](CommandChannel &c) {
+        // Closing cannot fail; the job only has to run on the worker's thread.
+        (void)worker.RunSync([](CommandChannel &c) {
             c.Port().Close();
             return Result::Success();
         });

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "QvrVersion.h"
+
 namespace Ui {
 class TAboutBox;
 }
@@ -15,7 +17,7 @@ class TAboutBox : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr const char *ProgramVersion = "V1.01";
+    static constexpr const char *ProgramVersion = "V" QVR1_VERSION;
 
     explicit TAboutBox(QWidget *parent = nullptr);
     ~TAboutBox() override;

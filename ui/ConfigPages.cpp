@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr int NameLength = 16;
-constexpr int KeyLength = 4;
-constexpr int Muted = 62;
-
 // Blocks the change notifications of every control on the pages for as long
 // as it lives, so that a show operation only shows.
 class PageBlocker
@@ -84,7 +80,7 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
     for (QLineEdit *key : {ui.OldKeyEdit, ui.NewKeyEdit, ui.NewKeyRepeatEdit}) {
         // The edits start out holding their own names, shown masked.
         key->setText(key->objectName());
-        TypedText::Limit(key, KeyLength);
+        TypedText::Limit(key, InstallerKeyLength);
         key->setEchoMode(QLineEdit::Password);
         key->setFont(fixed);
         SetKeyRejected(key, false);
@@ -294,9 +290,9 @@ void ConfigPages::ShowOutputSettings()
         ui.TrebleComboBox->setCurrentIndex(eq.Treble);
         ui.MidComboBox->setCurrentIndex(eq.Mid);
         ui.BassComboBox->setCurrentIndex(eq.Bass);
-        // Only zones 1 and 2 can be stereo; the others show "Mono" whatever
-        // is stored, and the stored value is left alone.
-        const bool stereoCapable = o <= 1;
+        // The zones that cannot be stereo show "Mono" whatever is stored,
+        // and the stored value is left alone.
+        const bool stereoCapable = IsStereoCapable(o);
         ui.OutputTypeComboBox->setEnabled(stereoCapable);
         ui.OutputTypeComboBox->setCurrentIndex(stereoCapable && out.Stereo ? 1 : 0);
     } else {
@@ -406,7 +402,7 @@ void ConfigPages::MinLevelComboBoxChange(int index)
     int min = index;
     const int max = m_ui->MaxLevelComboBox->currentIndex();
     if (min <= max) {
-        min = max >= Muted - 1 ? Muted : max + 1;
+        min = max >= MutedLevel - 1 ? MutedLevel : max + 1;
         m_ui->MinLevelComboBox->setCurrentIndex(min);
     }
     Output().MinLevel = min;

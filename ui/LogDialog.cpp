@@ -48,16 +48,7 @@ void TLogDlog::AppendText(const QByteArray &text)
     const qsizetype nul = text.indexOf('\0');
     const QByteArray chars = nul < 0 ? text : text.left(nul);
 
-    QByteArray output;
-    output.reserve(chars.size() + 2);
-    for (const char c : chars) {
-        output.append(c);
-        // LastChar outlives the call: a "/" ending one piece and a ">"
-        // starting the next still close the command's line.
-        if (c == '>' && LastChar == '/')
-            output.append('\n');
-        LastChar = c;
-    }
+    const QByteArray output = m_lineBreaker.Break(chars);
 
     QTextCursor cursor(m_ui->Edit->document());
     cursor.movePosition(QTextCursor::End);
@@ -74,7 +65,7 @@ void TLogDlog::LogText(LogColor color, const QByteArray &text)
 
 void TLogDlog::ClearLogButtonClick()
 {
-    LastChar = 0;
+    m_lineBreaker.Reset();
     m_ui->Edit->clear();
 }
 

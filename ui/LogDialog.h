@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QTextCharFormat>
 
+#include "LogLineBreaker.h"
 #include "LogSink.h"
 
 namespace Ui {
@@ -56,5 +57,5 @@ protected:
 private:
     std::unique_ptr<Ui::TLogDlog> m_ui;
     QTextCharFormat m_format;
-    char LastChar = 0;
+    LogLineBreaker m_lineBreaker;
 };

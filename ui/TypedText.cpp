@@ -26,22 +26,29 @@ int MaxTyped(const QLineEdit *edit)
     return edit->property(MaxTypedProperty).toInt();
 }
 
+// The edit's length limit: at least what may be typed, and never less than
+// the text it holds.
+int LengthAllowed(const QLineEdit *edit, const QString &text)
+{
+    return static_cast<int>(std::max<qsizetype>(MaxTyped(edit), text.size()));
+}
+
 } // namespace
 
 void TypedText::Limit(QLineEdit *edit, int maxTyped)
 {
     edit->setProperty(MaxTypedProperty, maxTyped);
     edit->setValidator(new Latin1Validator(edit));
-    edit->setMaxLength(std::max<int>(maxTyped, edit->text().size()));
+    edit->setMaxLength(LengthAllowed(edit, edit->text()));
     // The length allowed follows the text down as the user shortens an
     // over-long one, so it can never grow again past the limit.
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        edit->setMaxLength(std::max<int>(MaxTyped(edit), text.size()));
+        edit->setMaxLength(LengthAllowed(edit, text));
     });
 }
 
 void TypedText::SetText(QLineEdit *edit, const QString &text)
 {
-    edit->setMaxLength(std::max<int>(MaxTyped(edit), text.size()));
+    edit->setMaxLength(LengthAllowed(edit, text));
     edit->setText(text);
 }

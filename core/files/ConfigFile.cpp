@@ -1,5 +1,8 @@
 #include "ConfigFile.h"
 
+#include <array>
+#include <cstddef>
+
 #include <QFileInfo>
 
 #include "TextFile.h"
@@ -7,10 +10,123 @@
 namespace {
 
 constexpr int HexWidth = 4;
-constexpr int NameWidth = 16;
 
 const QByteArray Header = "MARLO ELECTRONICS QVR-1 CONFIG";
+// The version of the file format, not of the program.
 const QByteArray Version = "V1.01";
+
+// One fixed-width field of a line: the record member it holds, the column
+// it starts at (counted from 1), its width and how it is written. The kind
+// follows from the member's type: a number is a hex field, a boolean a
+// flag field, a text a name field.
+enum class FieldKind
+{
+    Hex,
+    Flag,
+    Name,
+};
+
+template <typename Record>
+struct Field
+{
+    int Column;
+    int Width;
+    FieldKind Kind;
+    qint32 Record::*Number = nullptr;
+    bool Record::*Flag = nullptr;
+    QByteArray Record::*Text = nullptr;
+};
+
+template <typename Record>
+constexpr Field<Record> HexField(int column, qint32 Record::*member)
+{
+    return {column, HexWidth, FieldKind::Hex, member, nullptr, nullptr};
+}
+
+template <typename Record>
+constexpr Field<Record> FlagField(int column, bool Record::*member)
+{
+    return {column, HexWidth, FieldKind::Flag, nullptr, member, nullptr};
+}
+
+template <typename Record>
+constexpr Field<Record> NameField(int column, QByteArray Record::*member)
+{
+    return {column, NameLength, FieldKind::Name, nullptr, nullptr, member};
+}
+
+// The fields of a line follow one another from column 1, without a gap or
+// an overlap, so writing them in order puts each at its column.
+template <typename Record, std::size_t N>
+constexpr bool Contiguous(const std::array<Field<Record>, N> &fields)
+{
+    int column = 1;
+    for (const Field<Record> &field : fields) {
+        if (field.Column != column)
+            return false;
+        column += field.Width;
+    }
+    return true;
+}
+
+using O = OutputSettings;
+constexpr std::array OutputLine{
+    FlagField(1, &O::Stereo),
+    NameField(5, &O::Name),
+    HexField(21, &O::MicEnables),
+    HexField(25, &O::MicPriorities),
+    HexField(29, &O::PriorityInput),
+    HexField(33, &O::LineEnables),
+    HexField(37, &O::PageTrigger),
+    HexField(41, &O::Source),
+    HexField(45, &O::Level),
+    HexField(49, &O::MaxLevel),
+    HexField(53, &O::MinLevel),
+};
+static_assert(Contiguous(OutputLine));
+
+using E = EqSettings;
+constexpr std::array EqLine{
+    HexField(1, &E::Treble),
+    HexField(5, &E::Mid),
+    HexField(9, &E::Bass),
+};
+static_assert(Contiguous(EqLine));
+
+using G = GroupSettings;
+constexpr std::array GroupLine{
+    HexField(1, &G::Members),
+    FlagField(5, &G::Enabled),
+};
+static_assert(Contiguous(GroupLine));
+
+using I = InputSettings;
+constexpr std::array InputLine{
+    NameField(1, &I::Name),
+    HexField(17, &I::Gain),
+};
+static_assert(Contiguous(InputLine));
+
+using S = SystemSettings;
+constexpr std::array SystemLine{
+    HexField(1, &S::MicGates),
+    HexField(5, &S::MicPriorityAttenuation),
+    HexField(9, &S::MicPriorityHold),
+    HexField(13, &S::MicPriorityRelease),
+    HexField(17, &S::PagingMicOffset),
+    FlagField(21, &S::AccessContactsInput),
+    HexField(25, &S::PMPriorityAttenuation),
+    HexField(29, &S::PMPriorityHold),
+    HexField(33, &S::PMPriorityRelease),
+    HexField(37, &S::LinePriorityHold),
+    HexField(41, &S::LinePriorityRelease),
+    HexField(45, &S::PowerUpMode),
+    HexField(49, &S::ZoneOffset),
+    FlagField(53, &S::MuteContactsNO),
+    HexField(57, &S::EMLevel),
+    HexField(61, &S::EMSource),
+};
+static_assert(Contiguous(SystemLine));
 
 // Only the low 16 bits fit the field; a read-back stores -1 for a reply that
 // matched nothing, and it must not widen the line.
@@ -28,36 +144,61 @@ QByteArray Flag(bool value)
 // either would shift or split the line, so the field is cut and blanked.
 QByteArray Name(const QByteArray &name)
 {
-    QByteArray field = name.left(NameWidth);
+    QByteArray field = name.left(NameLength);
     for (char &c : field) {
         if (static_cast<unsigned char>(c) < 32)
             c = ' ';
     }
-    return field.leftJustified(NameWidth, ' ');
+    return field.leftJustified(NameLength, ' ');
 }
 
-QByteArray Field(const QByteArray &line, int column, int width)
+// Trailing characters of code 32 and below are not part of a name read.
+QByteArray TrimmedName(QByteArray name)
 {
-    return line.mid(column - 1, width);
-}
-
-qint32 HexAt(const QByteArray &line, int column)
-{
-    return ParseHex(Field(line, column, HexWidth), HexWidth);
-}
-
-bool FlagAt(const QByteArray &line, int column)
-{
-    return ParseFlag(Field(line, column, HexWidth));
-}
-
-QByteArray NameAt(const QByteArray &line, int column)
-{
-    QByteArray name = Field(line, column, NameWidth);
     // Unsigned: Latin-1 letters above 127 are part of the name.
     while (!name.isEmpty() && static_cast<unsigned char>(name.back()) <= 32)
         name.chop(1);
     return name;
+}
+
+template <typename Record, std::size_t N>
+QByteArray WriteLine(const Record &record, const std::array<Field<Record>, N> &fields)
+{
+    QByteArray line;
+    for (const Field<Record> &field : fields) {
+        switch (field.Kind) {
+        case FieldKind::Hex:
+            line += Hex(record.*field.Number);
+            break;
+        case FieldKind::Flag:
+            line += Flag(record.*field.Flag);
+            break;
+        case FieldKind::Name:
+            line += Name(record.*field.Text);
+            break;
+        }
+    }
+    return line;
+}
+
+// A field that reaches past the end of the line reads what there is of it.
+template <typename Record, std::size_t N>
+void ReadLine(const QByteArray &line, Record &record, const std::array<Field<Record>, N> &fields)
+{
+    for (const Field<Record> &field : fields) {
+        const QByteArray text = line.mid(field.Column - 1, field.Width);
+        switch (field.Kind) {
+        case FieldKind::Hex:
+            record.*field.Number = ParseHex(text, field.Width);
+            break;
+        case FieldKind::Flag:
+            record.*field.Flag = ParseFlag(text);
+            break;
+        case FieldKind::Name:
+            record.*field.Text = TrimmedName(text);
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -67,23 +208,15 @@ QByteArrayList ConfigFileLines(const DeviceConfig &config)
     QByteArrayList lines;
     lines.reserve(ConfigFileLineCount);
     lines << Header << Version;
-    for (const OutputSettings &out : config.Outputs) {
-        lines << Flag(out.Stereo) + Name(out.Name) + Hex(out.MicEnables) + Hex(out.MicPriorities)
-                     + Hex(out.PriorityInput) + Hex(out.LineEnables) + Hex(out.PageTrigger)
-                     + Hex(out.Source) + Hex(out.Level) + Hex(out.MaxLevel) + Hex(out.MinLevel);
-    }
+    for (const OutputSettings &out : config.Outputs)
+        lines << WriteLine(out, OutputLine);
     for (const EqSettings &eq : config.Eq)
-        lines << Hex(eq.Treble) + Hex(eq.Mid) + Hex(eq.Bass);
+        lines << WriteLine(eq, EqLine);
     for (const GroupSettings &group : config.Groups)
-        lines << Hex(group.Members) + Flag(group.Enabled);
+        lines << WriteLine(group, GroupLine);
     for (const InputSettings &in : config.Inputs)
-        lines << Name(in.Name) + Hex(in.Gain);
-    const SystemSettings &s = config.System;
-    lines << Hex(s.MicGates) + Hex(s.MicPriorityAttenuation) + Hex(s.MicPriorityHold)
-                 + Hex(s.MicPriorityRelease) + Hex(s.PagingMicOffset) + Flag(s.AccessContactsInput)
-                 + Hex(s.PMPriorityAttenuation) + Hex(s.PMPriorityHold) + Hex(s.PMPriorityRelease)
-                 + Hex(s.LinePriorityHold) + Hex(s.LinePriorityRelease) + Hex(s.PowerUpMode)
-                 + Hex(s.ZoneOffset) + Flag(s.MuteContactsNO) + Hex(s.EMLevel) + Hex(s.EMSource);
+        lines << WriteLine(in, InputLine);
+    lines << WriteLine(config.System, SystemLine);
     return lines;
 }
 
@@ -106,54 +239,15 @@ Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, c
 
     DeviceConfig loaded;
     int n = 2;  // the header and version lines are not examined
-    for (OutputSettings &out : loaded.Outputs) {
-        const QByteArray &line = configLines.at(n++);
-        out.Stereo = FlagAt(line, 1);
-        out.Name = NameAt(line, 5);
-        out.MicEnables = HexAt(line, 21);
-        out.MicPriorities = HexAt(line, 25);
-        out.PriorityInput = HexAt(line, 29);
-        out.LineEnables = HexAt(line, 33);
-        out.PageTrigger = HexAt(line, 37);
-        out.Source = HexAt(line, 41);
-        out.Level = HexAt(line, 45);
-        out.MaxLevel = HexAt(line, 49);
-        out.MinLevel = HexAt(line, 53);
-    }
-    for (EqSettings &eq : loaded.Eq) {
-        const QByteArray &line = configLines.at(n++);
-        eq.Treble = HexAt(line, 1);
-        eq.Mid = HexAt(line, 5);
-        eq.Bass = HexAt(line, 9);
-    }
-    for (GroupSettings &group : loaded.Groups) {
-        const QByteArray &line = configLines.at(n++);
-        group.Members = HexAt(line, 1);
-        group.Enabled = FlagAt(line, 5);
-    }
-    for (InputSettings &in : loaded.Inputs) {
-        const QByteArray &line = configLines.at(n++);
-        in.Name = NameAt(line, 1);
-        in.Gain = HexAt(line, 17);
-    }
-    const QByteArray &line = configLines.at(n);
-    SystemSettings &s = loaded.System;
-    s.MicGates = HexAt(line, 1);
-    s.MicPriorityAttenuation = HexAt(line, 5);
-    s.MicPriorityHold = HexAt(line, 9);
-    s.MicPriorityRelease = HexAt(line, 13);
-    s.PagingMicOffset = HexAt(line, 17);
-    s.AccessContactsInput = FlagAt(line, 21);
-    s.PMPriorityAttenuation = HexAt(line, 25);
-    s.PMPriorityHold = HexAt(line, 29);
-    s.PMPriorityRelease = HexAt(line, 33);
-    s.LinePriorityHold = HexAt(line, 37);
-    s.LinePriorityRelease = HexAt(line, 41);
-    s.PowerUpMode = HexAt(line, 45);
-    s.ZoneOffset = HexAt(line, 49);
-    s.MuteContactsNO = FlagAt(line, 53);
-    s.EMLevel = HexAt(line, 57);
-    s.EMSource = HexAt(line, 61);
+    for (OutputSettings &out : loaded.Outputs)
+        ReadLine(configLines.at(n++), out, OutputLine);
+    for (EqSettings &eq : loaded.Eq)
+        ReadLine(configLines.at(n++), eq, EqLine);
+    for (GroupSettings &group : loaded.Groups)
+        ReadLine(configLines.at(n++), group, GroupLine);
+    for (InputSettings &in : loaded.Inputs)
+        ReadLine(configLines.at(n++), in, InputLine);
+    ReadLine(configLines.at(n), loaded.System, SystemLine);
 
     config = loaded;
     return Result::Success();

@@ -11,7 +11,9 @@
 // every line, single-byte text. The editor state and the mixer's software
 // version are not part of it.
 
-inline constexpr int ConfigFileLineCount = 35;
+// The header, the file format's version, then one line per output, zone
+// equaliser, group and input, and the system line: 35.
+inline constexpr int ConfigFileLineCount = 2 + OutputCount + ZoneCount + GroupCount + InputCount + 1;
 
 // The 35 lines of `config`, as a save writes them.
 QByteArrayList ConfigFileLines(const DeviceConfig &config);

@@ -1,5 +1,7 @@
 #include "Choices.h"
 
+#include "DeviceConfig.h"
+
 namespace {
 
 // "0", "-1", ... "-last"
@@ -30,7 +32,7 @@ namespace Choices {
 
 const QStringList &Level()
 {
-    static const QStringList list = Attenuations(61) << QStringLiteral("MUTE");
+    static const QStringList list = Attenuations(MutedLevel - 1) << QStringLiteral("MUTE");
     return list;
 }
 

@@ -19,6 +19,19 @@ inline constexpr bool IsZone(int position) { return position >= 0 && position < 
 inline constexpr bool IsGroup(int position) { return position >= ZoneCount && position < OutputCount; }
 // The Groups entry that a group position owns.
 inline constexpr int GroupOf(int position) { return position - ZoneCount; }
+// Only zones 1 and 2 can be stereo; every other output is mono.
+inline constexpr bool IsStereoCapable(int position) { return position == 0 || position == 1; }
+
+// The longest output or input name the editor lets be typed, and the width
+// of a name field in the configuration file.
+inline constexpr int NameLength = 16;
+// The characters of the mixer's installer-mode key. The key is no part of
+// the configuration; the editor limits its key edits to this, and
+// InstallerKey checks and sends it.
+inline constexpr int InstallerKeyLength = 4;
+// The index of "MUTE" in the Level and MinLevel lists. MaxLevel has no
+// "MUTE": its index 62 is -62 dB.
+inline constexpr int MutedLevel = 62;
 
 struct OutputSettings
 {
@@ -30,9 +43,9 @@ struct OutputSettings
     qint32 LineEnables = 0xFF;
     qint32 PageTrigger = 0;    // Off, Vox, Access
     qint32 Source = 0;         // input index + 1 is the input number
-    qint32 Level = 61;         // 0-61 = -i dB, 62 = muted
+    qint32 Level = 61;         // 0-61 = -i dB, MutedLevel = muted
     qint32 MaxLevel = 0;       // 0-62 = -i dB
-    qint32 MinLevel = 62;      // as Level
+    qint32 MinLevel = MutedLevel;  // as Level
 
     bool operator==(const OutputSettings &) const = default;
 };

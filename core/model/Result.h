@@ -4,7 +4,7 @@
 
 // The outcome of a core operation: success, or a failure with the message
 // that the user is shown. The core never throws across the event loop.
-struct Result
+struct [[nodiscard]] Result
 {
     bool Ok = true;
     QString Message;

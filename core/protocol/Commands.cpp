@@ -78,9 +78,8 @@ QByteArrayList OutputBodies(const DeviceConfig &config, int position)
         if (output.PageTrigger >= 0 && output.PageTrigger < 3)
             trigger += triggers[output.PageTrigger];
         bodies << trigger;
-        // Stereo pairs exist only for zones 1 and 2, and the mixer sets them
-        // as a system command naming the zone.
-        if (position <= 1)
+        // The mixer sets a stereo pair as a system command naming the zone.
+        if (IsStereoCapable(position))
             bodies << "SY.Z" + Number(position + 1) + (output.Stereo ? ",S" : ",M");
     } else {
         const GroupSettings &group = config.Groups[GroupOf(position)];
@@ -177,7 +176,7 @@ Result CheckOutput(const DeviceConfig &config, int position)
     } bands[] = {{"treble", eq.Treble}, {"mid", eq.Mid}, {"bass", eq.Bass}};
     for (const auto &band : bands) {
         if (!Choices::InRange(Choices::Eq(), band.Value))
-            return OutsideList(OutputLabel(position) + ' ' + QLatin1String(band.Band), band.Value,
+            return OutsideList(OutputLabel(position) + QLatin1Char(' ') + QLatin1String(band.Band), band.Value,
                                QStringLiteral("EQ values"));
     }
     return Result::Success();

@@ -4,11 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "DeviceConfig.h"
+
 // The installer-mode key of the mixer: four characters, each "1" to "8".
 // The key is a secret: it is checked here, sent once and never kept.
 namespace InstallerKey {
 
-inline constexpr int Length = 4;
+inline constexpr int Length = InstallerKeyLength;
 
 bool IsValidInstallerKey(const QString &text);
 

@@ -163,8 +163,7 @@ bool ReadOutput(Reader &reader, DeviceConfig &config, int n)
             out.PriorityInput = k;
     }
 
-    // Only zones 1 and 2 can be stereo.
-    if (n <= 2) {
+    if (IsStereoCapable(position)) {
         if (!reader.Ask("SY." + prefix + ",Q", reply))
             return false;
         out.Stereo = IsWord(TailField(reply, 10), "s");

@@ -103,8 +103,10 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     }
 
     if (mode == ModeRecord) {
-        for (const Unit &unit : units)
-            unit.Send(channel, mode);
+        for (const Unit &unit : units) {
+            if (Result recorded = unit.Send(channel, mode); !recorded)
+                return recorded;
+        }
         return Result::Success();
     }
 
@@ -113,7 +115,8 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     for (const Unit &unit : units) {
         if (channel.IsCancelled())
             break;
-        unit.Send(channel, mode);
+        if (Result sent = unit.Send(channel, mode); !sent)
+            return sent;
         channel.WaitMs(unit.PauseAfterMs);
     }
     const int sent = int(channel.ReceiveBuffer().size() - start);

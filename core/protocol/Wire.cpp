@@ -1,5 +1,7 @@
 #include "Wire.h"
 
+#include <QStringBuilder>
+
 #include "DeviceConfig.h"
 
 namespace Wire {

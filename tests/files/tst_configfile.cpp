@@ -82,6 +82,7 @@ private slots:
     void openReadsTheFormat_data();
     void openReadsTheFormat();
     void roundTrip();
+    void everyFieldAtItsColumn();
     void fields_data();
     void fields();
     void namesOnLoad_data();
@@ -151,6 +152,46 @@ void TestConfigFile::roundTrip()
     expected.Outputs[4].Name = "Garden";
     expected.Outputs[5].Name = "Pool";
     QCOMPARE(loaded, expected);
+}
+
+// Every field of a line holds a value of its own, so two fields that swap
+// places (in the writer or the reader) show. The expected lines are the
+// layout of the format, column by column.
+void TestConfigFile::everyFieldAtItsColumn()
+{
+    DeviceConfig config;
+    config.Outputs[0] = OutputSettings{true, "Out", 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    config.Eq[0] = EqSettings{1, 2, 3};
+    config.Groups[0] = GroupSettings{5, true};
+    config.Inputs[0] = InputSettings{"In", 6};
+    SystemSettings &s = config.System;
+    s.MicGates = 1;
+    s.MicPriorityAttenuation = 2;
+    s.MicPriorityHold = 3;
+    s.MicPriorityRelease = 4;
+    s.PagingMicOffset = 5;
+    s.AccessContactsInput = true;
+    s.PMPriorityAttenuation = 7;
+    s.PMPriorityHold = 8;
+    s.PMPriorityRelease = 9;
+    s.LinePriorityHold = 10;
+    s.LinePriorityRelease = 11;
+    s.PowerUpMode = 12;
+    s.ZoneOffset = 13;
+    s.MuteContactsNO = false;
+    s.EMLevel = 15;
+    s.EMSource = 16;
+
+    const QByteArrayList lines = ConfigFileLines(config);
+    QCOMPARE(lines.at(2), QByteArray("0001Out             000100020003000400050006000700080009"));
+    QCOMPARE(lines.at(14), QByteArray("000100020003"));
+    QCOMPARE(lines.at(22), QByteArray("00050001"));
+    QCOMPARE(lines.at(26), QByteArray("In              0006"));
+    QCOMPARE(lines.at(34), QByteArray("000100020003000400050001000700080009000A000B000C000D0000000F0010"));
+
+    DeviceConfig loaded;
+    QVERIFY(LoadConfigFile(lines, loaded));
+    QCOMPARE(loaded, config);
 }
 
 void TestConfigFile::fields_data()

@@ -56,7 +56,8 @@ public:
     QByteArrayList ReceiveBuffer()
     {
         QByteArrayList replies;
-        Run([&replies](CommandChannel &c) {
+        // Copying the buffer cannot fail.
+        (void)Run([&replies](CommandChannel &c) {
             replies = c.ReceiveBuffer();
             return Result::Success();
         });

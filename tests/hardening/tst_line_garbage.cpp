@@ -88,7 +88,8 @@ void TestLineGarbage::errorVersionStopsReadBack()
 
     DeviceConfig config = Edited();
     ReadBack::ReadAllResult outcome;
-    line.Run([&](CommandChannel &c) {
+    // The job's result is outcome.Status, checked below.
+    (void)line.Run([&](CommandChannel &c) {
         outcome = ReadBack::ReadAll(c, config);
         return outcome.Status;
     });

@@ -124,14 +124,14 @@ void TestLineLate::readBackStopsWithConfigUnchanged()
         QVERIFY(sim.IsReady());
         ProgramLine line;
         QVERIFY(line.Open(sim.Device()));
-        line.Run(readAll);
+        (void)line.Run(readAll);  // its result is outcome.Status
     } else {
         VirtualClock clock;
         MixerSimulator mixer;
         mixer.Options().ReplyDelayMs = LateMs;
         SimulatorLine port(mixer, clock);
         CommandChannel channel(port, clock);
-        readAll(channel);
+        (void)readAll(channel);
     }
 
     QVERIFY(!outcome.Status.Ok);

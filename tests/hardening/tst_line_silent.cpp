@@ -113,7 +113,8 @@ void TestLineSilent::knownVersionReadBackIsCancelled()
             m_line->Worker.RequestCancel();
     });
     ReadBack::ReadAllResult outcome;
-    m_line->Run([&](CommandChannel &c) {
+    // The job's result is outcome.Status, checked below.
+    (void)m_line->Run([&](CommandChannel &c) {
         outcome = ReadBack::ReadAll(c, config);
         return outcome.Status;
     });

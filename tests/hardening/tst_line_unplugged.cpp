@@ -153,7 +153,8 @@ void TestLineUnplugged::readBackEndsWithConfigUnchanged()
     ReadBack::ReadAllResult outcome;
     QElapsedTimer timer;
     timer.start();
-    m_line->Run([&](CommandChannel &c) {
+    // The job's result is outcome.Status, checked below.
+    (void)m_line->Run([&](CommandChannel &c) {
         outcome = ReadBack::ReadAll(c, config);
         return outcome.Status;
     });

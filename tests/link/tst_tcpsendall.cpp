@@ -62,7 +62,8 @@ QByteArrayList Recorded(const DeviceConfig &config, int position)
     VirtualClock clock;
     SilentPort unused(clock);
     CommandChannel recorder(unused, clock);
-    Commands::SendOutputCommands(recorder, config, position, ModeRecord);
+    if (!Commands::SendOutputCommands(recorder, config, position, ModeRecord))
+        return {};
     return recorder.RecordedCommands();
 }
 

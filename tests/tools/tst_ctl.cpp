@@ -7,6 +7,7 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "CtlProcess.h"
+#include "QvrVersion.h"
 #include "TestFiles.h"
 
 namespace {
@@ -116,6 +117,7 @@ void TestCtl::help_data()
     QTest::newRow("key --help") << QStringList{"key", "--help"}
                                 << QStringList{"Usage: qvr1ctl key", "never taken from the command line"};
     QTest::newRow("help show") << QStringList{"help", "show"} << QStringList{"Usage: qvr1ctl show"};
+    QTest::newRow("--version") << QStringList{"--version"} << QStringList{"qvr1ctl " QVR1_VERSION "\n"};
 }
 
 void TestCtl::help()

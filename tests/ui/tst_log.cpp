@@ -231,7 +231,8 @@ void TestLog::logWindowItems()
     int n = 0;
     for (const Step &step : steps) {
         step.Item->trigger();
-        const QByteArray where = "step " + QByteArray::number(++n);
+        const QByteArray stepName = "step " + QByteArray::number(++n);
+        const char *where = stepName.constData();
         QVERIFY2(log.isVisible() == step.Visible, where);
         if (step.Visible)
             QVERIFY2(log.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == step.OnTop, where);

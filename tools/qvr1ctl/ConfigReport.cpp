@@ -77,7 +77,7 @@ QList<ReportItem> Items(const DeviceConfig &config)
         const OutputSettings &out = config.Outputs[o];
         b.Section(Choices::Outputs().at(o));
         b.Add("Name", Quoted(out.Name));
-        if (o <= 1)
+        if (IsStereoCapable(o))
             b.Add("Output type", Entry(Choices::OutputType(), out.Stereo ? 1 : 0));
         b.Add("Source", Entry(Choices::Inputs(), out.Source));
         b.Add("Level", Entry(Choices::Level(), out.Level, Db));

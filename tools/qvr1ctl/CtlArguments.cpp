@@ -158,7 +158,7 @@ QString HelpText(const QString &topic)
                                       "Configures QVR-1 zone mixers over RS-232 from configuration files.\n\n");
         for (const Subcommand &s : Subcommands())
             text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
-        text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n\n") + QLatin1String(PortHelp)
+        text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n") + QLatin1String(PortHelp)
                 + QStringLiteral("\nExit status: 0 done, 1 the mixer, the line or a file failed (or diff\n"
                                  "found differences), 2 wrong usage.\n");
         return text;

@@ -9,7 +9,7 @@ Result LogFile::Open(const QString &path)
         return Result::Failure(QStringLiteral("Cannot write the log %1: %2")
                                    .arg(QFileInfo(path).fileName(), m_file.errorString()));
     }
-    m_lastChar = 0;
+    m_lineBreaker.Reset();
     return Result::Success();
 }
 
@@ -20,14 +20,7 @@ void LogFile::SetTextColor(LogColor)
 
 void LogFile::AppendText(const QByteArray &text)
 {
-    QByteArray out;
-    out.reserve(text.size() + 1);
-    for (char c : text) {
-        out += c;
-        if (c == '>' && m_lastChar == '/')
-            out += '\n';
-        m_lastChar = c;
-    }
+    const QByteArray out = m_lineBreaker.Break(text);
     if (m_file.isOpen())
         m_file.write(out);
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include "LogLineBreaker.h"
 #include "LogSink.h"
 #include "Result.h"
 
@@ -21,5 +22,5 @@ public:
 
 private:
     QFile m_file;
-    char m_lastChar = 0;
+    LogLineBreaker m_lineBreaker;
 };

@@ -1,13 +1,22 @@
+#include <cstdio>
+
 #include <QCoreApplication>
 
 #include "CtlRunner.h"
+#include "QvrVersion.h"
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Marlo Electronics Ltd"));
     QCoreApplication::setApplicationName(QStringLiteral("QVR1 Config"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
+    // The program's own version; "version" asks the mixer for its.
+    if (arguments == QStringList{QStringLiteral("--version")}) {
+        std::printf("qvr1ctl %s\n", QVR1_VERSION);
+        return 0;
+    }
     return CtlRunner::Run(arguments);
 }

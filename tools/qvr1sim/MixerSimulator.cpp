@@ -48,7 +48,6 @@ const QByteArray MixerSimulator::DefaultVersion = QByteArrayLiteral("1.05");
 namespace {
 
 constexpr int EchoInRefusal = 40;
-constexpr int LevelMuted = 62;
 
 // Decimal digits as the program writes them: no sign, no leading zero.
 bool ParseNumber(const QByteArray &text, int min, int max, int &value)
@@ -67,7 +66,7 @@ bool ParseNumber(const QByteArray &text, int min, int max, int &value)
 
 int IndexOf(const QStringList &list, const QByteArray &text)
 {
-    return list.indexOf(QString::fromLatin1(text));
+    return static_cast<int>(list.indexOf(QString::fromLatin1(text)));
 }
 
 QByteArray Framed(const QByteArray &inner)
@@ -88,7 +87,7 @@ QByteArray Number(int value)
 // Levels whose list ends in "MUTE" report the muted index as "mute".
 QByteArray LevelText(int index, bool canMute)
 {
-    return canMute && index == LevelMuted ? QByteArrayLiteral("mute") : Number(index);
+    return canMute && index == MutedLevel ? QByteArrayLiteral("mute") : Number(index);
 }
 
 QByteArray ChoiceText(const QStringList &list, int index)
@@ -157,9 +156,11 @@ bool ZoneDigits(const QByteArray &text, qint32 &mask)
     return true;
 }
 
-bool IsKey(const QByteArray &key)
+} // namespace
+
+bool MixerSimulator::IsInstallerKey(const QByteArray &key)
 {
-    if (key.size() != 4)
+    if (key.size() != InstallerKeyLength)
         return false;
     for (char c : key) {
         if (c < '1' || c > '8')
@@ -167,8 +168,6 @@ bool IsKey(const QByteArray &key)
     }
     return true;
 }
-
-} // namespace
 
 MixerSimulator::MixerSimulator()
     : MixerSimulator(SimulatorOptions{})
@@ -378,7 +377,7 @@ QByteArray MixerSimulator::ExecuteOutput(int position, const QByteArray &rest, c
             out.Source = value - 1;
             return ack;
         }
-        if (sub.startsWith('L') && ParseNumber(sub.mid(1), 0, LevelMuted, value)) {
+        if (sub.startsWith('L') && ParseNumber(sub.mid(1), 0, MutedLevel, value)) {
             out.Level = value;
             return ack;
         }
@@ -392,11 +391,11 @@ QByteArray MixerSimulator::ExecuteOutput(int position, const QByteArray &rest, c
         }
         if (sub == "MQ")
             return Framed(echo + " x=" + LevelText(out.MaxLevel, false) + ", n=" + LevelText(out.MinLevel, true));
-        if (sub.startsWith("MX") && ParseNumber(sub.mid(2), 0, LevelMuted, value)) {
+        if (sub.startsWith("MX") && ParseNumber(sub.mid(2), 0, MutedLevel, value)) {
             out.MaxLevel = value;
             return ack;
         }
-        if (sub.startsWith("MN") && ParseNumber(sub.mid(2), 0, LevelMuted, value)) {
+        if (sub.startsWith("MN") && ParseNumber(sub.mid(2), 0, MutedLevel, value)) {
             out.MinLevel = value;
             return ack;
         }
@@ -455,7 +454,7 @@ QByteArray MixerSimulator::ExecuteOutput(int position, const QByteArray &rest, c
         if (code == "Q")
             return Framed(echo + "= " + ChoiceText(Choices::PageTrigger(), out.PageTrigger).toLower());
         static const QByteArray codes = QByteArrayLiteral("OVA");
-        const int trigger = code.size() == 1 ? codes.indexOf(code.at(0)) : -1;
+        const int trigger = code.size() == 1 ? static_cast<int>(codes.indexOf(code.at(0))) : -1;
         if (trigger < 0)
             return refused;
         out.PageTrigger = trigger;
@@ -501,7 +500,7 @@ QByteArray MixerSimulator::ExecuteSystem(const QByteArray &body, const QByteArra
     if (body == "SY,IQ")
         return Framed(echo + '=' + PowerUpText(sys.PowerUpMode));
     if (body == "SY,IF" || body == "SY,ID" || body == "SY,IP") {
-        sys.PowerUpMode = QByteArrayLiteral("FDP").indexOf(body.at(4));
+        sys.PowerUpMode = static_cast<qint32>(QByteArrayLiteral("FDP").indexOf(body.at(4)));
         return ack;
     }
     if (body == "SY,SD") {
@@ -516,17 +515,19 @@ QByteArray MixerSimulator::ExecuteSystem(const QByteArray &body, const QByteArra
         // The reply never repeats the keys: the program's log shows it.
         const QByteArray keys = body.mid(4);
         const QByteArray reply = QByteArrayLiteral("sy,k");
-        if (keys.size() != 8 || keys.left(4) != m_key || !IsKey(keys.mid(4)))
+        const QByteArray oldKey = keys.left(InstallerKeyLength);
+        const QByteArray newKey = keys.mid(InstallerKeyLength);
+        if (oldKey != m_key || !IsInstallerKey(newKey))
             return Framed(reply + '!');
-        m_key = keys.mid(4);
+        m_key = newKey;
         return Framed(reply);
     }
 
-    // "SY.Z1," and "SY.Z2,": stereo or mono.
+    // "SY.Z1," and "SY.Z2,": stereo or mono, for the zones that can be stereo.
     if (body.startsWith("SY.Z") && body.size() >= 6 && body.at(5) == ',') {
-        const int zone = Channel(body, 4, 2);
+        const int zone = Channel(body, 4, ZoneCount);
         const QByteArray op = body.mid(6);
-        if (zone == 0)
+        if (zone == 0 || !IsStereoCapable(zone - 1))
             return refused;
         OutputSettings &out = m_config.Outputs[zone - 1];
         if (op == "Q")

@@ -82,6 +82,8 @@ public:
     // Software 1.04 and lower knows neither labels nor gate queries nor "PM,Q".
     bool IsEarlyDevice() const;
 
+    // Four characters "1" to "8", as the mixer takes a new key.
+    static bool IsInstallerKey(const QByteArray &key);
     QByteArray InstallerKey() const { return m_key; }
     void SetInstallerKey(const QByteArray &key) { m_key = key; }
 

@@ -22,6 +22,7 @@
 #include "MixerSimulator.h"
 #include "PseudoTerminal.h"
 #include "TcpServerLine.h"
+#include "QvrVersion.h"
 
 namespace {
 
@@ -76,17 +77,6 @@ void Trace(const char *direction, qint64 atMs, const QByteArray &bytes)
     std::fprintf(stderr, "%s %lld %lld %s\n", direction, static_cast<long long>(atMs),
                  static_cast<long long>(bytes.size()), Printable(bytes).constData());
     std::fflush(stderr);
-}
-
-bool IsKey(const QString &key)
-{
-    if (key.size() != 4)
-        return false;
-    for (QChar c : key) {
-        if (c < QLatin1Char('1') || c > QLatin1Char('8'))
-            return false;
-    }
-    return true;
 }
 
 // A link left by an earlier run is replaced; anything else at the path is not
@@ -228,9 +218,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qvr1sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
 
+    // --version is the mixer's software version here, so the simulator's
+    // own version heads its help instead.
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
+        "qvr1sim " QVR1_VERSION "\n"
         "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
         "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
         "SIGTERM or SIGHUP; stdin is not read. The port may be closed and opened again.\n"
@@ -302,7 +296,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString key = parser.value(keyOption);
-    if (!IsKey(key)) {
+    if (!MixerSimulator::IsInstallerKey(key.toLatin1())) {
         Fail(QStringLiteral("--key wants four digits from 1 to 8"));
         return 2;
     }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// The communication log shows each framed command and reply on a line of its
+// own: a line feed follows every ">" that comes right after a "/". The last
+// character survives between pieces, so a "/" ending one piece and a ">"
+// starting the next still end the line. The log window and qvr1ctl's log
+// file both break their text here.
+class LogLineBreaker
+{
+public:
+    // `text` with the line feeds added.
+    QByteArray Break(const QByteArray &text);
+    // Forgets the last character, as the log window's "Clear" does.
+    void Reset() { LastChar = 0; }
+
+private:
+    char LastChar = 0;
+};
