@@ -1,9 +1,12 @@
 // The program's forms on a 1280 x 1024 screen, with the skin on and off:
-// every caption gets the room it asks for, no control lies outside its
-// window, no window lies off the screen, and no small form is smaller than
-// it was drawn. The same checks run again at the scale factors 1.5 and 2,
-// where the screen holds only 853 x 683 and 640 x 512 of the program's
-// pixels.
+// every caption of a small form gets the room it asks for, no control lies
+// outside its window, the forms that place themselves lie on the screen,
+// and none is smaller than it was drawn; the main window at its minimum
+// size keeps every page's controls inside. The same checks run again at
+// the scale factors 1.5 and 2, where the screen holds only 853 x 683 and
+// 640 x 512 of the program's pixels.
+
+#include <memory>
 
 #include <QAbstractButton>
 #include <QAction>
