@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -33,8 +34,8 @@ TAboutBox::TAboutBox(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
-    FitButtonCaptions(this);
-    setFixedSize(size());
+    // The layout fixes the size; settle it now that the faces are set.
+    layout()->activate();
     setAttribute(Qt::WA_QuitOnClose, false);
     m_ui->CommentRichEdit->setPlainText(CommentLines.join(QLatin1Char('\n')));
 

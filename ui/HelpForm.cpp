@@ -1,5 +1,7 @@
 #include "HelpForm.h"
 
+#include <QLayout>
+
 #include "FormLook.h"
 #include "ui_HelpForm.h"
 
@@ -37,10 +39,10 @@ THelpForm::THelpForm(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
-    FitButtonCaptions(this);
     m_ui->RichEdit1->setFont(DialogFont(QStringLiteral("MS Sans Serif"), 13));
     m_ui->RichEdit1->setPlainText(HelpLines().join(QLatin1Char('\n')));
-    setFixedSize(size());
+    // The layout fixes the size; settle it now that the faces are set.
+    layout()->activate();
     move(64, 145);
     setModal(false);
     setAttribute(Qt::WA_QuitOnClose, false);

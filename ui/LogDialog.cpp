@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QTextCursor>
 
 #include "FormLook.h"
@@ -15,9 +16,10 @@ TLogDlog::TLogDlog(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
-    FitButtonCaptions(this);
     m_ui->Edit->setFont(DialogFont(QStringLiteral("Courier New"), 16, QFontDatabase::FixedFont));
-    setFixedSize(size());
+    // The layout fixes the size. The View menu places the log by that size
+    // before showing it, so settle it now that the faces are set.
+    layout()->activate();
     move(881, 212);
     // The log must never keep the program alive once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -1,5 +1,6 @@
 #include "SendDialog.h"
 
+#include <QLayout>
 #include <QScreen>
 
 #include "FormLook.h"
@@ -13,9 +14,9 @@ TSendDlg::TSendDlg(QWidget *parent)
 {
     m_ui->setupUi(this);
     setFont(FormFont());
-    FitButtonCaptions(this);
     m_ui->Label1->setFont(DialogFont(QStringLiteral("MS Sans Serif"), 16));
-    setFixedSize(size());
+    // The layout fixes the size; settle it now that the faces are set.
+    layout()->activate();
     setAttribute(Qt::WA_QuitOnClose, false);
 
     connect(m_ui->OKBtn, &QPushButton::clicked, this, &TSendDlg::OKBtnClick);

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
@@ -59,6 +61,21 @@ QStringList Blocks(const QTextEdit *edit)
     for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
         lines << block.text();
     return lines;
+}
+
+// The captions of the dialog's buttons as they stand from left to right.
+QStringList ButtonRow(QDialog &dialog)
+{
+    dialog.show();
+    QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
+    std::sort(buttons.begin(), buttons.end(), [&dialog](const QPushButton *a, const QPushButton *b) {
+        return a->mapTo(&dialog, QPoint()).x() < b->mapTo(&dialog, QPoint()).x();
+    });
+    QStringList captions;
+    for (const QPushButton *button : buttons)
+        captions << button->text();
+    dialog.hide();
+    return captions;
 }
 
 QStringList FocusChain(QWidget *first, int count)
@@ -125,21 +142,15 @@ void TestDialogs::closeConfirmationLayout()
     TCloseDlg close;
     QCOMPARE(close.windowTitle(), QStringLiteral("Confirm"));
     QCOMPARE(close.findChild<QLabel *>("SaveLabel")->text(), QStringLiteral("Save Changes Before Closing?"));
-    QCOMPARE(close.size(), QSize(313, 121));
     QVERIFY(close.findChild<QPushButton *>("YESBtn")->isDefault());
     QCOMPARE(FocusChain(close.findChild<QWidget *>("YESBtn"), 3), (QStringList{"YESBtn", "CancelBtn", "NOButton"}));
-
-    // Left to right "YES", "No", "Cancel".
-    QStringList captions;
-    for (const char *name : {"YESBtn", "NOButton", "CancelBtn"})
-        captions << close.findChild<QPushButton *>(name)->text();
-    QCOMPARE(captions, (QStringList{"YES", "No", "Cancel"}));
+    QCOMPARE(ButtonRow(close), (QStringList{"YES", "No", "Cancel"}));
 
     TSendDlg send;
     QCOMPARE(send.windowTitle(), QStringLiteral("Confirm"));
     QCOMPARE(send.findChild<QLabel *>("Label1")->text(), QStringLiteral("Send All Parameters to the QVR-1?"));
-    QCOMPARE(send.size(), QSize(313, 138));
     QVERIFY(send.findChild<QPushButton *>("OKBtn")->isDefault());
+    QCOMPARE(ButtonRow(send), (QStringList{"OK", "Cancel"}));
 }
 
 // Between questions the box is only hidden: the focus must not stay on the
@@ -161,7 +172,6 @@ void TestDialogs::aboutBox()
     TAboutBox about;
     auto *version = about.findChild<QLabel *>("VersionValueLabel");
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.size(), QSize(295, 258));
     QCOMPARE(about.findChild<QLabel *>("ProductNameValue")->text(), QStringLiteral("QVR-1  Utility Tool"));
 
     version->setText("V x.xx");
@@ -172,6 +182,9 @@ void TestDialogs::aboutBox()
     about.show();
     QCOMPARE(version->text(), QStringLiteral("V1.01"));
     QCOMPARE(about.focusWidget(), about.findChild<QWidget *>("OKButton"));
+    // Centred on its grown size, not on the size it was drawn with.
+    const QPoint offCentre = about.frameGeometry().center() - about.screen()->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     about.hide();
 
     auto *comments = about.findChild<QTextEdit *>("CommentRichEdit");
@@ -187,7 +200,6 @@ void TestDialogs::helpWindow()
 {
     THelpForm help;
     QCOMPARE(help.windowTitle(), QStringLiteral("Help"));
-    QCOMPARE(help.size(), QSize(509, 298));
     auto *text = help.findChild<QTextEdit *>("RichEdit1");
     QVERIFY(text->isReadOnly());
 
@@ -214,6 +226,7 @@ void TestDialogs::helpWindow()
 
     help.show();
     QVERIFY(!help.isModal());
+    QCOMPARE(help.pos(), QPoint(64, 145));
     QCOMPARE(Blocks(text), expected);
 
     QTest::mouseClick(help.findChild<QPushButton *>("CloseHelpButton"), Qt::LeftButton);

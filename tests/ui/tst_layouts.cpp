@@ -1,0 +1,280 @@
+// The program's forms on a 1280 x 1024 screen, with the skin on and off:
+// every caption of a small form gets the room it asks for, no control lies
+// outside its window, the forms that place themselves lie on the screen,
+// and none is smaller than it was drawn; the main window at its minimum
+// size keeps every page's controls inside. The same checks run again at
+// the scale factors 1.5 and 2, where the screen holds only 853 x 683 and
+// 640 x 512 of the program's pixels.
+
+#include <memory>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "LogDialog.h"
+#include "TLogoAppForm.h"
+
+namespace {
+
+const char ScaleVariable[] = "QVR1_LAYOUT_SCALE";
+
+QString Describe(const QWidget *widget, const QRect &rect)
+{
+    return QStringLiteral("%1 %2 at %3,%4 %5x%6")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+bool IsCaption(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLabel *>(widget);
+}
+
+// Buttons and labels given less room than they ask for: a cut caption.
+QStringList Clipped(const QWidget *window)
+{
+    QStringList clipped;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window) || !IsCaption(widget))
+            continue;
+        const QSize hint = widget->sizeHint();
+        if (widget->width() < hint.width() || widget->height() < hint.height())
+            clipped << Describe(widget, widget->geometry())
+                           + QStringLiteral(" asks for %1x%2").arg(hint.width()).arg(hint.height());
+    }
+    return clipped;
+}
+
+// Shown controls reaching past the window's edge, and captions reaching
+// past the frame or panel that holds them.
+QStringList Outside(const QWidget *window)
+{
+    QStringList outside;
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window) || widget->isWindow())
+            continue;
+        const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (!window->rect().contains(inWindow))
+            outside << Describe(widget, inWindow) + QStringLiteral(" outside the window");
+        else if (IsCaption(widget) && !widget->parentWidget()->contentsRect().contains(widget->geometry()))
+            outside << Describe(widget, widget->geometry()) + QStringLiteral(" outside ")
+                           + widget->parentWidget()->objectName();
+    }
+    return outside;
+}
+
+QString OffScreen(const QWidget *window)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    if (screen.contains(window->frameGeometry()))
+        return QString();
+    return Describe(window, window->frameGeometry())
+           + QStringLiteral(" on a screen of %1x%2").arg(screen.width()).arg(screen.height());
+}
+
+} // namespace
+
+class TestLayouts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void forms_data();
+    void forms();
+    void mainWindowAtMinimum_data();
+    void mainWindowAtMinimum();
+    void atScale_data();
+    void atScale();
+    void cleanup();
+    void cleanupTestCase();
+
+private:
+    void SetSkin(bool on);
+
+    std::unique_ptr<TLogoAppForm> m_window;
+};
+
+void TestLayouts::initTestCase()
+{
+    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    store.clear();
+    for (int n = 1; n <= 4; ++n)
+        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
+    store.sync();
+
+    // The program's own window with its own forms: they are made while the
+    // skin is on and must still fit once it is switched off and on again.
+    m_window = std::make_unique<TLogoAppForm>();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestLayouts::cleanup()
+{
+    QAction *logItem = m_window->findChild<QAction *>(QStringLiteral("LogWindowMenuItem"));
+    if (logItem->isChecked())
+        logItem->trigger();
+    for (QDialog *dialog : m_window->findChildren<QDialog *>())
+        dialog->hide();
+}
+
+void TestLayouts::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void TestLayouts::SetSkin(bool on)
+{
+    QAction *item = m_window->findChild<QAction *>(QStringLiteral("ShowSkinMenu"));
+    QVERIFY(item);
+    if (item->isChecked() != on)
+        item->trigger();
+    QCOMPARE(m_window->IsSkinOn(), on);
+}
+
+void TestLayouts::forms_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QSize>("drawn");
+    // The View menu places the log by the main window's size, which can be
+    // wider than a small screen; that rule has its own tests.
+    QTest::addColumn<bool>("placedOnScreen");
+    QTest::addColumn<bool>("skin");
+
+    const struct
+    {
+        const char *Form;
+        QSize Drawn;
+        bool PlacedOnScreen;
+    } forms[] = {
+        {"TAboutBox", QSize(295, 258), true}, {"TCloseDlg", QSize(313, 121), true},
+        {"TSendDlg", QSize(313, 138), true},  {"THelpForm", QSize(509, 298), true},
+        {"TLogDlog", QSize(522, 393), false},
+    };
+    for (const bool skin : {true, false}) {
+        for (const auto &form : forms)
+            QTest::addRow("%s, skin %s", form.Form, skin ? "on" : "off")
+                << QString::fromLatin1(form.Form) << form.Drawn << form.PlacedOnScreen << skin;
+    }
+}
+
+void TestLayouts::forms()
+{
+    QFETCH(QString, form);
+    QFETCH(QSize, drawn);
+    QFETCH(bool, placedOnScreen);
+    QFETCH(bool, skin);
+
+    SetSkin(skin);
+    QAction *logItem = m_window->findChild<QAction *>(QStringLiteral("LogWindowMenuItem"));
+    QDialog *dialog = form == QLatin1String("TLogDlog") ? &m_window->Log() : m_window->findChild<QDialog *>(form);
+    QVERIFY(dialog);
+    // The log comes up the way the user brings it up, through the View menu,
+    // which brings it back on the screen when its place lies off it.
+    if (dialog == &m_window->Log())
+        logItem->trigger();
+    else
+        dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+
+    QTRY_VERIFY2(Clipped(dialog).isEmpty(), qPrintable(Clipped(dialog).join(QStringLiteral("; "))));
+    QVERIFY2(Outside(dialog).isEmpty(), qPrintable(Outside(dialog).join(QStringLiteral("; "))));
+    if (placedOnScreen)
+        QCOMPARE(OffScreen(dialog), QString());
+    QVERIFY2(dialog->width() >= drawn.width() && dialog->height() >= drawn.height(),
+             qPrintable(Describe(dialog, dialog->geometry())));
+    // Fixed: however large the face made it, the user cannot resize it.
+    QCOMPARE(dialog->minimumSize(), dialog->size());
+    QCOMPARE(dialog->maximumSize(), dialog->size());
+}
+
+void TestLayouts::mainWindowAtMinimum_data()
+{
+    QTest::addColumn<bool>("skin");
+    QTest::newRow("skin on") << true;
+    QTest::newRow("skin off") << false;
+}
+
+void TestLayouts::mainWindowAtMinimum()
+{
+    QFETCH(bool, skin);
+
+    SetSkin(skin);
+    auto *pages = m_window->findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    QVERIFY(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        // A page shown for the first time is polished now, and a skin just
+        // switched reaches the hidden pages late: shrink the window again
+        // whenever what they need changes the minimum.
+        const auto atMinimum = [this] {
+            m_window->resize(m_window->minimumSize());
+            return m_window->size() == m_window->minimumSize();
+        };
+        QTRY_VERIFY(atMinimum());
+        QVERIFY2(Outside(m_window.get()).isEmpty(),
+                 qPrintable(pages->tabText(page) + QStringLiteral(": ") + Outside(m_window.get()).join(QStringLiteral("; "))));
+    }
+}
+
+void TestLayouts::atScale_data()
+{
+    QTest::addColumn<QByteArray>("scale");
+    if (qEnvironmentVariableIsSet(ScaleVariable))
+        return;
+    QTest::newRow("1.5") << QByteArray("1.5");
+    QTest::newRow("2") << QByteArray("2");
+}
+
+// A scale factor is fixed for the life of the application object: the checks
+// above run again in a process of their own for each.
+void TestLayouts::atScale()
+{
+    QFETCH(QByteArray, scale);
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(ScaleVariable), QString::fromLatin1(scale));
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("forms"), QStringLiteral("mainWindowAtMinimum")});
+    QVERIFY(run.waitForFinished(300000));
+    const QByteArray output = run.readAll();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
+}
+
+int main(int argc, char *argv[])
+{
+    // A screen of 1280 x 1024 for the offscreen platform.
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 2;
+    file.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    if (qEnvironmentVariableIsSet(ScaleVariable))
+        qputenv("QT_SCALE_FACTOR", qgetenv(ScaleVariable));
+
+    QApplication app(argc, argv);
+    TestLayouts test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_layouts.moc"
