@@ -25,14 +25,15 @@ qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed)
 
 void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
 {
-    SendCommand(body, mode, body);
+    SendCommand(body, mode, Mask());
 }
 
-void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QByteArray &loggedBody)
+void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Mask &mask)
 {
+    const auto kept = [&mask](const QByteArray &text) { return mask ? mask(text) : text; };
     const QByteArray framed = Frame(body);
     if (mode == ModeRecord) {
-        m_recorded.append(framed);
+        m_recorded.append(kept(framed));
         return;
     }
     if (IsCancelled())
@@ -51,15 +52,15 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QB
     }
     if (written < framed.size())
         ++m_unwritten;
-    Log(LogColor::Black, Frame(loggedBody));
+    Log(LogColor::Black, kept(framed));
 
     m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
-    const QByteArray reply = m_port.Read();
+    const QByteArray reply = kept(m_port.Read());
     Log(reply.contains('!') ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
 
     if (m_observer)
-        m_observer(framed);
+        m_observer(kept(framed));
 }
 
 void CommandChannel::WaitMs(int ms)

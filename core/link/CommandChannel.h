@@ -36,10 +36,15 @@ public:
     // and their pauses, the wait before the reply and the read.
     static qint64 ExchangeBudgetMs(const QByteArray &framed);
 
+    // Hides a secret in a text: the framed command or the reply.
+    using Mask = std::function<QByteArray(const QByteArray &)>;
+
     void SendCommand(const QByteArray &body, SendMode mode);
-    // As SendCommand, but the log shows `loggedBody` in place of the body,
-    // for commands that carry a secret.
-    void SendCommand(const QByteArray &body, SendMode mode, const QByteArray &loggedBody);
+    // As SendCommand, for a command that carries a secret: only the line
+    // gets it in the clear. The log lines of the command and of the reply,
+    // the reply's ReceiveBuffer entry and a recorded command all go through
+    // `mask` first, since a mixer may echo the secret in its answer.
+    void SendCommand(const QByteArray &body, SendMode mode, const Mask &mask);
     void WaitMs(int ms);
 
     // One entry per command sent, the reply exactly as read (possibly empty).
@@ -54,7 +59,8 @@ public:
     // get their (empty) reply; callers report them.
     int UnwrittenCommands() const { return m_unwritten; }
 
-    // Called after every exchange in ModeSend with the framed command.
+    // Called after every exchange in ModeSend with the framed command, as
+    // the log shows it.
     void SetExchangeObserver(std::function<void(const QByteArray &)> observer);
 
     // A cancel request lets the exchange under way finish; after it nothing

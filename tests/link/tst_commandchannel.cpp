@@ -182,11 +182,21 @@ void TestCommandChannel::replyColours()
 void TestCommandChannel::maskedBodyIsLoggedButNotSent()
 {
     Fixture f;
-    f.channel.SendCommand("SY,KY,5768,1234", ModeSend, "SY,KY,****,****");
+    f.port.Responder = [](const QByteArray &) { return QByteArray("<sy,ky,5768!/>"); };
+    QList<QByteArray> observed;
+    f.channel.SetExchangeObserver([&observed](const QByteArray &framed) { observed << framed; });
+    const auto mask = [](const QByteArray &text) { return QByteArray(text).replace("5768", "****"); };
+    f.channel.SendCommand("SY,KY,5768,1234", ModeSend, mask);
+    f.channel.SendCommand("SY,KY,5768,1234", ModeRecord, mask);
+
+    // Only the line gets the secret.
     QCOMPARE(f.port.Commands, QByteArrayList{"<SY,KY,5768,1234/>"});
-    QCOMPARE(f.log.Lines.constFirst().Text, QByteArray("<SY,KY,****,****/>"));
-    for (const RecordingLog::Line &line : f.log.Lines)
-        QVERIFY(!line.Text.contains("5768"));
+    const QList<RecordingLog::Line> expected{{LogColor::Black, "<SY,KY,****,1234/>"},
+                                             {LogColor::Red, "<sy,ky,****!/>"}};
+    QCOMPARE(f.log.Lines, expected);
+    QCOMPARE(f.channel.ReceiveBuffer(), QByteArrayList{"<sy,ky,****!/>"});
+    QCOMPARE(f.channel.RecordedCommands(), QByteArrayList{"<SY,KY,****,1234/>"});
+    QCOMPARE(observed, QList<QByteArray>{"<SY,KY,****,1234/>"});
 }
 
 void TestCommandChannel::oneEntryPerSend()
