@@ -23,6 +23,15 @@ qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed)
     return pieces * PiecePauseMs + ReplyWaitMs + LinePort::ReadTimeoutMs;
 }
 
+qint64 CommandChannel::EstimateMsLeft(int done, int total, qint64 elapsedMs, qint64 budgetMs)
+{
+    if (budgetMs > 0)
+        return std::max<qint64>(0, budgetMs - elapsedMs);
+    if (done <= 0)
+        return 0;
+    return qint64(std::max(0, total - done)) * std::max<qint64>(0, elapsedMs) / done;
+}
+
 void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
 {
     SendCommand(body, mode, Mask());

@@ -35,6 +35,11 @@ public:
     // What one exchange of this framed command takes on the line: its pieces
     // and their pauses, the wait before the reply and the read.
     static qint64 ExchangeBudgetMs(const QByteArray &framed);
+    // What a run of `total` exchanges still needs once `done` of them took
+    // `elapsedMs`: the rest of `budgetMs` when the whole run's budget is
+    // known (a planned transfer), otherwise the pace so far. Never below 0,
+    // and 0 before the first exchange of a run without a budget.
+    static qint64 EstimateMsLeft(int done, int total, qint64 elapsedMs, qint64 budgetMs = 0);
 
     // Hides a secret in a text: the framed command or the reply.
     using Mask = std::function<QByteArray(const QByteArray &)>;

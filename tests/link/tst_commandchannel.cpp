@@ -82,6 +82,8 @@ private slots:
     void waitMs();
     void cancelLetsTheExchangeUnderWayFinish();
     void cancelEndsAWaitUnderWay();
+    void estimateMsLeft_data();
+    void estimateMsLeft();
 };
 
 void TestCommandChannel::piecesAndPauses_data()
@@ -326,6 +328,33 @@ void TestCommandChannel::cancelEndsAWaitUnderWay()
     channel.WaitMs(500);
     QVERIFY2(clock.NowMs() >= 100 && clock.NowMs() <= 100 + CommandChannel::CancelSliceMs,
              qPrintable(QString::number(clock.NowMs())));
+}
+
+void TestCommandChannel::estimateMsLeft_data()
+{
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<qint64>("budgetMs");
+    QTest::addColumn<qint64>("left");
+
+    QTest::newRow("pace, a quarter done") << 1 << 4 << qint64(300) << qint64(0) << qint64(900);
+    QTest::newRow("pace, all done") << 4 << 4 << qint64(1200) << qint64(0) << qint64(0);
+    QTest::newRow("pace, nothing done yet") << 0 << 4 << qint64(50) << qint64(0) << qint64(0);
+    QTest::newRow("pace, more done than the total") << 5 << 4 << qint64(1000) << qint64(0) << qint64(0);
+    QTest::newRow("budget, on time") << 1 << 4 << qint64(300) << qint64(2000) << qint64(1700);
+    QTest::newRow("budget, before the first") << 0 << 4 << qint64(0) << qint64(2000) << qint64(2000);
+    QTest::newRow("budget, overrun") << 3 << 4 << qint64(2500) << qint64(2000) << qint64(0);
+}
+
+void TestCommandChannel::estimateMsLeft()
+{
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(qint64, budgetMs);
+    QFETCH(qint64, left);
+    QCOMPARE(CommandChannel::EstimateMsLeft(done, total, elapsedMs, budgetMs), left);
 }
 
 QTEST_GUILESS_MAIN(TestCommandChannel)
