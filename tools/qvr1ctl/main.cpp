@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 
+#include "Clock.h"
 #include "CtlRunner.h"
 
 int main(int argc, char *argv[])
@@ -9,5 +10,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("QVR1 Config"));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    return CtlRunner::Run(arguments);
+    SteadyClock clock;
+    CtlEnvironment environment;
+    environment.OpenPort = &CtlRunner::OpenSerialLine;
+    environment.LineClock = &clock;
+    return CtlRunner::Run(arguments, environment);
 }
