@@ -1,20 +1,28 @@
-# The tests of qvr1ctl. They run the built tool as a script would, so it is
-# built before them.
+# The tests of qvr1ctl. tst_ctl runs the built tool as a script would;
+# tst_ctlline runs its subcommands inside the test, on the simulated mixer
+# in virtual time; tst_ctlpty runs the built tool against qvr1sim over a
+# pseudo-terminal, in real time.
 if(TARGET qvr1ctl)
     set(ctl_tests tst_ctl)
-    if(TARGET qvr_sim AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tst_ctlline.cpp)
-        list(APPEND ctl_tests tst_ctlline)
+    set(ctl_libs qvr_ctl qvr_protocol qvr_files qvr_link qvr_model qvr_testsupport)
+    if(TARGET qvr_simline AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/tst_ctlline.cpp)
+        list(APPEND ctl_tests tst_ctlline tst_ctlpty)
+        list(APPEND ctl_libs qvr_sim qvr_simline)
     endif()
     foreach(name ${ctl_tests})
+        set(labels)
+        if(name STREQUAL "tst_ctlpty")
+            set(labels realtime)
+        endif()
         qvr_add_test(${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${CMAKE_CURRENT_LIST_DIR}/CtlProcess.h
-                     LIBS qvr_ctl qvr_protocol qvr_files qvr_link qvr_model qvr_testsupport)
+                     LIBS ${ctl_libs} LABELS ${labels})
         add_dependencies(${name} qvr1ctl)
         target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
         target_compile_definitions(${name} PRIVATE
             QVR1CTL="$<TARGET_FILE:qvr1ctl>"
             QVR1_CTL_DATA="${CMAKE_CURRENT_LIST_DIR}/ctl-data")
     endforeach()
-    if(TARGET tst_ctlline)
-        add_dependencies(tst_ctlline qvr1sim)
+    if(TARGET tst_ctlpty)
+        add_dependencies(tst_ctlpty qvr1sim)
     endif()
 endif()

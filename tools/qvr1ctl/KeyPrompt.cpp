@@ -54,14 +54,16 @@ bool ReadLine(int input, QByteArray &line)
 
 bool AskHidden(int input, std::FILE *prompts, const char *prompt, QByteArray &line)
 {
-    std::fputs(prompt, prompts);
-    std::fflush(prompts);
     struct termios hidden = g_savedTerminal;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
     g_terminal = input;
     g_echoOff = 1;
+    // Echo goes off before the prompt shows, so that nothing typed once it
+    // shows is echoed, or dropped with what was typed ahead.
     tcsetattr(input, TCSAFLUSH, &hidden);
+    std::fputs(prompt, prompts);
+    std::fflush(prompts);
     const bool ok = ReadLine(input, line);
     tcsetattr(input, TCSANOW, &g_savedTerminal);
     g_echoOff = 0;
