@@ -52,7 +52,8 @@ public:
     void SendCommand(const QByteArray &body, SendMode mode, const Mask &mask);
     void WaitMs(int ms);
 
-    // One entry per command sent, the reply exactly as read (possibly empty).
+    // One entry per command sent, the reply exactly as read (possibly
+    // empty), a secret in it masked.
     const QByteArrayList &ReceiveBuffer() const { return m_receiveBuffer; }
     QByteArray LastReply() const;
     // The framed commands recorded in ModeRecord.
