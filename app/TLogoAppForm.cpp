@@ -646,7 +646,7 @@ void TLogoAppForm::ReadQvr1ButtonClick()
         QStringLiteral("Read QVR1"),
         [this, target, outcome, worker](CommandChannel &channel) {
             *outcome = ReadBack::ReadAll(
-                channel, *target, [worker](int total) { worker->SetTotal(total); },
+                channel, *target, [worker](int total) { worker->SetTotal(total); }, ReadBack::ReadOptions(),
                 // Said when it happens; the read goes on regardless.
                 [this](const QString &warning) {
                     QMetaObject::invokeMethod(this, [this, warning] { ShowErrorLater(warning); }, Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 // wire_timing: how close a Send All of the default configuration comes to
-// the time the line's timing rules give it, and how little CPU the waiting
-// costs. Runs the real line worker on a real SerialCom against qvr1sim on a
+// the time the line's timing rules give it, how little CPU the waiting
+// costs, and how little the idle line costs once the far end has gone.
+// Runs the real line worker on a real SerialCom against qvr1sim on a
 // pseudo-terminal. Usage: wire_timing [path of qvr1sim]
 
 #include <cstdio>
@@ -12,12 +13,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include "CommandChannel.h"
 #include "CommandExport.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
-#include "SerialCom.h"
+#include "LineDevicePort.h"
 #include "Transfers.h"
 
 namespace {
@@ -62,7 +64,7 @@ int main(int argc, char *argv[])
                 sent << text;
         });
         const Result opened = worker.RunSync([&device](CommandChannel &c) {
-            return static_cast<SerialCom &>(c.Port()).OpenDevice(device)
+            return static_cast<LineDevicePort &>(c.Port()).OpenDevice(device)
                        ? Result::Success()
                        : Result::Failure(QStringLiteral("cannot open %1").arg(device));
         });
@@ -108,6 +110,18 @@ int main(int argc, char *argv[])
         if (sent != recorded || sent.size() != plan.Commands)
             result = 1;
 
+        // The far end hangs up while the port stays open, as when the mixer
+        // loses power. An idle line thread that kept watching the dead port
+        // would burn a core from here on.
+        simulator.kill();
+        simulator.waitForFinished(5000);
+        constexpr int IdleMs = 1000;
+        const qint64 idleBefore = CpuMs(RUSAGE_SELF);
+        QThread::msleep(IdleMs);
+        const qint64 idleCpuMs = CpuMs(RUSAGE_SELF) - idleBefore;
+        std::printf("  dead line     %lld ms of CPU in %d ms idle after the far end hung up (target at most 50 ms)%s\n",
+                    static_cast<long long>(idleCpuMs), IdleMs, idleCpuMs <= 50 ? "" : "  MISSED");
+
         // Closing cannot fail; the job only has to run on the worker's thread.
         (void)worker.RunSync([](CommandChannel &c) {
             c.Port().Close();
@@ -115,8 +129,6 @@ int main(int argc, char *argv[])
         });
     }
 
-    simulator.terminate();
-    simulator.waitForFinished(5000);
     std::printf("  simulator cpu %lld ms\n", static_cast<long long>(CpuMs(RUSAGE_CHILDREN)));
     return result;
 }

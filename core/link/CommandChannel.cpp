@@ -23,16 +23,26 @@ qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed)
     return pieces * PiecePauseMs + ReplyWaitMs + LinePort::ReadTimeoutMs;
 }
 
-void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
+qint64 CommandChannel::EstimateMsLeft(int done, int total, qint64 elapsedMs, qint64 budgetMs)
 {
-    SendCommand(body, mode, body);
+    if (budgetMs > 0)
+        return std::max<qint64>(0, budgetMs - elapsedMs);
+    if (done <= 0)
+        return 0;
+    return qint64(std::max(0, total - done)) * std::max<qint64>(0, elapsedMs) / done;
 }
 
-void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QByteArray &loggedBody)
+void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
 {
+    SendCommand(body, mode, Mask());
+}
+
+void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Mask &mask)
+{
+    const auto kept = [&mask](const QByteArray &text) { return mask ? mask(text) : text; };
     const QByteArray framed = Frame(body);
     if (mode == ModeRecord) {
-        m_recorded.append(framed);
+        m_recorded.append(kept(framed));
         return;
     }
     if (IsCancelled())
@@ -51,15 +61,15 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const QB
     }
     if (written < framed.size())
         ++m_unwritten;
-    Log(LogColor::Black, Frame(loggedBody));
+    Log(LogColor::Black, kept(framed));
 
     m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
-    const QByteArray reply = m_port.Read();
+    const QByteArray reply = kept(m_port.Read());
     Log(reply.contains('!') ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
 
     if (m_observer)
-        m_observer(framed);
+        m_observer(kept(framed));
 }
 
 void CommandChannel::WaitMs(int ms)

@@ -35,14 +35,25 @@ public:
     // What one exchange of this framed command takes on the line: its pieces
     // and their pauses, the wait before the reply and the read.
     static qint64 ExchangeBudgetMs(const QByteArray &framed);
+    // What a run of `total` exchanges still needs once `done` of them took
+    // `elapsedMs`: the rest of `budgetMs` when the whole run's budget is
+    // known (a planned transfer), otherwise the pace so far. Never below 0,
+    // and 0 before the first exchange of a run without a budget.
+    static qint64 EstimateMsLeft(int done, int total, qint64 elapsedMs, qint64 budgetMs = 0);
+
+    // Hides a secret in a text: the framed command or the reply.
+    using Mask = std::function<QByteArray(const QByteArray &)>;
 
     void SendCommand(const QByteArray &body, SendMode mode);
-    // As SendCommand, but the log shows `loggedBody` in place of the body,
-    // for commands that carry a secret.
-    void SendCommand(const QByteArray &body, SendMode mode, const QByteArray &loggedBody);
+    // As SendCommand, for a command that carries a secret: only the line
+    // gets it in the clear. The log lines of the command and of the reply,
+    // the reply's ReceiveBuffer entry and a recorded command all go through
+    // `mask` first, since a mixer may echo the secret in its answer.
+    void SendCommand(const QByteArray &body, SendMode mode, const Mask &mask);
     void WaitMs(int ms);
 
-    // One entry per command sent, the reply exactly as read (possibly empty).
+    // One entry per command sent, the reply exactly as read (possibly
+    // empty), a secret in it masked.
     const QByteArrayList &ReceiveBuffer() const { return m_receiveBuffer; }
     QByteArray LastReply() const;
     // The framed commands recorded in ModeRecord.
@@ -54,7 +65,8 @@ public:
     // get their (empty) reply; callers report them.
     int UnwrittenCommands() const { return m_unwritten; }
 
-    // Called after every exchange in ModeSend with the framed command.
+    // Called after every exchange in ModeSend with the framed command, as
+    // the log shows it.
     void SetExchangeObserver(std::function<void(const QByteArray &)> observer);
 
     // A cancel request lets the exchange under way finish; after it nothing

@@ -1,6 +1,5 @@
 #include "LineWorker.h"
 
-#include <algorithm>
 #include <exception>
 #include <future>
 
@@ -173,7 +172,5 @@ void LineWorker::OnExchange()
 {
     ++m_done;
     const int total = m_total.load();
-    const qint64 elapsed = m_clock->NowMs() - m_startMs;
-    const qint64 msLeft = qint64(std::max(0, total - m_done)) * elapsed / m_done;
-    emit Progress(m_done, total, msLeft);
+    emit Progress(m_done, total, CommandChannel::EstimateMsLeft(m_done, total, m_clock->NowMs() - m_startMs));
 }

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include <vector>
+
 #include <QByteArrayList>
 #include <QString>
 
@@ -26,12 +28,34 @@ QByteArray ListText(const QStringList &list, int index)
     return Choices::Text(list, index).toLatin1();
 }
 
-Result OutsideList(const QString &what, int value, const QString &list)
+// A field stored as the index of an entry of its list.
+struct ListValue
 {
-    return Result::Failure(QStringLiteral("%1 has the value %2, outside the list of %3.")
-                               .arg(what)
-                               .arg(value)
-                               .arg(list));
+    QString Field;  // as the message names it: "Zone 3 treble", "The HLX zone offset"
+    qint32 Value;
+    const QStringList *List;
+    const char *ListName;  // "EQ values"
+};
+
+// Every value must name an entry of its list: one that does not has no
+// text on the wire, and a number sent as it stands means something else to
+// the mixer, or nothing.
+Result CheckValues(const std::vector<ListValue> &values)
+{
+    for (const ListValue &value : values) {
+        if (!Choices::InRange(*value.List, value.Value))
+            return Result::Failure(QStringLiteral("%1 has the value %2, outside the list of %3.")
+                                       .arg(value.Field)
+                                       .arg(value.Value)
+                                       .arg(QLatin1String(value.ListName)));
+    }
+    return Result::Success();
+}
+
+ListValue PMAttenuationValue(const SystemSettings &s)
+{
+    return {QStringLiteral("The paging mic attenuation"), s.PMPriorityAttenuation, &Choices::Attenuation(),
+            "attenuations"};
 }
 
 QString OutputLabel(int position)
@@ -166,39 +190,58 @@ Result CheckOutput(const DeviceConfig &config, int position)
 {
     if (position < 0 || position >= OutputCount)
         return Result::Failure(QStringLiteral("There is no output at position %1.").arg(position));
-    if (!IsZone(position))
-        return Result::Success();
-    const EqSettings &eq = config.Eq[position];
-    const struct
-    {
-        const char *Band;
-        qint32 Value;
-    } bands[] = {{"treble", eq.Treble}, {"mid", eq.Mid}, {"bass", eq.Bass}};
-    for (const auto &band : bands) {
-        if (!Choices::InRange(Choices::Eq(), band.Value))
-            return OutsideList(OutputLabel(position) + QLatin1Char(' ') + QLatin1String(band.Band), band.Value,
-                               QStringLiteral("EQ values"));
+    const OutputSettings &out = config.Outputs[position];
+    const QString label = OutputLabel(position) + QLatin1Char(' ');
+    // In the order of the bodies, so the first bad value named is the first
+    // that would have gone out. A group never sends the zone-only fields.
+    std::vector<ListValue> values{{label + QStringLiteral("source"), out.Source, &Choices::Source(), "sources"}};
+    if (IsZone(position)) {
+        values.push_back({label + QStringLiteral("max level"), out.MaxLevel, &Choices::MaxLevel(), "max levels"});
+        values.push_back({label + QStringLiteral("min level"), out.MinLevel, &Choices::Level(), "levels"});
     }
-    return Result::Success();
+    values.push_back({label + QStringLiteral("level"), out.Level, &Choices::Level(), "levels"});
+    values.push_back({label + QStringLiteral("priority input"), out.PriorityInput, &Choices::PriorityInput(),
+                      "priority inputs"});
+    if (IsZone(position)) {
+        const EqSettings &eq = config.Eq[position];
+        values.push_back({label + QStringLiteral("treble"), eq.Treble, &Choices::Eq(), "EQ values"});
+        values.push_back({label + QStringLiteral("mid"), eq.Mid, &Choices::Eq(), "EQ values"});
+        values.push_back({label + QStringLiteral("bass"), eq.Bass, &Choices::Eq(), "EQ values"});
+        values.push_back({label + QStringLiteral("page trigger"), out.PageTrigger, &Choices::PageTrigger(),
+                          "page triggers"});
+    }
+    return CheckValues(values);
 }
 
 Result CheckInput(const DeviceConfig &config, int position)
 {
     if (position < 0 || position >= InputCount)
         return Result::Failure(QStringLiteral("There is no input at position %1.").arg(position));
-    const qint32 gain = config.Inputs[position].Gain;
-    if (!Choices::InRange(Choices::Gain(), gain))
-        return OutsideList(Choices::Inputs().at(position) + QStringLiteral(" gain"), gain,
-                           QStringLiteral("gain values"));
-    return Result::Success();
+    return CheckValues({{Choices::Inputs().at(position) + QStringLiteral(" gain"), config.Inputs[position].Gain,
+                         &Choices::Gain(), "gain values"}});
 }
 
 Result CheckSystem(const DeviceConfig &config)
 {
-    const qint32 offset = config.System.ZoneOffset;
-    if (!Choices::InRange(Choices::ZoneOffset(), offset))
-        return OutsideList(QStringLiteral("The HLX zone offset"), offset, QStringLiteral("zone offsets"));
-    return Result::Success();
+    const SystemSettings &s = config.System;
+    return CheckValues({
+        {QStringLiteral("The power up mode"), s.PowerUpMode, &Choices::PowerUpMode(), "power up modes"},
+        {QStringLiteral("The HLX zone offset"), s.ZoneOffset, &Choices::ZoneOffset(), "zone offsets"},
+        {QStringLiteral("The TXVA offset"), s.PagingMicOffset, &Choices::PagingMicOffset(), "TXVA offsets"},
+        PMAttenuationValue(s),
+        {QStringLiteral("The paging mic hold"), s.PMPriorityHold, &Choices::Time(), "hold and release times"},
+        {QStringLiteral("The paging mic release"), s.PMPriorityRelease, &Choices::Time(), "hold and release times"},
+        {QStringLiteral("The mic priority attenuation"), s.MicPriorityAttenuation, &Choices::Attenuation(),
+         "attenuations"},
+        {QStringLiteral("The mic priority hold"), s.MicPriorityHold, &Choices::Time(), "hold and release times"},
+        {QStringLiteral("The mic priority release"), s.MicPriorityRelease, &Choices::Time(),
+         "hold and release times"},
+        {QStringLiteral("The line priority hold"), s.LinePriorityHold, &Choices::Time(), "hold and release times"},
+        {QStringLiteral("The line priority release"), s.LinePriorityRelease, &Choices::Time(),
+         "hold and release times"},
+        {QStringLiteral("The emergency source"), s.EMSource, &Choices::EmSource(), "emergency sources"},
+        {QStringLiteral("The mute level"), s.EMLevel, &Choices::EmLevel(), "mute levels"},
+    });
 }
 
 Result SendOutputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode)
@@ -223,6 +266,11 @@ Result SendSystemCommands(CommandChannel &channel, const DeviceConfig &config, S
         return check;
     Emit(channel, SystemBodies(config), mode);
     return Result::Success();
+}
+
+Result CheckPMAttenuation(const SystemSettings &system)
+{
+    return CheckValues({PMAttenuationValue(system)});
 }
 
 QByteArray PMAttenuationBody(const SystemSettings &system)

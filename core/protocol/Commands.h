@@ -9,7 +9,7 @@
 // The mixer's write vocabulary: every setting of an output, an input or the
 // system turned into the command bodies that set it, in the order the mixer
 // expects them. Each builder checks its record first and hands nothing to
-// the channel when a value has no text on the wire; the mode goes through to
+// the channel when a value lies outside its list; the mode goes through to
 // SendCommand unchanged, so the same bodies are sent and exported.
 namespace Commands {
 
@@ -19,11 +19,15 @@ namespace Commands {
 QByteArray NameText(const QByteArray &name);
 
 // The paging microphone attenuation as the system settings send it; the
-// read-back of an early mixer sends it on its own as well.
+// read-back of an early mixer sends it on its own as well, after
+// CheckPMAttenuation() passed.
 QByteArray PMAttenuationBody(const SystemSettings &system);
+Result CheckPMAttenuation(const SystemSettings &system);
 
-// Whether every value of the record can be written; the failure names the
-// output, input or setting and the value.
+// Whether every value of the record that goes on the wire is an entry of
+// its list (see Choices.h); the failure names the output, input or setting
+// and the value. Switches and bit sets need no check: every value of theirs
+// has a body.
 Result CheckOutput(const DeviceConfig &config, int position);
 Result CheckInput(const DeviceConfig &config, int position);
 Result CheckSystem(const DeviceConfig &config);

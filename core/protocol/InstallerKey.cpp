@@ -43,9 +43,28 @@ QByteArray KeyBody(const QString &oldKey, const QString &newKey)
     return KeyPrefix + oldKey.toLatin1() + newKey.toLatin1();
 }
 
-QByteArray MaskedKeyBody()
+QByteArray MaskKeys(const QByteArray &text, const QString &oldKey, const QString &newKey)
 {
-    return KeyPrefix + QByteArray(2 * Length, '*');
+    QByteArray masked = text;
+    const auto hide = [&masked](const QByteArray &digits) {
+        if (digits.isEmpty())
+            return;
+        for (qsizetype at = masked.indexOf(digits); at >= 0; at = masked.indexOf(digits, at + digits.size()))
+            masked.replace(at, digits.size(), QByteArray(digits.size(), '*'));
+    };
+    // The digits after the command's own letters, however the mixer cases
+    // or cuts its echo of it.
+    const QByteArray lower = masked.toLower();
+    const QByteArray prefix = QByteArray(KeyPrefix).toLower();
+    for (qsizetype at = lower.indexOf(prefix); at >= 0; at = lower.indexOf(prefix, at + 1)) {
+        for (qsizetype i = at + prefix.size(); i < masked.size() && masked.at(i) >= '0' && masked.at(i) <= '9'; ++i)
+            masked[i] = '*';
+    }
+    // And the keys wherever else they show, together or apart.
+    hide(oldKey.toLatin1() + newKey.toLatin1());
+    hide(oldKey.toLatin1());
+    hide(newKey.toLatin1());
+    return masked;
 }
 
 } // namespace InstallerKey

@@ -30,7 +30,10 @@ KeyCheck CheckKeys(const QString &oldKey, const QString &newKey, const QString &
 
 // "SY,K" with the old key and then the new one: twelve characters.
 QByteArray KeyBody(const QString &oldKey, const QString &newKey);
-// The same command as the communication log shows it, digits hidden.
-QByteArray MaskedKeyBody();
+// `text` (the key command, or the mixer's reply to it) with every digit of
+// the keys that it shows turned into "*": the digits after "SY,K" in either
+// letter case, and the keys wherever else they stand, together or apart.
+// The command itself becomes "SY,K********" framed as it was.
+QByteArray MaskKeys(const QByteArray &text, const QString &oldKey, const QString &newKey);
 
 } // namespace InstallerKey

@@ -74,6 +74,14 @@ public:
         return true;
     }
 
+    // A value the read-back itself would send must be one the mixer knows.
+    bool Check(const Result &check)
+    {
+        if (!check)
+            m_stop = Stop{false, check.Message};
+        return check.Ok;
+    }
+
     bool Integer(const QByteArray &query, const QByteArray &text, qint32 &number)
     {
         const std::optional<qint32> value = ToInteger(text);
@@ -218,7 +226,7 @@ bool ReadInput(Reader &reader, DeviceConfig &config, int n)
     return true;
 }
 
-bool ReadSystem(Reader &reader, DeviceConfig &config)
+bool ReadSystem(Reader &reader, DeviceConfig &config, const ReadOptions &options)
 {
     bool current = false;
     if (!reader.Gate(config.System.DeviceVersion, current))
@@ -253,9 +261,9 @@ bool ReadSystem(Reader &reader, DeviceConfig &config)
     else if (IsWord(contacts, "in"))
         sys.AccessContactsInput = true;
 
-    // An early mixer cannot report its paging attenuation; it is given the
-    // configuration's own instead, after hold and release are cut out of the
-    // query's reply.
+    // An early mixer cannot report its paging attenuation; it may be given
+    // the configuration's own instead, after hold and release are cut out of
+    // the query's reply.
     if (!reader.Ask(current ? "PM,Q" : "PM,AQ", reply))
         return false;
     const QByteArray pmAttenuation = MarkedField(reply, "att", 6, ", hold");
@@ -263,8 +271,9 @@ bool ReadSystem(Reader &reader, DeviceConfig &config)
                          ChoiceIndex(Choices::Time(), MarkedField(reply, ", rel", 8, "/>"))};
     if (current) {
         sys.PMPriorityAttenuation = NegativeChoiceIndex(Choices::Attenuation(), pmAttenuation);
-    } else if (!reader.Send(Commands::PMAttenuationBody(sys))) {
-        return false;
+    } else if (options.SendEarlyPMAttenuation) {
+        if (!reader.Check(Commands::CheckPMAttenuation(sys)) || !reader.Send(Commands::PMAttenuationBody(sys)))
+            return false;
     }
     sys.PMPriorityHold = pm.Hold;
     sys.PMPriorityRelease = pm.Release;
@@ -347,12 +356,14 @@ std::optional<bool> IsCurrentDevice(const QByteArray &deviceVersion)
     return *version > EarlyVersionLimit;
 }
 
-int ExpectedCommandCount(const QByteArray &deviceVersion)
+int ExpectedCommandCount(const QByteArray &deviceVersion, const ReadOptions &options)
 {
     const std::optional<bool> current = IsCurrentDevice(deviceVersion);
     if (!current)
         return 1;
-    return *current ? CurrentDeviceCommands : EarlyDeviceCommands;
+    if (*current)
+        return CurrentDeviceCommands;
+    return options.SendEarlyPMAttenuation ? EarlyDeviceCommands : EarlyDeviceCommands - 1;
 }
 
 Result ReadOutputSettings(CommandChannel &channel, DeviceConfig &config, int n)
@@ -367,14 +378,14 @@ Result ReadInputSettings(CommandChannel &channel, DeviceConfig &config, int n)
     return ReadInput(reader, config, n) ? Result::Success() : reader.Failure();
 }
 
-Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config)
+Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config, const ReadOptions &options)
 {
     Reader reader(channel);
-    return ReadSystem(reader, config) ? Result::Success() : reader.Failure();
+    return ReadSystem(reader, config, options) ? Result::Success() : reader.Failure();
 }
 
 ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown,
-                      const std::function<void(const QString &)> &onVersionWarning)
+                      const ReadOptions &options, const std::function<void(const QString &)> &onVersionWarning)
 {
     ReadAllResult result;
     DeviceConfig copy = target;
@@ -393,8 +404,15 @@ ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::
     }
     // A version the mixer reported stays, however the rest goes.
     target.System.DeviceVersion = copy.System.DeviceVersion;
+    // Found now rather than at the system settings, most of a minute later.
+    if (options.SendEarlyPMAttenuation && IsCurrentDevice(copy.System.DeviceVersion) == false) {
+        if (Result check = Commands::CheckPMAttenuation(copy.System); !check) {
+            result.Status = Result::Failure(check.Message + UnchangedSentence);
+            return result;
+        }
+    }
     if (onTotalKnown)
-        onTotalKnown(ExpectedCommandCount(copy.System.DeviceVersion));
+        onTotalKnown(ExpectedCommandCount(copy.System.DeviceVersion, options));
 
     Reader reader(channel);
     bool complete = true;
@@ -402,7 +420,7 @@ ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::
         complete = ReadOutput(reader, copy, n);
     for (int n = 1; complete && n <= InputCount; ++n)
         complete = ReadInput(reader, copy, n);
-    complete = complete && ReadSystem(reader, copy);
+    complete = complete && ReadSystem(reader, copy, options);
 
     if (!complete) {
         result.Cancelled = reader.Stopped().Cancelled;

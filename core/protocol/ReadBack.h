@@ -41,10 +41,22 @@ Result QueryVersion(CommandChannel &channel, DeviceConfig &config);
 // (false); nothing when it does not read as a number.
 std::optional<bool> IsCurrentDevice(const QByteArray &deviceVersion);
 
+// What a read-back does about what an early mixer cannot report.
+struct ReadOptions
+{
+    // An early mixer cannot report its paging microphone attenuation. The
+    // window hands it the configuration's own ("PM,A" and the index) so that
+    // the pages and the mixer agree; false leaves that write out, for a read
+    // that changes nothing on the mixer. Either way the configuration keeps
+    // its attenuation.
+    bool SendEarlyPMAttenuation = true;
+};
+
 // What a whole read-back with this DeviceVersion sends: 239 for a current
-// mixer, 216 for an early one, and only the version query when the version
-// does not read as a number (the read-back stops before any other query).
-int ExpectedCommandCount(const QByteArray &deviceVersion);
+// mixer, 216 for an early one (215 without the attenuation write), and only
+// the version query when the version does not read as a number (the
+// read-back stops before any other query).
+int ExpectedCommandCount(const QByteArray &deviceVersion, const ReadOptions &options = {});
 
 // Output 1-12 (zones 1-8, groups 1-4), input 1-8, and the system settings,
 // read straight into `config`. A number outside its range sends nothing.
@@ -52,7 +64,7 @@ int ExpectedCommandCount(const QByteArray &deviceVersion);
 // `config` partly overwritten: the driver below reads into a copy.
 Result ReadOutputSettings(CommandChannel &channel, DeviceConfig &config, int n);
 Result ReadInputSettings(CommandChannel &channel, DeviceConfig &config, int n);
-Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config);
+Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config, const ReadOptions &options = {});
 
 struct ReadAllResult
 {
@@ -70,7 +82,10 @@ struct ReadAllResult
 // `onTotalKnown` hears ExpectedCommandCount() once the version is known, and
 // `onVersionWarning` the VersionWarning as soon as the version query failed;
 // both on the thread that reads, while the read goes on.
+// An early mixer's attenuation write is checked against its list before
+// any query after the version goes out.
 ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown = {},
+                      const ReadOptions &options = {},
                       const std::function<void(const QString &)> &onVersionWarning = {});
 
 } // namespace ReadBack

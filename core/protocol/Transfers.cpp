@@ -190,11 +190,18 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     // be kept anywhere, not even in a scratch list.
     const qsizetype before = channel.ReceiveBuffer().size();
     const int unwrittenBefore = channel.UnwrittenCommands();
-    channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, InstallerKey::MaskedKeyBody());
+    channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, [&oldKey, &newKey](const QByteArray &text) {
+        return InstallerKey::MaskKeys(text, oldKey, newKey);
+    });
     if (channel.ReceiveBuffer().size() == before)
         return Result::Failure(QStringLiteral("Send Key was cancelled before any command was sent."));
     if (channel.UnwrittenCommands() > unwrittenBefore)
         return Unwritten(QStringLiteral("Send Key"), 1, 1);
+    // The one reply that is judged: after a refused change (a wrong old key)
+    // the mixer keeps its old key while the installer believes in the new.
+    const QByteArray reply = channel.LastReply();
+    if (reply.contains('!'))
+        return Result::Failure(QStringLiteral("The QVR-1 refused the installer key change.\n") + QString::fromLatin1(reply));
     return Result::Success();
 }
 

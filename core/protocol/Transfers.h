@@ -31,7 +31,9 @@ Result SendSystem(CommandChannel &channel, const DeviceConfig &config);
 Result SetDefaults(CommandChannel &channel);
 Result ResetMixer(CommandChannel &channel);
 // Sends "SY,K" with both keys when CheckKeys() passes, and nothing
-// otherwise. The log shows the command with the digits hidden.
+// otherwise. The log and the receive buffer get the command and the reply
+// with the key digits hidden (MaskKeys). A reply holding "!" fails with
+// "The QVR-1 refused the installer key change." and that masked reply.
 Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey);
 
 using Transfer = std::function<Result(CommandChannel &)>;

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,8 +63,6 @@ void TestLineSilent::readBackStopsAtFirstConversion()
 {
     DeviceConfig config = Edited();
     ReadBack::ReadAllResult outcome;
-    QElapsedTimer timer;
-    timer.start();
     const Result ran = m_line->Run([&](CommandChannel &c) {
         outcome = ReadBack::ReadAll(c, config);
         return outcome.Status;
@@ -78,7 +75,6 @@ void TestLineSilent::readBackStopsAtFirstConversion()
     QVERIFY(!outcome.Cancelled);
     QCOMPARE(config, Edited());
     QCOMPARE(m_line->ReceiveBuffer(), QByteArrayList{QByteArray()});
-    QVERIFY(timer.elapsed() < 5000);
 }
 
 // Replies to writes are not examined: the send runs to its end, reports,

@@ -82,6 +82,8 @@ private slots:
     void waitMs();
     void cancelLetsTheExchangeUnderWayFinish();
     void cancelEndsAWaitUnderWay();
+    void estimateMsLeft_data();
+    void estimateMsLeft();
 };
 
 void TestCommandChannel::piecesAndPauses_data()
@@ -182,11 +184,21 @@ void TestCommandChannel::replyColours()
 void TestCommandChannel::maskedBodyIsLoggedButNotSent()
 {
     Fixture f;
-    f.channel.SendCommand("SY,KY,5768,1234", ModeSend, "SY,KY,****,****");
+    f.port.Responder = [](const QByteArray &) { return QByteArray("<sy,ky,5768!/>"); };
+    QList<QByteArray> observed;
+    f.channel.SetExchangeObserver([&observed](const QByteArray &framed) { observed << framed; });
+    const auto mask = [](const QByteArray &text) { return QByteArray(text).replace("5768", "****"); };
+    f.channel.SendCommand("SY,KY,5768,1234", ModeSend, mask);
+    f.channel.SendCommand("SY,KY,5768,1234", ModeRecord, mask);
+
+    // Only the line gets the secret.
     QCOMPARE(f.port.Commands, QByteArrayList{"<SY,KY,5768,1234/>"});
-    QCOMPARE(f.log.Lines.constFirst().Text, QByteArray("<SY,KY,****,****/>"));
-    for (const RecordingLog::Line &line : f.log.Lines)
-        QVERIFY(!line.Text.contains("5768"));
+    const QList<RecordingLog::Line> expected{{LogColor::Black, "<SY,KY,****,1234/>"},
+                                             {LogColor::Red, "<sy,ky,****!/>"}};
+    QCOMPARE(f.log.Lines, expected);
+    QCOMPARE(f.channel.ReceiveBuffer(), QByteArrayList{"<sy,ky,****!/>"});
+    QCOMPARE(f.channel.RecordedCommands(), QByteArrayList{"<SY,KY,****,1234/>"});
+    QCOMPARE(observed, QList<QByteArray>{"<SY,KY,****,1234/>"});
 }
 
 void TestCommandChannel::oneEntryPerSend()
@@ -316,6 +328,33 @@ void TestCommandChannel::cancelEndsAWaitUnderWay()
     channel.WaitMs(500);
     QVERIFY2(clock.NowMs() >= 100 && clock.NowMs() <= 100 + CommandChannel::CancelSliceMs,
              qPrintable(QString::number(clock.NowMs())));
+}
+
+void TestCommandChannel::estimateMsLeft_data()
+{
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<qint64>("budgetMs");
+    QTest::addColumn<qint64>("left");
+
+    QTest::newRow("pace, a quarter done") << 1 << 4 << qint64(300) << qint64(0) << qint64(900);
+    QTest::newRow("pace, all done") << 4 << 4 << qint64(1200) << qint64(0) << qint64(0);
+    QTest::newRow("pace, nothing done yet") << 0 << 4 << qint64(50) << qint64(0) << qint64(0);
+    QTest::newRow("pace, more done than the total") << 5 << 4 << qint64(1000) << qint64(0) << qint64(0);
+    QTest::newRow("budget, on time") << 1 << 4 << qint64(300) << qint64(2000) << qint64(1700);
+    QTest::newRow("budget, before the first") << 0 << 4 << qint64(0) << qint64(2000) << qint64(2000);
+    QTest::newRow("budget, overrun") << 3 << 4 << qint64(2500) << qint64(2000) << qint64(0);
+}
+
+void TestCommandChannel::estimateMsLeft()
+{
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(qint64, budgetMs);
+    QFETCH(qint64, left);
+    QCOMPARE(CommandChannel::EstimateMsLeft(done, total, elapsedMs, budgetMs), left);
 }
 
 QTEST_GUILESS_MAIN(TestCommandChannel)

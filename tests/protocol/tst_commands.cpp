@@ -9,6 +9,7 @@
 namespace {
 
 using Setup = void (*)(DeviceConfig &);
+using SetValue = void (*)(DeviceConfig &, int);
 enum class Builder
 {
     Output,
@@ -53,6 +54,7 @@ void NoChange(DeviceConfig &) {}
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(SetValue)
 Q_DECLARE_METATYPE(Builder)
 
 class TestCommands : public QObject
@@ -87,14 +89,14 @@ void TestCommands::outputBodies_data()
     QTest::newRow("zone 3 opening")
         << 2 << Setup(+[](DeviceConfig &c) { c.Outputs[2].Level = 20; }) << 0
         << QByteArrayList{"Z3,L=Zone 3", "Z3.MU,S1", "Z3.MU,MX0", "Z3.MU,MN62", "Z3.MU,L20"} << 27;
-    QTest::newRow("source, max, min and level as stored")
+    QTest::newRow("source, max, min and level at the ends of their lists")
         << 5 << Setup(+[](DeviceConfig &c) {
                c.Outputs[5].Source = 7;
                c.Outputs[5].MaxLevel = 62;
                c.Outputs[5].MinLevel = 3;
-               c.Outputs[5].Level = 70;
+               c.Outputs[5].Level = 0;
            })
-        << 1 << QByteArrayList{"Z6.MU,S8", "Z6.MU,MX62", "Z6.MU,MN3", "Z6.MU,L70"} << 27;
+        << 1 << QByteArrayList{"Z6.MU,S8", "Z6.MU,MX62", "Z6.MU,MN3", "Z6.MU,L0"} << 27;
     QTest::newRow("zone 1 mic enables and no priorities")
         << 0 << Setup(NoChange) << 5
         << QByteArrayList{"Z1.M1,E", "Z1.M2,D", "Z1.M3,D", "Z1.M4,D", "Z1.M1,TO", "Z1.M2,TO", "Z1.M3,TO", "Z1.M4,TO"}
@@ -139,9 +141,6 @@ void TestCommands::outputBodies_data()
     QTest::newRow("page trigger vox")
         << 7 << Setup(+[](DeviceConfig &c) { c.Outputs[7].PageTrigger = 1; }) << -1
         << QByteArrayList{"Z8.PM,TV"} << 27;
-    QTest::newRow("page trigger outside its codes")
-        << 7 << Setup(+[](DeviceConfig &c) { c.Outputs[7].PageTrigger = 3; }) << -1
-        << QByteArrayList{"Z8.PM,T"} << 27;
     QTest::newRow("zone 1 stereo")
         << 0 << Setup(NoChange) << -2 << QByteArrayList{"Z1.PM,TO", "SY.Z1,S"} << 28;
     QTest::newRow("zone 2 mono")
@@ -298,8 +297,6 @@ void TestCommands::systemBodies_data()
 
     QTest::newRow("power-up default") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 1; }) << 0 << QByteArrayList{"SY,ID"};
     QTest::newRow("power-up last") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 2; }) << 0 << QByteArrayList{"SY,IP"};
-    QTest::newRow("power-up outside its codes") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 3; }) << 0 << QByteArrayList{"SY,"};
-    QTest::newRow("power-up negative") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = -1; }) << 0 << QByteArrayList{"SY,"};
     QTest::newRow("zone offset 8") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 1; }) << 1 << QByteArrayList{"RM,Z8"};
     QTest::newRow("zone offset 120") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 15; }) << 1 << QByteArrayList{"RM,Z120"};
     QTest::newRow("paging mic offset") << Setup(+[](DeviceConfig &c) { c.System.PagingMicOffset = 15; }) << 2 << QByteArrayList{"PM,Z15"};
@@ -325,9 +322,7 @@ void TestCommands::systemBodies_data()
     QTest::newRow("em source input 8") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 8; }) << 17 << QByteArrayList{"SY.EM,SL8"};
     QTest::newRow("em source mic 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 9; }) << 17 << QByteArrayList{"SY.EM,SM1"};
     QTest::newRow("em source mic 4") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 12; }) << 17 << QByteArrayList{"SY.EM,SM4"};
-    QTest::newRow("em source outside its codes") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 13; }) << 17 << QByteArrayList{"SY.EM,S"};
     QTest::newRow("em level") << Setup(+[](DeviceConfig &c) { c.System.EMLevel = 69; }) << 18 << QByteArrayList{"SY.EM,L69"};
-    QTest::newRow("attenuation as stored") << Setup(+[](DeviceConfig &c) { c.System.EMLevel = 99; }) << 18 << QByteArrayList{"SY.EM,L99"};
 }
 
 void TestCommands::systemBodies()
@@ -359,28 +354,94 @@ void TestCommands::modePassesThrough()
     QCOMPARE(Run(Builder::Input, config, 6, ModeSend).Bodies, Run(Builder::Input, config, 6).Bodies);
 }
 
+// One row per field stored as a list index: -1 (what a read-back stores for
+// a reply it cannot place) and one past the end of the list (a file field)
+// refuse the whole record; the last entry of the list goes out.
 void TestCommands::outOfRange_data()
 {
     QTest::addColumn<Builder>("builder");
     QTest::addColumn<int>("position");
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<SetValue>("set");
+    QTest::addColumn<int>("value");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("treble 20") << Builder::Output << 2 << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; })
-                               << QStringLiteral("Zone 3 treble has the value 20, outside the list of EQ values.");
-    QTest::newRow("mid 15") << Builder::Output << 0 << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 15; })
-                            << QStringLiteral("Zone 1 mid has the value 15, outside the list of EQ values.");
-    QTest::newRow("bass -1") << Builder::Output << 7 << Setup(+[](DeviceConfig &c) { c.Eq[7].Bass = -1; })
-                             << QStringLiteral("Zone 8 bass has the value -1, outside the list of EQ values.");
-    QTest::newRow("gain 25") << Builder::Input << 1 << Setup(+[](DeviceConfig &c) { c.Inputs[1].Gain = 25; })
-                             << QStringLiteral("Input 2 gain has the value 25, outside the list of gain values.");
-    QTest::newRow("gain -1") << Builder::Input << 7 << Setup(+[](DeviceConfig &c) { c.Inputs[7].Gain = -1; })
-                             << QStringLiteral("Input 8 gain has the value -1, outside the list of gain values.");
-    QTest::newRow("zone offset 16") << Builder::System << 0 << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 16; })
-                                    << QStringLiteral("The HLX zone offset has the value 16, outside the list of zone offsets.");
-    QTest::newRow("no output 12") << Builder::Output << 12 << Setup(NoChange)
+    struct Field
+    {
+        const char *Name;
+        Builder Kind;
+        int Position;
+        SetValue Set;
+        int PastEnd;
+        const char *Message;  // %1 is the value; empty when the field is never sent
+    };
+    const Field fields[] = {
+        {"zone source", Builder::Output, 2, +[](DeviceConfig &c, int v) { c.Outputs[2].Source = v; }, 8,
+         "Zone 3 source has the value %1, outside the list of sources."},
+        {"zone max level", Builder::Output, 2, +[](DeviceConfig &c, int v) { c.Outputs[2].MaxLevel = v; }, 63,
+         "Zone 3 max level has the value %1, outside the list of max levels."},
+        {"zone min level", Builder::Output, 2, +[](DeviceConfig &c, int v) { c.Outputs[2].MinLevel = v; }, 63,
+         "Zone 3 min level has the value %1, outside the list of levels."},
+        {"zone level", Builder::Output, 0, +[](DeviceConfig &c, int v) { c.Outputs[0].Level = v; }, 63,
+         "Zone 1 level has the value %1, outside the list of levels."},
+        {"zone priority input", Builder::Output, 7, +[](DeviceConfig &c, int v) { c.Outputs[7].PriorityInput = v; }, 9,
+         "Zone 8 priority input has the value %1, outside the list of priority inputs."},
+        {"treble", Builder::Output, 2, +[](DeviceConfig &c, int v) { c.Eq[2].Treble = v; }, 15,
+         "Zone 3 treble has the value %1, outside the list of EQ values."},
+        {"mid", Builder::Output, 0, +[](DeviceConfig &c, int v) { c.Eq[0].Mid = v; }, 15,
+         "Zone 1 mid has the value %1, outside the list of EQ values."},
+        {"bass", Builder::Output, 7, +[](DeviceConfig &c, int v) { c.Eq[7].Bass = v; }, 15,
+         "Zone 8 bass has the value %1, outside the list of EQ values."},
+        {"page trigger", Builder::Output, 7, +[](DeviceConfig &c, int v) { c.Outputs[7].PageTrigger = v; }, 3,
+         "Zone 8 page trigger has the value %1, outside the list of page triggers."},
+        {"group source", Builder::Output, 9, +[](DeviceConfig &c, int v) { c.Outputs[9].Source = v; }, 8,
+         "Group 2 source has the value %1, outside the list of sources."},
+        {"group level", Builder::Output, 9, +[](DeviceConfig &c, int v) { c.Outputs[9].Level = v; }, 63,
+         "Group 2 level has the value %1, outside the list of levels."},
+        {"group priority input", Builder::Output, 11, +[](DeviceConfig &c, int v) { c.Outputs[11].PriorityInput = v; }, 9,
+         "Group 4 priority input has the value %1, outside the list of priority inputs."},
+        {"group max level, never sent", Builder::Output, 8, +[](DeviceConfig &c, int v) { c.Outputs[8].MaxLevel = v; }, 63, ""},
+        {"group page trigger, never sent", Builder::Output, 8, +[](DeviceConfig &c, int v) { c.Outputs[8].PageTrigger = v; }, 3, ""},
+        {"gain", Builder::Input, 1, +[](DeviceConfig &c, int v) { c.Inputs[1].Gain = v; }, 25,
+         "Input 2 gain has the value %1, outside the list of gain values."},
+        {"power up mode", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PowerUpMode = v; }, 3,
+         "The power up mode has the value %1, outside the list of power up modes."},
+        {"HLX zone offset", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.ZoneOffset = v; }, 16,
+         "The HLX zone offset has the value %1, outside the list of zone offsets."},
+        {"TXVA offset", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PagingMicOffset = v; }, 16,
+         "The TXVA offset has the value %1, outside the list of TXVA offsets."},
+        {"paging mic attenuation", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PMPriorityAttenuation = v; }, 47,
+         "The paging mic attenuation has the value %1, outside the list of attenuations."},
+        {"paging mic hold", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PMPriorityHold = v; }, 12,
+         "The paging mic hold has the value %1, outside the list of hold and release times."},
+        {"paging mic release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PMPriorityRelease = v; }, 12,
+         "The paging mic release has the value %1, outside the list of hold and release times."},
+        {"mic priority attenuation", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityAttenuation = v; }, 47,
+         "The mic priority attenuation has the value %1, outside the list of attenuations."},
+        {"mic priority hold", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityHold = v; }, 12,
+         "The mic priority hold has the value %1, outside the list of hold and release times."},
+        {"mic priority release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityRelease = v; }, 12,
+         "The mic priority release has the value %1, outside the list of hold and release times."},
+        {"line priority hold", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.LinePriorityHold = v; }, 12,
+         "The line priority hold has the value %1, outside the list of hold and release times."},
+        {"line priority release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.LinePriorityRelease = v; }, 12,
+         "The line priority release has the value %1, outside the list of hold and release times."},
+        {"emergency source", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.EMSource = v; }, 13,
+         "The emergency source has the value %1, outside the list of emergency sources."},
+        {"mute level", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.EMLevel = v; }, 70,
+         "The mute level has the value %1, outside the list of mute levels."},
+    };
+    for (const Field &f : fields) {
+        for (const int value : {-1, f.PastEnd - 1, f.PastEnd}) {
+            const bool inList = value == f.PastEnd - 1 || !*f.Message;
+            QTest::addRow("%s %d", f.Name, value)
+                << f.Kind << f.Position << f.Set << value
+                << (inList ? QString() : QString::fromLatin1(f.Message).arg(value));
+        }
+    }
+    const SetValue none = +[](DeviceConfig &, int) {};
+    QTest::newRow("no output 12") << Builder::Output << 12 << none << 0
                                   << QStringLiteral("There is no output at position 12.");
-    QTest::newRow("no input -1") << Builder::Input << -1 << Setup(NoChange)
+    QTest::newRow("no input -1") << Builder::Input << -1 << none << 0
                                  << QStringLiteral("There is no input at position -1.");
 }
 
@@ -388,13 +449,19 @@ void TestCommands::outOfRange()
 {
     QFETCH(Builder, builder);
     QFETCH(int, position);
-    QFETCH(Setup, setup);
+    QFETCH(SetValue, set);
+    QFETCH(int, value);
     QFETCH(QString, message);
 
     DeviceConfig config;
-    setup(config);
+    set(config, value);
     for (SendMode mode : {ModeRecord, ModeSend}) {
         const Recorded recorded = Run(builder, config, position, mode);
+        if (message.isEmpty()) {
+            QVERIFY2(recorded.Outcome, qPrintable(recorded.Outcome.Message));
+            QVERIFY(!recorded.Bodies.isEmpty());
+            continue;
+        }
         QVERIFY(!recorded.Outcome);
         QCOMPARE(recorded.Outcome.Message, message);
         QVERIFY(recorded.Bodies.isEmpty());

@@ -242,7 +242,9 @@ private slots:
     void completeReadBack_data();
     void completeReadBack();
     void queryOrder();
+    void earlyDevice_data();
     void earlyDevice();
+    void earlyDeviceBadAttenuation();
     void replyValues_data();
     void replyValues();
     void emptyReplies();
@@ -369,32 +371,82 @@ void TestReadBack::queryOrder()
     QCOMPARE(mixer.port.Writes.size(), 239);
 }
 
+// The window hands an early mixer the configuration's paging attenuation;
+// qvr1ctl's read leaves the mixer alone. Either way the configuration keeps
+// its own, and the total told up front is what goes out.
+void TestReadBack::earlyDevice_data()
+{
+    QTest::addColumn<bool>("sendAttenuation");
+    QTest::addColumn<int>("commands");
+
+    QTest::newRow("window: attenuation sent") << true << 216;
+    QTest::newRow("read only") << false << 215;
+}
+
 void TestReadBack::earlyDevice()
 {
+    QFETCH(bool, sendAttenuation);
+    QFETCH(int, commands);
+
     DeviceConfig held = Sample();
     Mixer mixer(held, "1.04");
     // The write command's reply must not reach hold and release.
-    mixer.replies["PM,A3"] = "<pm,a, att = 9, hold = 9, rel = 9/>";
+    mixer.replies["PM,A7"] = "<pm,a, att = 9, hold = 9, rel = 9/>";
     DeviceConfig target;
-    target.System.PMPriorityAttenuation = 3;
-    QVERIFY(ReadBack::ReadAll(mixer.channel, target).Status.Ok);
+    target.System.PMPriorityAttenuation = 7;
+    ReadBack::ReadOptions options;
+    options.SendEarlyPMAttenuation = sendAttenuation;
+    QList<int> totals;
+    QVERIFY(ReadBack::ReadAll(mixer.channel, target, [&](int total) { totals << total; }, options).Status.Ok);
 
     const QByteArrayList bodies = mixer.Bodies();
-    QCOMPARE(bodies.size(), 216);
+    QCOMPARE(bodies.size(), commands);
+    QCOMPARE(totals, QList<int>{commands});
+    QCOMPARE(ReadBack::ExpectedCommandCount("1.04", options), commands);
     const qsizetype pm = bodies.indexOf("PM,AQ");
-    QCOMPARE(pm, 216 - 5);
-    QCOMPARE(bodies.at(pm + 1), QByteArray("PM,A3"));
-    QCOMPARE(bodies.at(pm + 2), QByteArray("MI,Q"));
+    QCOMPARE(pm, commands - 5 + int(!sendAttenuation));
+    const QByteArrayList after = sendAttenuation ? QByteArrayList{"PM,A7", "MI,Q"} : QByteArrayList{"MI,Q", "LI,Q"};
+    QCOMPARE(bodies.mid(pm + 1, 2), after);
     QCOMPARE(bodies.constLast(), QByteArray("SY.EM,Q"));
     for (const QByteArray &body : bodies) {
         QVERIFY2(!body.endsWith(",LQ") || body.contains(".MU"), body.constData());
         QVERIFY2(!body.endsWith(",NQ") && body != "PM,Q", body.constData());
     }
-    QCOMPARE(target.System.PMPriorityAttenuation, 3);
+    QCOMPARE(target.System.PMPriorityAttenuation, 7);
     QCOMPARE(target.System.PMPriorityHold, held.System.PMPriorityHold);
     QCOMPARE(target.System.PMPriorityRelease, held.System.PMPriorityRelease);
     QCOMPARE(target.Outputs[0].Name, QByteArray("Zone 1"));
     QCOMPARE(target.Inputs[7].Name, QByteArray("Input 8"));
+}
+
+// An attenuation the early mixer would be handed must be one it knows; that
+// is found right after the version, before the long read.
+void TestReadBack::earlyDeviceBadAttenuation()
+{
+    Mixer mixer(Sample(), "1.04");
+    DeviceConfig target;
+    target.System.PMPriorityAttenuation = -1;
+    const DeviceConfig before = target;
+    const ReadBack::ReadAllResult result = ReadBack::ReadAll(mixer.channel, target);
+    QCOMPARE(result.Status.Message,
+             QStringLiteral("The paging mic attenuation has the value -1, outside the list of attenuations.") + Unchanged);
+    QCOMPARE(mixer.Bodies(), QByteArrayList{"SY,VQ"});
+    DeviceConfig expected = before;
+    expected.System.DeviceVersion = "1.04";
+    QVERIFY(target == expected);
+
+    // Reading the system settings alone stops before the write as well.
+    Mixer again(Sample(), "1.04");
+    const Result system = ReadBack::ReadSystemSettings(again.channel, expected);
+    QVERIFY(!system);
+    QVERIFY(!again.Bodies().contains("PM,A-1"));
+    QCOMPARE(again.Bodies().constLast(), QByteArray("PM,AQ"));
+
+    // Without the write the value does not matter.
+    Mixer readOnly(Sample(), "1.04");
+    DeviceConfig kept = before;
+    QVERIFY(ReadBack::ReadAll(readOnly.channel, kept, {}, ReadBack::ReadOptions{false}).Status.Ok);
+    QCOMPARE(kept.System.PMPriorityAttenuation, -1);
 }
 
 // One reply changed against the sample mixer; the field it feeds.

@@ -3,8 +3,11 @@
 
 #include "Clock.h"
 #include "CommandChannel.h"
+#include "CommandExport.h"
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
+#include "LinePort.h"
+#include "MixerSamples.h"
 #include "Transfers.h"
 
 #if __has_include("MixerSimulator.h")
@@ -15,76 +18,65 @@
 
 namespace {
 
-// Away from the defaults in every field Send All carries, and with the
-// kinds of body that are easy to get wrong on the line: names of 16 and of
-// 10 characters (pieces of 16 and a last piece of one), a Latin-1 letter,
-// an empty name, None as priority input, groups with and without members.
-// Fields Send All never carries (stereo of zones 3-8, the zone-only fields
-// of groups) keep their defaults, as the mixer keeps its own.
-DeviceConfig Installed()
+// The serial port with the moment each call began and ended.
+class TimedLine final : public LinePort
 {
-    DeviceConfig c;
-    for (int o = 0; o < OutputCount; ++o) {
-        OutputSettings &out = c.Outputs[o];
-        out.MicEnables = (o * 5 + 3) & 0xF;
-        out.MicPriorities = out.MicEnables & (o % 2 ? 0x9 : 0x6);
-        out.PriorityInput = (o * 2) % 9;
-        out.LineEnables = 0xFF ^ (1 << (o % 8));
-        out.Source = 7 - o % 8;
-        out.Level = o == 6 ? 62 : 10 + 2 * o;
-        if (IsZone(o)) {
-            out.MaxLevel = o;
-            out.MinLevel = o == 1 ? 62 : 50 + o;
-            out.PageTrigger = o % 3;
-            c.Eq[o] = {14 - o, o * 2, (o + 4) % 15};
-        }
+public:
+    struct Call
+    {
+        bool Write;
+        qint64 StartMs;
+        qint64 EndMs;
+        QByteArray Bytes;
+    };
+
+    TimedLine(LinePort &line, Clock &clock)
+        : m_line(line)
+        , m_clock(clock)
+    {
     }
-    c.Outputs[0].Name = "Caf\xe9 Terrace";
-    c.Outputs[0].Stereo = false;
-    c.Outputs[3].Name = "Function Room 12";
-    c.Outputs[4].Name = "";
-    c.Outputs[8].Name = "Ground Fl";
-    c.Outputs[8].Name += 'r';
-    c.Groups[0] = {0x0F, true};
-    c.Groups[1] = {0, true};
-    c.Groups[3] = {0xA4, false};
-    for (int i = 0; i < InputCount; ++i) {
-        c.Inputs[i].Name = "Source " + QByteArray::number(i + 1);
-        c.Inputs[i].Gain = (i * 7) % 25;
+
+    bool Open(int port) override { return m_line.Open(port); }
+    void Close() override { m_line.Close(); }
+    bool IsOpen() const override { return m_line.IsOpen(); }
+    qint64 Write(const QByteArray &bytes) override
+    {
+        const qint64 start = m_clock.NowMs();
+        const qint64 written = m_line.Write(bytes);
+        Calls.append({true, start, m_clock.NowMs(), bytes});
+        return written;
     }
-    c.Inputs[2].Name = "Background Music";
-    SystemSettings &s = c.System;
-    s.MicGates = 0x9;
-    s.MicPriorityAttenuation = 12;
-    s.MicPriorityHold = 4;
-    s.MicPriorityRelease = 9;
-    s.PagingMicOffset = 11;
-    s.AccessContactsInput = false;
-    s.PMPriorityAttenuation = 40;
-    s.PMPriorityHold = 11;
-    s.PMPriorityRelease = 2;
-    s.LinePriorityHold = 0;
-    s.LinePriorityRelease = 5;
-    s.PowerUpMode = 2;
-    s.ZoneOffset = 7;
-    s.MuteContactsNO = false;
-    s.EMLevel = 33;
-    s.EMSource = 6;
-    return c;
-}
+    QByteArray Read() override
+    {
+        const qint64 start = m_clock.NowMs();
+        const QByteArray read = m_line.Read();
+        Calls.append({false, start, m_clock.NowMs(), read});
+        return read;
+    }
+
+    QList<Call> Calls;
+
+private:
+    LinePort &m_line;
+    Clock &m_clock;
+};
 
 } // namespace
 
+// Send All over a real line, in real time: the serial port against qvr1sim
+// on a pseudo-terminal, cancelled once zone 1, its pause and one command of
+// zone 2 have gone, so that it takes seconds rather than 80. The whole
+// transfer, its order and its time are proven in virtual time
+// (tst_transfers, tst_sendall_sim).
 class TestSendAllE2e : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void mixerHoldsWhatWasSent();
+    void piecesAndPausesOnTheLine();
 };
 
-// The one whole Send All over a real line in the suite (about 80 s).
-void TestSendAllE2e::mixerHoldsWhatWasSent()
+void TestSendAllE2e::piecesAndPausesOnTheLine()
 {
 #ifndef QVR1_HAVE_SIMULATOR
     QSKIP("The mixer simulator is not part of this build.");
@@ -95,34 +87,73 @@ void TestSendAllE2e::mixerHoldsWhatWasSent()
     SimulatorProcess simulator({QStringLiteral("--save"), held});
     QVERIFY(!simulator.Device().isEmpty());
 
-    SerialCom line;
-    QVERIFY(line.OpenDevice(simulator.Device()));
+    SerialCom serial;
+    QVERIFY(serial.OpenDevice(simulator.Device()));
     SteadyClock clock;
+    TimedLine line(serial, clock);
     CommandChannel channel(line, clock);
-    const DeviceConfig sent = Installed();
-    const Transfers::TransferPlan plan = Transfers::Plan([&sent](CommandChannel &c) { return Transfers::SendAll(c, sent); });
-    QVERIFY(plan.Check);
+    const DeviceConfig sent = InstalledSample();
+    QByteArrayList stream;
+    QVERIFY(CommandExport::RecordSendAll(sent, stream));
+    const int zone1 = Transfers::Plan([&sent](CommandChannel &c) { return Transfers::SendOutput(c, sent, 0); }).Commands;
+    // Zone 1's label goes out in two pieces.
+    QVERIFY(stream.at(0).size() > CommandChannel::PieceLength);
 
-    const qint64 start = clock.NowMs();
+    channel.SetExchangeObserver([&channel, zone1](const QByteArray &) {
+        if (channel.ReceiveBuffer().size() == zone1 + 1)
+            channel.RequestCancel();
+    });
     const Result result = Transfers::SendAll(channel, sent);
-    const qint64 elapsed = clock.NowMs() - start;
-    QVERIFY2(result, qPrintable(result.Message));
-    QCOMPARE(channel.ReceiveBuffer().size(), plan.Commands);
-    // Every pause of the timing rules was really taken.
-    QVERIFY2(elapsed >= plan.BudgetMs, qPrintable(QStringLiteral("%1 ms < %2 ms").arg(elapsed).arg(plan.BudgetMs)));
-    // The mixer echoes every write command; a garbled or refused one answers "!".
+    QCOMPARE(result.Message, QStringLiteral("Send All was cancelled after %1 of %2 commands, part way through Zone 2.")
+                                 .arg(zone1 + 1)
+                                 .arg(stream.size()));
+    // The mixer echoes every write command; one it got garbled (pieces too
+    // close together) or could not take, it answers with "!".
+    QCOMPARE(channel.ReceiveBuffer().size(), zone1 + 1);
     for (const QByteArray &reply : channel.ReceiveBuffer())
         QVERIFY2(!reply.isEmpty() && !reply.contains('!'), reply.constData());
 
-    line.Close();
+    // What went out, call by call: each command in pieces of 16 with 250 ms
+    // after each, 100 ms before its read, and 500 ms after zone 1. Lower
+    // bounds only: a busy machine makes every wait longer, never shorter.
+    QByteArrayList commands;
+    QByteArray framed;
+    qint64 lastWriteEnd = 0;
+    qint64 lastReadEnd = 0;
+    for (qsizetype i = 0; i < line.Calls.size(); ++i) {
+        const TimedLine::Call &call = line.Calls.at(i);
+        if (!call.Write) {
+            QVERIFY2(call.StartMs - lastWriteEnd >= CommandChannel::ReplyWaitMs, qPrintable(commands.constLast()));
+            lastReadEnd = call.EndMs;
+            continue;
+        }
+        if (framed.isEmpty() && commands.size() == zone1) {
+            QVERIFY2(call.StartMs - lastReadEnd >= Transfers::PauseAfterUnitMs,
+                     qPrintable(QString::number(call.StartMs - lastReadEnd)));
+        }
+        framed += call.Bytes;
+        const bool last = framed.endsWith("/>");
+        QVERIFY(last ? call.Bytes.size() <= CommandChannel::PieceLength : call.Bytes.size() == CommandChannel::PieceLength);
+        if (framed.size() >= CommandChannel::PieceLength) {
+            const qint64 next = i + 1 < line.Calls.size() ? line.Calls.at(i + 1).StartMs : clock.NowMs();
+            QVERIFY2(next - call.EndMs >= CommandChannel::PiecePauseMs, framed.constData());
+        } else {
+            QVERIFY(last);
+        }
+        lastWriteEnd = call.EndMs;
+        if (last) {
+            commands << framed;
+            framed.clear();
+        }
+    }
+    QCOMPARE(commands, stream.mid(0, zone1 + 1));
+
+    serial.Close();
     QVERIFY(simulator.Stop());
     DeviceConfig holding;
     QVERIFY(OpenConfigFile(held, holding));
-    QCOMPARE(holding.Outputs, sent.Outputs);
-    QCOMPARE(holding.Eq, sent.Eq);
-    QCOMPARE(holding.Groups, sent.Groups);
-    QCOMPARE(holding.Inputs, sent.Inputs);
-    QCOMPARE(holding.System, sent.System);
+    QCOMPARE(holding.Outputs[0], sent.Outputs[0]);
+    QCOMPARE(holding.Eq[0], sent.Eq[0]);
 #endif
 }
 

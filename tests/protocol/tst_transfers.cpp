@@ -96,7 +96,8 @@ private slots:
     void keyValidation();
     void keyChecks_data();
     void keyChecks();
-    void sendKeyMasksTheLog();
+    void sendKeyReply_data();
+    void sendKeyReply();
     void rejectedKeySendsNothing();
     void closedPortIsReported_data();
     void closedPortIsReported();
@@ -374,20 +375,46 @@ void TestTransfers::keyChecks()
     QCOMPARE(check.RepeatKeyRed, repeatRed);
 }
 
-void TestTransfers::sendKeyMasksTheLog()
+// The mixer may echo the command, the keys in it, in its reply: neither the
+// log nor the receive buffer nor the message may show them.
+void TestTransfers::sendKeyReply_data()
 {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("shown");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("accepted") << QByteArray("<sy,k/>") << QByteArray("<sy,k/>") << false;
+    QTest::newRow("accepted with an echo") << QByteArray("<sy,k12348765/>") << QByteArray("<sy,k********/>") << false;
+    QTest::newRow("refused, echo in capitals") << QByteArray("<!ERR SY,K12348765/>") << QByteArray("<!ERR SY,K********/>")
+                                               << true;
+    QTest::newRow("refused, echo in lower case") << QByteArray("<sy,k12348765!/>") << QByteArray("<sy,k********!/>")
+                                                 << true;
+    QTest::newRow("refused, echo cut short") << QByteArray("<sy,k123!/>") << QByteArray("<sy,k***!/>") << true;
+    QTest::newRow("bare digits") << QByteArray("<!bad key 12348765/>") << QByteArray("<!bad key ********/>") << true;
+    QTest::newRow("keys apart") << QByteArray("<!old=1234 new=8765/>") << QByteArray("<!old=**** new=****/>") << true;
+    QTest::newRow("refused, no echo") << QByteArray("<sy,k!/>") << QByteArray("<sy,k!/>") << true;
+}
+
+void TestTransfers::sendKeyReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, shown);
+    QFETCH(bool, refused);
+
     VirtualClock clock;
     ScriptedPort port(clock);
+    port.Responder = [reply](const QByteArray &) { return reply; };
     TextLog log;
     CommandChannel channel(port, clock, &log);
-    QVERIFY(Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("8765")));
+    const Result result = Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("8765"));
 
     QCOMPARE(port.Commands, QByteArrayList{"<SY,K12348765/>"});
-    QVERIFY(log.Text.startsWith("<SY,K********/>\n"));
-    QVERIFY(!log.Text.contains("1234"));
-    QVERIFY(!log.Text.contains("8765"));
+    QCOMPARE(log.Text, "<SY,K********/>\n" + shown + '\n');
+    QCOMPARE(channel.ReceiveBuffer(), QByteArrayList{shown});
     QVERIFY(channel.RecordedCommands().isEmpty());
-    QCOMPARE(channel.ReceiveBuffer().size(), 1);
+    QCOMPARE(result.Ok, !refused);
+    if (refused)
+        QCOMPARE(result.Message, "The QVR-1 refused the installer key change.\n" + QString::fromLatin1(shown));
 }
 
 void TestTransfers::rejectedKeySendsNothing()

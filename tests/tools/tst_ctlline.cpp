@@ -1,22 +1,37 @@
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Clock.h"
 #include "CommandExport.h"
 #include "ConfigFile.h"
-#include "CtlProcess.h"
-#include "SimulatorProcess.h"
+#include "CtlArguments.h"
+#include "CtlRunner.h"
+#include "MixerSimulator.h"
+#include "PortNames.h"
+#include "ReadBack.h"
+#include "ScriptedPort.h"
+#include "SimulatorLine.h"
 #include "TestFiles.h"
+#include "Transfers.h"
+
+// qvr1ctl's subcommands that talk to the mixer, run in this process as
+// main() runs them but on the simulated mixer in virtual time, so a whole
+// read-back takes milliseconds. What only the real serial line can show is
+// tested over a pseudo-terminal in tst_ctlpty.
 
 namespace {
 
@@ -25,7 +40,104 @@ QString Data(const char *name)
     return QStringLiteral(QVR1_CTL_DATA "/") + QLatin1String(name);
 }
 
-// A terminal for the tool: its slave is what the tool gets as stdin or
+// What the tool is told its port is; the simulated line does not care.
+const QString SimPort = QStringLiteral("/dev/qvr1-sim");
+
+struct CtlRun
+{
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+QByteArray TakeAll(std::FILE *file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    std::fclose(file);
+    return bytes;
+}
+
+// One run with `input` as the standard input and both output streams kept.
+CtlRun RunHere(const QStringList &arguments, CtlEnvironment environment, const QByteArray &input = {})
+{
+    CtlRun run;
+    int in[2];
+    if (::pipe(in) != 0)
+        return run;
+    // The keys are a few bytes: the pipe takes them without a reader.
+    if (::write(in[1], input.constData(), size_t(input.size())) != input.size())
+        return run;
+    ::close(in[1]);
+    environment.In = in[0];
+    environment.Out = std::tmpfile();
+    environment.Err = std::tmpfile();
+    run.ExitCode = CtlRunner::Run(arguments, environment);
+    ::close(in[0]);
+    run.Out = TakeAll(environment.Out);
+    run.Err = TakeAll(environment.Err);
+    return run;
+}
+
+// The line qvr1ctl opens: the simulated mixer, with a look at every write.
+class TappedLine final : public LinePort
+{
+public:
+    TappedLine(MixerSimulator &mixer, Clock &clock, const std::function<void(const QByteArray &)> &onWrite)
+        : m_line(mixer, clock)
+        , m_onWrite(onWrite)
+    {
+    }
+
+    bool Open(int port) override { return m_line.Open(port); }
+    void Close() override { m_line.Close(); }
+    bool IsOpen() const override { return m_line.IsOpen(); }
+    qint64 Write(const QByteArray &bytes) override
+    {
+        if (m_onWrite)
+            m_onWrite(bytes);
+        return m_line.Write(bytes);
+    }
+    QByteArray Read() override { return m_line.Read(); }
+
+private:
+    SimulatorLine m_line;
+    const std::function<void(const QByteArray &)> &m_onWrite;
+};
+
+// A simulated mixer on the end of qvr1ctl's line, in virtual time.
+struct Mixer
+{
+    MixerSimulator Simulator;
+    VirtualClock Time;
+    std::function<void(const QByteArray &)> OnWrite;
+
+    CtlEnvironment Environment()
+    {
+        CtlEnvironment environment;
+        environment.OpenPort = [this](const QString &, QString *) -> std::unique_ptr<LinePort> {
+            return std::make_unique<TappedLine>(Simulator, Time, OnWrite);
+        };
+        environment.LineClock = &Time;
+        return environment;
+    }
+
+    // Every byte the mixer got.
+    QByteArray Received() const
+    {
+        QByteArray bytes;
+        for (const MixerSimulator::Arrival &arrival : Simulator.Arrivals())
+            bytes += arrival.Bytes;
+        return bytes;
+    }
+};
+
+// A terminal for the tool: its slave is what the tool gets as stdin and
 // stderr, the master is the installer's side of the screen and keyboard.
 class Terminal
 {
@@ -33,31 +145,37 @@ public:
     Terminal()
     {
         m_master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master >= 0 && (grantpt(m_master) != 0 || unlockpt(m_master) != 0)) {
-            ::close(m_master);
-            m_master = -1;
-        }
+        if (m_master >= 0 && (grantpt(m_master) != 0 || unlockpt(m_master) != 0))
+            Close();
+        if (m_master >= 0)
+            m_slave = ::open(ptsname(m_master), O_RDWR | O_NOCTTY);
     }
     ~Terminal()
     {
-        if (m_master >= 0)
-            ::close(m_master);
+        Close();
+        if (m_slave >= 0)
+            ::close(m_slave);
     }
 
-    bool IsOpen() const { return m_master >= 0; }
-    QString SlavePath() const { return QString::fromLocal8Bit(ptsname(m_master)); }
-
-    // Reads what the screen shows until `text` has appeared or `ms` passed.
-    bool WaitFor(const QByteArray &text, int ms = 10000)
+    bool IsOpen() const { return m_master >= 0 && m_slave >= 0; }
+    int Slave() const { return m_slave; }
+    // Hanging up ends a read the tool is blocked in.
+    void Close()
     {
-        QElapsedTimer timer;
-        timer.start();
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
+    // Reads what the screen shows until `text` has appeared or the deadline.
+    bool WaitFor(const QByteArray &text)
+    {
+        const QDeadlineTimer deadline(10000);
         while (!m_screen.contains(text)) {
-            const qint64 left = ms - timer.elapsed();
-            if (left <= 0)
+            if (m_master < 0 || deadline.hasExpired())
                 return false;
             pollfd fd{m_master, POLLIN, 0};
-            if (::poll(&fd, 1, static_cast<int>(left)) <= 0)
+            if (::poll(&fd, 1, int(deadline.remainingTime())) <= 0)
                 continue;
             char buffer[256];
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
@@ -67,22 +185,25 @@ public:
         }
         return true;
     }
-    void Type(const QByteArray &keys) { [[maybe_unused]] const ssize_t n = ::write(m_master, keys.constData(), keys.size()); }
+    // Everything the tool has written so far, up to a mark put after it.
+    bool WaitForAll()
+    {
+        const QByteArray mark = "[mark " + QByteArray::number(++m_marks) + ']';
+        return ::write(m_slave, mark.constData(), size_t(mark.size())) == mark.size() && WaitFor(mark);
+    }
+    void Type(const QByteArray &keys)
+    {
+        if (::write(m_master, keys.constData(), size_t(keys.size())) != keys.size())
+            Close();
+    }
     const QByteArray &Screen() const { return m_screen; }
 
 private:
     int m_master = -1;
+    int m_slave = -1;
+    int m_marks = 0;
     QByteArray m_screen;
 };
-
-void AssignPort(const QString &name, const QString &device)
-{
-    // The same per-user store the GUI's Port menu uses; the tool run by the
-    // test inherits the test's own settings location.
-    QSettings settings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
-    settings.setValue(QStringLiteral("Devices/") + name, device);
-    settings.sync();
-}
 
 } // namespace
 
@@ -95,10 +216,12 @@ private slots:
     void sendThenReadGivesBackTheFile();
     void silentMixer();
     void interruptedReadWritesNothing();
+    void earlyMixerIsOnlyRead();
     void singleCommands_data();
     void singleCommands();
     void key_data();
     void key();
+    void refusedKeyEchoIsMasked();
     void onATerminal();
     void portThatCannotBeOpened_data();
     void portThatCannotBeOpened();
@@ -119,18 +242,21 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
 {
     // One zone goes out, then the whole mixer is read back: zone 3 of the
     // file comes back, and the read equals what the mixer holds.
-    const QString mixerState = m_dir.filePath(QStringLiteral("mixer.qvx"));
-    SimulatorProcess sim(QStringList{"--save", mixerState});
-    const QString device = sim.Device();
-    QVERIFY(!device.isEmpty());
-
-    const QString sendLog = m_dir.filePath(QStringLiteral("send.log"));
-    const CtlRun send = RunCtl({"send", Data("sample.qvx"), "--port", device, "--only", "zone", "3", "--log", sendLog});
-    QVERIFY2(send.ExitCode == 0, send.Err.constData());
-    QVERIFY(send.Err.isEmpty());  // no progress when stderr is no terminal
-
+    Mixer mixer;
     DeviceConfig file;
     QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+
+    const QString sendLog = m_dir.filePath(QStringLiteral("send.log"));
+    const CtlRun send =
+        RunHere({"send", Data("sample.qvx"), "--port", SimPort, "--only", "zone", "3", "--log", sendLog},
+                mixer.Environment());
+    QVERIFY2(send.ExitCode == 0, send.Err.constData());
+    QVERIFY(send.Err.isEmpty());  // no progress when stderr is no terminal
+    // The pauses were taken on the clock it was given.
+    const Transfers::TransferPlan plan =
+        Transfers::Plan([&file](CommandChannel &c) { return Transfers::SendOutput(c, file, 2); });
+    QCOMPARE(mixer.Time.NowMs(), plan.BudgetMs);
+
     QByteArrayList exported;
     QVERIFY(CommandExport::RecordSendAll(file, exported));
     const QByteArray log = ReadBytes(sendLog);
@@ -140,105 +266,125 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
         zone3 += ours;
         QCOMPARE(log.contains(command + '\n'), ours);
     }
-    QVERIFY(zone3 > 20);
+    QCOMPARE(zone3, plan.Commands);
+    QCOMPARE(mixer.Simulator.FramesReceived(), plan.Commands);
 
     const QString readBack = m_dir.filePath(QStringLiteral("read.qvx"));
-    const CtlRun read = RunCtl({"read", "--port", device, "-o", readBack});
+    const CtlRun read = RunHere({"read", "--port", SimPort, "-o", readBack}, mixer.Environment());
     QVERIFY2(read.ExitCode == 0, read.Err.constData());
+    QVERIFY(read.Err.isEmpty());
     DeviceConfig back;
     QVERIFY(OpenConfigFile(readBack, back));
     QCOMPARE(back.Outputs[2], file.Outputs[2]);
     QCOMPARE(back.Eq[2], file.Eq[2]);
     QCOMPARE(back.Outputs[0].Name, QByteArray("Zone 1"));
-
-    sim.Stop();
-    DeviceConfig mixer;
-    QVERIFY(OpenConfigFile(mixerState, mixer));
-    QCOMPARE(back, mixer);
+    // The file keeps no version.
+    back.System.DeviceVersion = mixer.Simulator.Version();
+    QCOMPARE(back, mixer.Simulator.Config());
 }
 
 void TestCtlLine::silentMixer()
 {
-    SimulatorProcess sim(QStringList{"--silent"});
-    const QString device = sim.Device();
-    QVERIFY(!device.isEmpty());
+    Mixer mixer;
+    mixer.Simulator.Options().Silent = true;
 
     const QString fresh = m_dir.filePath(QStringLiteral("fresh.qvx"));
-    const CtlRun run = RunCtl({"read", "--port", device, "-o", fresh});
+    const CtlRun run = RunHere({"read", "--port", SimPort, "-o", fresh}, mixer.Environment());
     QCOMPARE(run.ExitCode, 1);
-    QVERIFY2(run.Err.contains("Cannot receive version."), run.Err.constData());
-    QVERIFY2(run.Err.contains(device.toLocal8Bit()), run.Err.constData());
+    QVERIFY2(run.Err.contains("qvr1ctl: /dev/qvr1-sim: Cannot receive version. Check connection\n"),
+             run.Err.constData());
     QVERIFY(!QFile::exists(fresh));
 
     // A send into a line where nothing answers is not reported as done.
-    const CtlRun send = RunCtl({"send", Data("sample.qvx"), "--port", device, "--only", "input", "1"});
+    const CtlRun send =
+        RunHere({"send", Data("sample.qvx"), "--port", SimPort, "--only", "input", "1"}, mixer.Environment());
     QCOMPARE(send.ExitCode, 1);
     QVERIFY2(send.Err.contains("The mixer did not answer any of the 2 commands."), send.Err.constData());
 
     // An older file of that name stays as it was.
     const QString kept = m_dir.filePath(QStringLiteral("kept.qvx"));
     QVERIFY(QFile::copy(Data("sample.qvx"), kept));
-    QCOMPARE(RunCtl({"read", "--port", device, "-o", kept}).ExitCode, 1);
+    QCOMPARE(RunHere({"read", "--port", SimPort, "-o", kept}, mixer.Environment()).ExitCode, 1);
     QCOMPARE(ReadBytes(kept), ReadBytes(Data("sample.qvx")));
 }
 
 void TestCtlLine::interruptedReadWritesNothing()
 {
-    SimulatorProcess sim(QStringList{});
-    const QString device = sim.Device();
-    QVERIFY(!device.isEmpty());
+    Mixer mixer;
+    // Ctrl-C once the zones are being read, through the tool's own handler.
+    bool interrupted = false;
+    mixer.OnWrite = [&interrupted](const QByteArray &bytes) {
+        if (!interrupted && bytes.startsWith("<Z1")) {
+            interrupted = true;
+            std::raise(SIGINT);
+        }
+    };
     const QString out = m_dir.filePath(QStringLiteral("interrupted.qvx"));
     const QString log = m_dir.filePath(QStringLiteral("interrupted.log"));
-    QProcess read;
-    read.start(QStringLiteral(QVR1CTL), {"read", "--port", device, "-o", out, "--log", log});
-    QVERIFY(read.waitForStarted());
-    // Ctrl-C once the zones are being read.
-    QTRY_VERIFY_WITH_TIMEOUT(ReadBytes(log).contains("<Z1"), 10000);
-    ::kill(static_cast<pid_t>(read.processId()), SIGINT);
-    QVERIFY(read.waitForFinished(10000));
-    QCOMPARE(read.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(read.exitCode(), 1);
-    const QByteArray err = read.readAllStandardError();
-    QVERIFY2(err.contains("cancelled"), err.constData());
+    const CtlRun read = RunHere({"read", "--port", SimPort, "-o", out, "--log", log}, mixer.Environment());
+    QVERIFY(interrupted);
+    QCOMPARE(read.ExitCode, 1);
+    QVERIFY2(read.Err.contains("Reading was cancelled."), read.Err.constData());
     QVERIFY(!QFile::exists(out));
-    // It stopped after the exchange under way, long before the end.
-    QVERIFY(!ReadBytes(log).contains("<Z3"));
+    // It stopped after the exchange under way: the version, then one query.
+    QCOMPARE(mixer.Simulator.FramesReceived(), 2);
+    QVERIFY(ReadBytes(log).startsWith("<SY,VQ/>\n"));
+    QVERIFY(!ReadBytes(log).contains("<Z1.MU"));
+}
+
+// An early mixer cannot report its paging mic attenuation. A read must not
+// hand it the default in its place: the mixer keeps its own, the file holds
+// the default, and the tool says so.
+void TestCtlLine::earlyMixerIsOnlyRead()
+{
+    Mixer mixer;
+    mixer.Simulator.SetVersion("1.04");
+    DeviceConfig held;
+    held.System.PMPriorityAttenuation = 20;
+    held.System.PMPriorityHold = 7;
+    mixer.Simulator.SetConfig(held);
+
+    const QString out = m_dir.filePath(QStringLiteral("early.qvx"));
+    const CtlRun read = RunHere({"read", "--port", SimPort, "-o", out}, mixer.Environment());
+    QVERIFY2(read.ExitCode == 0, read.Err.constData());
+    QCOMPARE(read.Err, "qvr1ctl: /dev/qvr1-sim: The QVR-1 (version 1.04) is an early mixer: it cannot report its "
+                       "paging mic priority attenuation, so "
+                           + out.toLocal8Bit() + " holds the default, -3 dB.\n");
+    QCOMPARE(mixer.Simulator.FramesReceived(), ReadBack::ExpectedCommandCount("1.04", ReadBack::ReadOptions{false}));
+    QVERIFY(mixer.Received().contains("<PM,AQ/>"));
+    QVERIFY(!QString::fromLatin1(mixer.Received()).contains(QRegularExpression(QStringLiteral("<PM,A\\d"))));
+    QCOMPARE(mixer.Simulator.Config().System.PMPriorityAttenuation, 20);
+
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(out, file));
+    QCOMPARE(file.System.PMPriorityAttenuation, DeviceConfig().System.PMPriorityAttenuation);
+    QCOMPARE(file.System.PMPriorityHold, 7);
 }
 
 void TestCtlLine::singleCommands_data()
 {
     QTest::addColumn<QString>("subcommand");
-    QTest::addColumn<bool>("throughCom");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("logged");
-    QTest::newRow("version") << "version" << false << QByteArray("1.05\n") << QByteArray("<SY,VQ/>\n");
-    QTest::newRow("version on COM2") << "version" << true << QByteArray("1.05\n") << QByteArray("<SY,VQ/>\n");
-    QTest::newRow("set-defaults") << "set-defaults" << false << QByteArray() << QByteArray("<SY,SD/>\n");
-    QTest::newRow("reset") << "reset" << true << QByteArray() << QByteArray("<SY,R/>\n");
+    QTest::newRow("version") << "version" << QByteArray("1.05\n") << QByteArray("<SY,VQ/>\n<sy,vq");
+    QTest::newRow("set-defaults") << "set-defaults" << QByteArray() << QByteArray("<SY,SD/>\n<sy,sd/>\n");
+    QTest::newRow("reset") << "reset" << QByteArray() << QByteArray("<SY,R/>\n<sy,r/>\n");
 }
 
 void TestCtlLine::singleCommands()
 {
     QFETCH(QString, subcommand);
-    QFETCH(bool, throughCom);
     QFETCH(QByteArray, out);
     QFETCH(QByteArray, logged);
-    SimulatorProcess sim(QStringList{});
-    const QString device = sim.Device();
-    QVERIFY(!device.isEmpty());
-    QString port = device;
-    if (throughCom) {
-        AssignPort(QStringLiteral("COM2"), device);
-        port = QStringLiteral("COM2");
-    }
+    Mixer mixer;
     const QString log = m_dir.filePath(subcommand + QStringLiteral(".log"));
-    const CtlRun run = RunCtl({subcommand, "--port", port, "--log", log});
+    const CtlRun run = RunHere({subcommand, "--port", SimPort, "--log", log}, mixer.Environment());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     QCOMPARE(run.Out, out);
     // The command first, then the mixer's reply on a line of its own.
     const QByteArray text = ReadBytes(log);
     QVERIFY2(text.startsWith(logged), text.constData());
-    QVERIFY2(text.size() > logged.size(), text.constData());
+    QCOMPARE(mixer.Simulator.FramesReceived(), 1);
 }
 
 void TestCtlLine::key_data()
@@ -246,15 +392,24 @@ void TestCtlLine::key_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<bool>("sent");
-    QTest::newRow("accepted") << QByteArray("5768\n1234\r\n1234") << 0 << QStringList{} << true;
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("keyAfter");
+    QTest::newRow("accepted") << QByteArray("5768\n1234\r\n1234") << 0 << QStringList{}
+                              << QByteArray("<SY,K57681234/>") << QByteArray("1234");
     QTest::newRow("short old key, others fine") << QByteArray("576\n1234\n1234\n") << 1
-                                                << QStringList{"Old Key invalid!"} << false;
+                                                << QStringList{"Old Key invalid!"} << QByteArray() << QByteArray("5768");
     QTest::newRow("all three wrong") << QByteArray("5769\n1230\n1234\n") << 1
-                                     << QStringList{"Old Key invalid!", "New Key invalid!", "Do not match."} << false;
+                                     << QStringList{"Old Key invalid!", "New Key invalid!", "Do not match."}
+                                     << QByteArray() << QByteArray("5768");
     QTest::newRow("repeat differs") << QByteArray("5768\n1234\n1235\n") << 1
-                                    << QStringList{"New key and Repeat New \n Do not match."} << false;
-    QTest::newRow("input ends early") << QByteArray("5768\n1234\n") << 1 << QStringList{"The input ended"} << false;
+                                    << QStringList{"New key and Repeat New \n Do not match."} << QByteArray()
+                                    << QByteArray("5768");
+    QTest::newRow("input ends early") << QByteArray("5768\n1234\n") << 1 << QStringList{"The input ended"}
+                                      << QByteArray() << QByteArray("5768");
+    QTest::newRow("mixer refuses the old key")
+        << QByteArray("1111\n1234\n1234\n") << 1
+        << QStringList{"qvr1ctl: /dev/qvr1-sim: The QVR-1 refused the installer key change. <sy,k!/>\n"}
+        << QByteArray("<SY,K11111234/>") << QByteArray("5768");
 }
 
 void TestCtlLine::key()
@@ -262,66 +417,93 @@ void TestCtlLine::key()
     QFETCH(QByteArray, input);
     QFETCH(int, exitCode);
     QFETCH(QStringList, messages);
-    QFETCH(bool, sent);
-    SimulatorProcess sim(QStringList{"--trace"});
-    const QString device = sim.Device();
-    QVERIFY(!device.isEmpty());
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, keyAfter);
+    Mixer mixer;
     const QString log = m_dir.filePath(QStringLiteral("key.log"));
-    const CtlRun run = RunCtl({"key", "--port", device, "--log", log}, input);
+    const CtlRun run = RunHere({"key", "--port", SimPort, "--log", log}, mixer.Environment(), input);
     QCOMPARE(run.ExitCode, exitCode);
     for (const QString &message : messages)
         QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
-    sim.Stop();
-    const QByteArray trace = sim.StandardError();
+
+    // The mixer gets the digits; the log never shows them, nor the messages.
+    QCOMPARE(mixer.Received(), sent);
+    QCOMPARE(mixer.Simulator.InstallerKey(), keyAfter);
     const QByteArray text = ReadBytes(log);
-    // The mixer gets the digits; the log never shows them.
-    QCOMPARE(trace.contains("<SY,K57681234/>"), sent);
-    QCOMPARE(text.startsWith("<SY,K********/>\n"), sent);
-    QVERIFY(!text.contains("5768"));
-    QVERIFY(!run.Err.contains("5768") && !run.Out.contains("5768"));
+    QCOMPARE(text.startsWith("<SY,K********/>\n"), !sent.isEmpty());
+    for (const QByteArray &line : input.split('\n')) {
+        const QByteArray typed = line.trimmed();
+        if (typed.size() < 3)
+            continue;
+        QVERIFY2(!text.contains(typed) && !run.Err.contains(typed) && !run.Out.contains(typed), typed.constData());
+    }
+}
+
+// A mixer that answers a refused key change with the command itself: the
+// tool fails and shows the reply, but neither it nor the log shows a digit.
+void TestCtlLine::refusedKeyEchoIsMasked()
+{
+    VirtualClock clock;
+    CtlEnvironment environment;
+    QByteArrayList commands;
+    environment.OpenPort = [&](const QString &, QString *) -> std::unique_ptr<LinePort> {
+        auto port = std::make_unique<ScriptedPort>(clock);
+        port->Responder = [&commands](const QByteArray &command) {
+            commands << command;
+            return QByteArray("<!ERR SY,K11111234/>");
+        };
+        return port;
+    };
+    environment.LineClock = &clock;
+    const QString log = m_dir.filePath(QStringLiteral("echo.log"));
+    const CtlRun run = RunHere({"key", "--port", SimPort, "--log", log}, environment, "1111\n1234\n1234\n");
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(commands, QByteArrayList{"<SY,K11111234/>"});
+    QCOMPARE(run.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused the installer key change. "
+                                 "<!ERR SY,K********/>\n"));
+    QCOMPARE(ReadBytes(log), QByteArray("<SY,K********/>\n<!ERR SY,K********/>\n"));
 }
 
 void TestCtlLine::onATerminal()
 {
-    SimulatorProcess sim(QStringList{"--trace"});
-    const QString device = sim.Device();
-    QVERIFY(!device.isEmpty());
+    Terminal terminal;
+    QVERIFY(terminal.IsOpen());
+    std::FILE *screen = ::fdopen(::dup(terminal.Slave()), "w");
+    QVERIFY(screen);
+    Mixer mixer;
+    CtlEnvironment environment = mixer.Environment();
+    environment.Err = screen;
+    environment.In = terminal.Slave();
 
-    // Keys typed at the prompts are not echoed.
-    Terminal keyboard;
-    QVERIFY(keyboard.IsOpen());
-    QProcess key;
-    key.setStandardInputFile(keyboard.SlavePath());
-    key.setStandardErrorFile(keyboard.SlavePath());
-    key.start(QStringLiteral(QVR1CTL), {"key", "--port", device});
-    QVERIFY(key.waitForStarted());
-    QVERIFY2(keyboard.WaitFor("Old key: "), keyboard.Screen().constData());
-    keyboard.Type("5768\n");
-    QVERIFY2(keyboard.WaitFor("New key: "), keyboard.Screen().constData());
-    keyboard.Type("1234\n");
-    QVERIFY2(keyboard.WaitFor("Repeat new key: "), keyboard.Screen().constData());
-    keyboard.Type("1234\n");
-    QVERIFY(key.waitForFinished(10000));
-    QCOMPARE(key.exitCode(), 0);
-    keyboard.WaitFor("never shown", 200);
-    QVERIFY2(!keyboard.Screen().contains("5768") && !keyboard.Screen().contains("1234"),
-             keyboard.Screen().constData());
+    // Keys typed at the prompts are not echoed. The tool waits for the
+    // keyboard, so it runs beside the typing.
+    int keyExit = -1;
+    std::thread key([&] { keyExit = CtlRunner::Run({"key", "--port", SimPort}, environment); });
+    const std::pair<const char *, const char *> answers[] = {
+        {"Old key: ", "5768\n"}, {"New key: ", "1234\n"}, {"Repeat new key: ", "1234\n"}};
+    QList<bool> prompted;
+    for (const auto &[prompt, typed] : answers) {
+        prompted << terminal.WaitFor(prompt);
+        if (!prompted.constLast())
+            break;
+        terminal.Type(typed);
+    }
+    if (prompted.contains(false))
+        terminal.Close();  // ends the tool's read, so it can be joined
+    key.join();
+    QCOMPARE(prompted, (QList<bool>{true, true, true}));
+    QCOMPARE(keyExit, 0);
+    QCOMPARE(mixer.Simulator.InstallerKey(), QByteArray("1234"));
 
     // Progress shows where someone watches.
-    Terminal screen;
-    QVERIFY(screen.IsOpen());
-    QProcess send;
-    send.setStandardErrorFile(screen.SlavePath());
-    send.start(QStringLiteral(QVR1CTL), {"send", Data("sample.qvx"), "--port", device, "--only", "input", "2"});
-    QVERIFY(send.waitForFinished(10000));
-    QCOMPARE(send.exitCode(), 0);
-    QVERIFY2(screen.WaitFor("Sending: 2 of 2 commands, 0:00 left"), screen.Screen().constData());
-    QVERIFY(screen.Screen().contains("Sending: 0 of 2 commands, "));
-
-    sim.Stop();
-    const QByteArray trace = sim.StandardError();
-    QVERIFY(trace.contains("<SY,K57681234/>"));
-    QVERIFY(trace.contains("<L2,G+12/>"));
+    const int sent = CtlRunner::Run({"send", Data("sample.qvx"), "--port", SimPort, "--only", "input", "2"}, environment);
+    std::fclose(screen);
+    QCOMPARE(sent, 0);
+    QVERIFY(terminal.WaitForAll());
+    QVERIFY2(!terminal.Screen().contains("5768") && !terminal.Screen().contains("1234"), terminal.Screen().constData());
+    QVERIFY2(terminal.Screen().contains("Sending: 0 of 2 commands, "), terminal.Screen().constData());
+    QVERIFY2(terminal.Screen().contains("Sending: 2 of 2 commands, "), terminal.Screen().constData());
+    QVERIFY(mixer.Received().contains("<L2,G+12/>"));
 }
 
 void TestCtlLine::portThatCannotBeOpened_data()
@@ -334,19 +516,22 @@ void TestCtlLine::portThatCannotBeOpened_data()
     QTest::newRow("COM3") << QStringList{"read", "--port", "COM3", "-o", m_dir.filePath(QStringLiteral("no.qvx"))}
                           << "Cannot connect on COM3 (/dev/qvr1-no-such-line): ";
     QTest::newRow("not a serial line") << QStringList{"version", "--port", Data("sample.qvx")}
-                                       << "Cannot connect on ";
+                                       << "Cannot connect on " + Data("sample.qvx") + ": ";
 }
 
+// The serial line main() hands the tool, on ports that do not open.
 void TestCtlLine::portThatCannotBeOpened()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    AssignPort(QStringLiteral("COM3"), QStringLiteral("/dev/qvr1-no-such-line"));
-    const CtlRun run = RunCtl(arguments);
+    SetPortDevice(3, QStringLiteral("/dev/qvr1-no-such-line"));
+    CtlEnvironment environment;
+    environment.OpenPort = &CtlRunner::OpenLine;
+    const CtlRun run = RunHere(arguments, environment);
     QCOMPARE(run.ExitCode, 1);
-    QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
-    // The reason follows the port.
-    QVERIFY2(run.Err.trimmed().size() > message.size() + 10, run.Err.constData());
+    QVERIFY2(run.Err.startsWith("qvr1ctl: " + message.toLocal8Bit()), run.Err.constData());
+    // The system's reason follows the port.
+    QVERIFY2(run.Err.trimmed().size() > message.size() + 15, run.Err.constData());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("no.qvx"))));
 }
 

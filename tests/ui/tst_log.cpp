@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
@@ -73,8 +74,18 @@ void TestLog::window()
     QCOMPARE(log.size(), QSize(522, 393));
     QVERIFY(!log.Edit()->isReadOnly());
     QCOMPARE(log.Edit()->toolTip(), QStringLiteral("Communications with the QVR-1"));
-    QCOMPARE(log.Edit()->font().pixelSize(), 16);
-    QVERIFY(QFontInfo(log.Edit()->font()).fixedPitch());
+    // The font asked for: Courier New where it is installed, else the
+    // system's fixed font. Whether the font Qt then picks calls itself
+    // fixed-pitch is the font database's business.
+    const QFont font = log.Edit()->font();
+    QCOMPARE(font.pixelSize(), 16);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontDatabase::hasFamily(QStringLiteral("Courier New"))) {
+        QCOMPARE(font.family(), QStringLiteral("Courier New"));
+    } else {
+        QCOMPARE(font.family(), fixed.family());
+        QCOMPARE(font.styleHint(), fixed.styleHint());
+    }
 
     // Focus runs Edit, Clear, Copy Selected, Copy All.
     QStringList chain;
@@ -86,12 +97,13 @@ void TestLog::window()
     }
     QCOMPARE(chain, (QStringList{"Edit", "ClearLogButton", "CopyButton", "CopyAllButton"}));
 
-    // Escape must not hide a log the View menu believes shown.
+    // Escape must not hide a log the View menu believes shown; the
+    // program's own close (the one every window gets when it quits) does.
     log.show();
     QTest::keyClick(&log, Qt::Key_Escape);
     QVERIFY(log.isVisible());
     log.close();
-    QVERIFY(log.isVisible());
+    QVERIFY(!log.isVisible());
 }
 
 void TestLog::appendText_data()

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -383,7 +384,10 @@ void TestPages::keyEdits()
     QCOMPARE(Find<QLineEdit>("NewKeyEdit")->text(), QStringLiteral("NewKeyEdit"));
     QCOMPARE(Find<QLineEdit>("NewKeyRepeatEdit")->text(), QStringLiteral("NewKeyRepeatEdit"));
     QCOMPARE(old->echoMode(), QLineEdit::Password);
-    QVERIFY(QFontInfo(old->font()).fixedPitch());
+    // The keys are asked for in the system's fixed font.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QCOMPARE(old->font().family(), fixed.family());
+    QCOMPARE(old->font().styleHint(), fixed.styleHint());
 
     old->selectAll();
     QTest::keyClicks(old, QStringLiteral("123456"));

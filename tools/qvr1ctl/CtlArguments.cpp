@@ -58,7 +58,9 @@ const QList<Subcommand> &Subcommands()
          "read --port PORT -o OUT.qvx [--log LOG.txt]",
          "Reads the whole configuration from the mixer on PORT and saves it as\n"
          "OUT.qvx. OUT.qvx is written only when the read-back completes. The\n"
-         "installer key is not read.\n"},
+         "installer key is not read, and nothing on the mixer is changed. An early\n"
+         "mixer (software 1.04 or below) cannot report its paging mic priority\n"
+         "attenuation: OUT.qvx then holds the default, and a warning says so.\n"},
         {"version", CtlCommand::Version, 0, OptPort | OptLog, OptPort, "version --port PORT [--log LOG.txt]",
          "Asks the mixer on PORT for its software version and prints it.\n"},
         {"set-defaults", CtlCommand::SetDefaults, 0, OptPort | OptLog, OptPort,

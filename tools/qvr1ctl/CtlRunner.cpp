@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <memory>
 
-#include <unistd.h>
-
 #include <QByteArrayList>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
@@ -20,10 +18,12 @@
 #include "CtlArguments.h"
 #include "InstallerKey.h"
 #include "KeyPrompt.h"
+#include "LinePort.h"
 #include "LogFile.h"
 #include "PortNames.h"
 #include "ReadBack.h"
-#include "SerialCom.h"
+#include "LineDevicePort.h"
+#include "PortAccessHint.h"
 #include "Transfers.h"
 
 namespace CtlRunner {
@@ -36,80 +36,16 @@ void Write(std::FILE *stream, const QByteArray &bytes)
     std::fflush(stream);
 }
 
-void Out(const QString &text)
-{
-    Write(stdout, text.toLocal8Bit());
-}
-
-void Err(const QString &text)
-{
-    Write(stderr, QStringLiteral("qvr1ctl: ").toLocal8Bit() + text.toLocal8Bit() + '\n');
-}
-
-int Usage(const QString &message)
-{
-    Err(message);
-    Write(stderr, "Try 'qvr1ctl --help'.\n");
-    return ExitUsage;
-}
-
 // A value of the file that cannot be sent: the message names the file.
 QString InFile(const QString &path, const QString &message)
 {
     return QFileInfo(path).fileName() + QStringLiteral(": ") + message;
 }
 
-bool OpenConfig(const QString &path, DeviceConfig &config)
+// Messages go on one line each, so a script's log reads line by line.
+QString OneLine(const QString &message)
 {
-    const Result opened = OpenConfigFile(path, config);
-    if (!opened)
-        Err(opened.Message);
-    return opened.Ok;
-}
-
-int Show(const CtlRequest &request)
-{
-    DeviceConfig config;
-    if (!OpenConfig(request.Files.at(0), config))
-        return ExitFailed;
-    Out(ConfigReport::ShowLines(config).join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    return ExitOk;
-}
-
-int Diff(const CtlRequest &request)
-{
-    DeviceConfig a;
-    DeviceConfig b;
-    if (!OpenConfig(request.Files.at(0), a) || !OpenConfig(request.Files.at(1), b))
-        return ExitFailed;
-    const QStringList lines = ConfigReport::DiffLines(a, b);
-    for (const QString &line : lines)
-        Out(line + QLatin1Char('\n'));
-    return lines.isEmpty() ? ExitOk : ExitFailed;
-}
-
-int Export(const CtlRequest &request)
-{
-    DeviceConfig config;
-    if (!OpenConfig(request.Files.at(0), config))
-        return ExitFailed;
-    QByteArrayList lines;
-    if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded) {
-        Err(InFile(request.Files.at(0), recorded.Message));
-        return ExitFailed;
-    }
-    if (!request.Output.isEmpty()) {
-        // The file exactly as the configuration program's export writes it.
-        const Result written = CommandExport::ExportCommands(config, request.Output);
-        if (!written)
-            Err(written.Message);
-        return written ? ExitOk : ExitFailed;
-    }
-    QByteArray bytes;
-    for (const QByteArray &line : std::as_const(lines))
-        bytes += line + "\r\n";
-    Write(stdout, bytes);
-    return ExitOk;
+    return QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 // Ctrl-C asks the channel to stop after the exchange under way, so a read
@@ -130,11 +66,13 @@ extern "C" void CancelOnSignal(int signal)
 class Progress
 {
 public:
-    Progress(const QString &what)
+    Progress(const QString &what, std::FILE *stream, Clock &clock)
         : m_what(what)
-        , m_shown(isatty(STDERR_FILENO) == 1)
+        , m_stream(stream)
+        , m_shown(isatty(fileno(stream)) == 1)
+        , m_clock(clock)
+        , m_startMs(clock.NowMs())
     {
-        m_timer.start();
     }
 
     void SetTotal(int total, qint64 budgetMs = 0)
@@ -153,7 +91,7 @@ public:
     void Finish()
     {
         if (m_shown && m_drawn)
-            Write(stderr, "\n");
+            Write(m_stream, "\n");
         m_drawn = false;
     }
 
@@ -162,12 +100,7 @@ private:
     {
         if (!m_shown || m_total <= 0)
             return;
-        const qint64 elapsed = m_timer.elapsed();
-        qint64 leftMs = 0;
-        if (m_budgetMs > 0)
-            leftMs = qMax<qint64>(0, m_budgetMs - elapsed);
-        else if (m_done > 0)
-            leftMs = elapsed * qMax(0, m_total - m_done) / m_done;
+        const qint64 leftMs = CommandChannel::EstimateMsLeft(m_done, m_total, m_clock.NowMs() - m_startMs, m_budgetMs);
         const qint64 left = (leftMs + 999) / 1000;
         const QString line = QStringLiteral("\r%1: %2 of %3 commands, %4:%5 left ")
                                  .arg(m_what)
@@ -175,17 +108,19 @@ private:
                                  .arg(m_total)
                                  .arg(left / 60)
                                  .arg(left % 60, 2, 10, QLatin1Char('0'));
-        Write(stderr, line.toLocal8Bit());
+        Write(m_stream, line.toLocal8Bit());
         m_drawn = true;
     }
 
     QString m_what;
+    std::FILE *m_stream;
     bool m_shown;
+    Clock &m_clock;
+    qint64 m_startMs;
     bool m_drawn = false;
     int m_total = 0;
     int m_done = 0;
     qint64 m_budgetMs = 0;
-    QElapsedTimer m_timer;
 };
 
 // The device a PORT argument opens: COMn through the user's device
@@ -208,53 +143,78 @@ QString PortLabel(const QString &port)
 class Line
 {
 public:
-    explicit Line(const CtlRequest &request)
+    Line(const CtlRequest &request, const CtlEnvironment &environment)
         : m_request(request)
-        , m_channel(m_port, m_clock)
+        , m_environment(environment)
+        , m_clock(environment.LineClock ? environment.LineClock : &m_ownClock)
     {
     }
 
     ~Line()
     {
         g_cancelChannel.store(nullptr);
-        m_port.Close();
+        if (m_trapping) {
+            std::signal(SIGINT, m_oldInt);
+            std::signal(SIGTERM, m_oldTerm);
+        }
+        m_channel.reset();
+        if (m_port)
+            m_port->Close();
     }
+
+    Line(const Line &) = delete;
+    Line &operator=(const Line &) = delete;
 
     Result Open()
     {
         if (!m_request.LogFile.isEmpty()) {
             if (Result opened = m_log.Open(m_request.LogFile); !opened)
                 return opened;
-            m_channel.SetLog(&m_log);
         }
-        if (!m_port.OpenDevice(m_request.Port))
-            return Result::Failure(QStringLiteral("Cannot connect on %1: %2")
-                                       .arg(PortLabel(m_request.Port), m_port.OpenError()));
-        g_cancelChannel.store(&m_channel);
-        std::signal(SIGINT, CancelOnSignal);
-        std::signal(SIGTERM, CancelOnSignal);
+        QString reason;
+        if (m_environment.OpenPort)
+            m_port = m_environment.OpenPort(m_request.Port, &reason);
+        if (!m_port) {
+            QString message = QStringLiteral("Cannot connect on %1: %2").arg(PortLabel(m_request.Port), reason);
+            if (const QString hint = PortAccessHint(reason); !hint.isEmpty())
+                message += QStringLiteral("; ") + hint;
+            return Result::Failure(message);
+        }
+        m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, m_request.LogFile.isEmpty() ? nullptr : &m_log);
+        g_cancelChannel.store(m_channel.get());
+        m_oldInt = std::signal(SIGINT, CancelOnSignal);
+        m_oldTerm = std::signal(SIGTERM, CancelOnSignal);
+        m_trapping = true;
         return Result::Success();
     }
 
-    CommandChannel &Channel() { return m_channel; }
+    CommandChannel &Channel() { return *m_channel; }
+    Clock &LineClock() { return *m_clock; }
 
     // "COM1 (/dev/ttyS0): ..." so that every message names the line.
     QString About(const QString &message) const
     {
-        return QStringLiteral("%1: %2").arg(PortLabel(m_request.Port), message);
+        return QStringLiteral("%1: %2").arg(PortLabel(m_request.Port), OneLine(message));
     }
 
     void Watch(Progress &progress)
     {
-        m_channel.SetExchangeObserver([&progress](const QByteArray &) { progress.Step(); });
+        m_channel->SetExchangeObserver([&progress](const QByteArray &) { progress.Step(); });
     }
 
 private:
+    using Handler = void (*)(int);
+
     const CtlRequest &m_request;
-    SerialCom m_port;
-    SteadyClock m_clock;
+    const CtlEnvironment &m_environment;
+    SteadyClock m_ownClock;
+    Clock *m_clock;
     LogFile m_log;
-    CommandChannel m_channel;
+    std::unique_ptr<LinePort> m_port;
+    std::unique_ptr<CommandChannel> m_channel;
+    bool m_trapping = false;
+    Handler m_oldInt = SIG_DFL;
+    Handler m_oldTerm = SIG_DFL;
 };
 
 Transfers::Transfer SendTransfer(const CtlRequest &request, const DeviceConfig &config)
@@ -277,43 +237,6 @@ Transfers::Transfer SendTransfer(const CtlRequest &request, const DeviceConfig &
     return {};
 }
 
-int Send(const CtlRequest &request)
-{
-    DeviceConfig config;
-    if (!OpenConfig(request.Files.at(0), config))
-        return ExitFailed;
-    const Transfers::Transfer transfer = SendTransfer(request, config);
-    // Values with no text on the wire refuse the send before the port opens.
-    const Transfers::TransferPlan plan = Transfers::Plan(transfer);
-    if (!plan.Check) {
-        Err(InFile(request.Files.at(0), plan.Check.Message));
-        return ExitFailed;
-    }
-    Line line(request);
-    if (Result opened = line.Open(); !opened) {
-        Err(opened.Message);
-        return ExitFailed;
-    }
-    Progress progress(QStringLiteral("Sending"));
-    progress.SetTotal(plan.Commands, plan.BudgetMs);
-    line.Watch(progress);
-    const Result sent = transfer(line.Channel());
-    progress.Finish();
-    if (!sent) {
-        Err(line.About(sent.Message));
-        return ExitFailed;
-    }
-    // What the mixer answers is not judged, but a script must not take a
-    // send into a line with nothing on it for a configured mixer.
-    const QByteArrayList &replies = line.Channel().ReceiveBuffer();
-    if (std::all_of(replies.begin(), replies.end(), [](const QByteArray &reply) { return reply.isEmpty(); })) {
-        Err(line.About(QStringLiteral("The mixer did not answer any of the %1 commands. Check connection")
-                           .arg(replies.size())));
-        return ExitFailed;
-    }
-    return ExitOk;
-}
-
 // A read takes most of a minute; a target that can never be written is
 // better found before it starts. The save itself still reports the rest.
 Result CheckTarget(const QString &path)
@@ -327,129 +250,268 @@ Result CheckTarget(const QString &path)
     return Result::Success();
 }
 
-int Read(const CtlRequest &request)
+// The subcommands, with the streams and the line of one run.
+class Session
 {
-    if (const Result target = CheckTarget(request.Output); !target) {
-        Err(target.Message);
-        return ExitFailed;
+public:
+    Session(const CtlRequest &request, const CtlEnvironment &environment)
+        : m_request(request)
+        , m_environment(environment)
+    {
     }
-    Line line(request);
-    if (Result opened = line.Open(); !opened) {
-        Err(opened.Message);
-        return ExitFailed;
-    }
-    Progress progress(QStringLiteral("Reading"));
-    line.Watch(progress);
-    DeviceConfig config;
-    const ReadBack::ReadAllResult read =
-        ReadBack::ReadAll(line.Channel(), config, [&progress](int total) { progress.SetTotal(total); });
-    progress.Finish();
-    if (!read.VersionWarning.isEmpty())
-        Err(line.About(QString(read.VersionWarning).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-    if (!read.Status) {
-        Err(line.About(read.Status.Message + QStringLiteral(" %1 was not written.").arg(request.Output)));
-        return ExitFailed;
-    }
-    if (const Result saved = SaveConfigFile(request.Output, config); !saved) {
-        Err(saved.Message);
-        return ExitFailed;
-    }
-    return ExitOk;
-}
 
-int Version(const CtlRequest &request)
-{
-    Line line(request);
-    if (Result opened = line.Open(); !opened) {
-        Err(opened.Message);
-        return ExitFailed;
+    int Run()
+    {
+        switch (m_request.Command) {
+        case CtlCommand::Help:
+            Out(CtlArguments::HelpText(m_request.HelpTopic));
+            return ExitOk;
+        case CtlCommand::Export:
+            return Export();
+        case CtlCommand::Show:
+            return Show();
+        case CtlCommand::Diff:
+            return Diff();
+        case CtlCommand::Send:
+            return Send();
+        case CtlCommand::Read:
+            return Read();
+        case CtlCommand::Version:
+            return Version();
+        case CtlCommand::SetDefaults:
+            return OneCommand([](CommandChannel &c) { return Transfers::SetDefaults(c); });
+        case CtlCommand::Reset:
+            return OneCommand([](CommandChannel &c) { return Transfers::ResetMixer(c); });
+        case CtlCommand::Key:
+            return Key();
+        }
+        return ExitUsage;
     }
-    DeviceConfig config;
-    const Result asked = ReadBack::QueryVersion(line.Channel(), config);
-    if (!asked) {
-        Err(line.About(QString(asked.Message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
-        return ExitFailed;
-    }
-    Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
-    return ExitOk;
-}
 
-int OneCommand(const CtlRequest &request, const Transfers::Transfer &transfer)
-{
-    Line line(request);
-    if (Result opened = line.Open(); !opened) {
-        Err(opened.Message);
-        return ExitFailed;
-    }
-    const Result sent = transfer(line.Channel());
-    if (!sent) {
-        Err(line.About(sent.Message));
-        return ExitFailed;
-    }
-    return ExitOk;
-}
+private:
+    void Out(const QString &text) { Write(m_environment.Out, text.toLocal8Bit()); }
 
-int Key(const CtlRequest &request)
-{
-    // The port first: nobody should type keys for a line that is not there.
-    Line line(request);
-    if (Result opened = line.Open(); !opened) {
-        Err(opened.Message);
-        return ExitFailed;
+    void Err(const QString &text)
+    {
+        Write(m_environment.Err, QStringLiteral("qvr1ctl: ").toLocal8Bit() + text.toLocal8Bit() + '\n');
     }
-    KeyPrompt::Keys keys;
-    if (const Result read = KeyPrompt::ReadKeys(keys); !read) {
-        Err(read.Message);
-        return ExitFailed;
+
+    bool OpenConfig(const QString &path, DeviceConfig &config)
+    {
+        const Result opened = OpenConfigFile(path, config);
+        if (!opened)
+            Err(opened.Message);
+        return opened.Ok;
     }
-    const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(keys.Old, keys.New, keys.Repeat);
-    Result sent = Result::Success();
-    if (check.Passed())
-        sent = Transfers::SendKey(line.Channel(), keys.Old, keys.New, keys.Repeat);
-    keys.Wipe();
-    for (const QString &message : check.Messages)
-        Err(message);
-    if (!check.Passed())
-        return ExitFailed;
-    if (!sent) {
-        Err(line.About(sent.Message));
-        return ExitFailed;
+
+    // Opens the line, or says why not.
+    bool Open(Line &line)
+    {
+        const Result opened = line.Open();
+        if (!opened)
+            Err(opened.Message);
+        return opened.Ok;
     }
-    return ExitOk;
-}
+
+    int Show()
+    {
+        DeviceConfig config;
+        if (!OpenConfig(m_request.Files.at(0), config))
+            return ExitFailed;
+        Out(ConfigReport::ShowLines(config).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        return ExitOk;
+    }
+
+    int Diff()
+    {
+        DeviceConfig a;
+        DeviceConfig b;
+        if (!OpenConfig(m_request.Files.at(0), a) || !OpenConfig(m_request.Files.at(1), b))
+            return ExitFailed;
+        const QStringList lines = ConfigReport::DiffLines(a, b);
+        for (const QString &line : lines)
+            Out(line + QLatin1Char('\n'));
+        return lines.isEmpty() ? ExitOk : ExitFailed;
+    }
+
+    int Export()
+    {
+        DeviceConfig config;
+        if (!OpenConfig(m_request.Files.at(0), config))
+            return ExitFailed;
+        QByteArrayList lines;
+        if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded) {
+            Err(InFile(m_request.Files.at(0), recorded.Message));
+            return ExitFailed;
+        }
+        if (!m_request.Output.isEmpty()) {
+            // The file exactly as the configuration program's export writes it.
+            const Result written = CommandExport::ExportCommands(config, m_request.Output);
+            if (!written)
+                Err(written.Message);
+            return written ? ExitOk : ExitFailed;
+        }
+        QByteArray bytes;
+        for (const QByteArray &line : std::as_const(lines))
+            bytes += line + "\r\n";
+        Write(m_environment.Out, bytes);
+        return ExitOk;
+    }
+
+    int Send()
+    {
+        DeviceConfig config;
+        if (!OpenConfig(m_request.Files.at(0), config))
+            return ExitFailed;
+        const Transfers::Transfer transfer = SendTransfer(m_request, config);
+        // Values outside their lists refuse the send before the port opens.
+        const Transfers::TransferPlan plan = Transfers::Plan(transfer);
+        if (!plan.Check) {
+            Err(InFile(m_request.Files.at(0), plan.Check.Message));
+            return ExitFailed;
+        }
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock());
+        progress.SetTotal(plan.Commands, plan.BudgetMs);
+        line.Watch(progress);
+        const Result sent = transfer(line.Channel());
+        progress.Finish();
+        if (!sent) {
+            Err(line.About(sent.Message));
+            return ExitFailed;
+        }
+        // What the mixer answers is not judged, but a script must not take a
+        // send into a line with nothing on it for a configured mixer.
+        const QByteArrayList &replies = line.Channel().ReceiveBuffer();
+        if (std::all_of(replies.begin(), replies.end(), [](const QByteArray &reply) { return reply.isEmpty(); })) {
+            Err(line.About(QStringLiteral("The mixer did not answer any of the %1 commands. Check connection")
+                               .arg(replies.size())));
+            return ExitFailed;
+        }
+        return ExitOk;
+    }
+
+    int Read()
+    {
+        if (const Result target = CheckTarget(m_request.Output); !target) {
+            Err(target.Message);
+            return ExitFailed;
+        }
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
+        line.Watch(progress);
+        DeviceConfig config;
+        // Asked only to read, the tool leaves the mixer as it is, also an
+        // early one, which the window would hand its paging attenuation.
+        ReadBack::ReadOptions options;
+        options.SendEarlyPMAttenuation = false;
+        const ReadBack::ReadAllResult read = ReadBack::ReadAll(
+            line.Channel(), config, [&progress](int total) { progress.SetTotal(total); }, options);
+        progress.Finish();
+        if (!read.VersionWarning.isEmpty())
+            Err(line.About(read.VersionWarning));
+        if (!read.Status) {
+            Err(line.About(read.Status.Message + QStringLiteral(" %1 was not written.").arg(m_request.Output)));
+            return ExitFailed;
+        }
+        if (const Result saved = SaveConfigFile(m_request.Output, config); !saved) {
+            Err(saved.Message);
+            return ExitFailed;
+        }
+        if (ReadBack::IsCurrentDevice(config.System.DeviceVersion) == false) {
+            const QString attenuation =
+                ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
+            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
+                                          "priority attenuation, so %2 holds the default, %3.")
+                               .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
+        }
+        return ExitOk;
+    }
+
+    int Version()
+    {
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        DeviceConfig config;
+        const Result asked = ReadBack::QueryVersion(line.Channel(), config);
+        if (!asked) {
+            Err(line.About(asked.Message));
+            return ExitFailed;
+        }
+        Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
+        return ExitOk;
+    }
+
+    int OneCommand(const Transfers::Transfer &transfer)
+    {
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        const Result sent = transfer(line.Channel());
+        if (!sent) {
+            Err(line.About(sent.Message));
+            return ExitFailed;
+        }
+        return ExitOk;
+    }
+
+    int Key()
+    {
+        // The port first: nobody should type keys for a line that is not there.
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        KeyPrompt::Keys keys;
+        if (const Result read = KeyPrompt::ReadKeys(keys, m_environment.In, m_environment.Err); !read) {
+            Err(read.Message);
+            return ExitFailed;
+        }
+        const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(keys.Old, keys.New, keys.Repeat);
+        Result sent = Result::Success();
+        if (check.Passed())
+            sent = Transfers::SendKey(line.Channel(), keys.Old, keys.New, keys.Repeat);
+        keys.Wipe();
+        for (const QString &message : check.Messages)
+            Err(message);
+        if (!check.Passed())
+            return ExitFailed;
+        if (!sent) {
+            Err(line.About(sent.Message));
+            return ExitFailed;
+        }
+        return ExitOk;
+    }
+
+    const CtlRequest &m_request;
+    const CtlEnvironment &m_environment;
+};
 
 } // namespace
 
-int Run(const QStringList &arguments)
+std::unique_ptr<LinePort> OpenLine(const QString &port, QString *error)
+{
+    auto line = std::make_unique<LineDevicePort>();
+    if (!line->OpenDevice(port)) {
+        if (error)
+            *error = line->OpenError();
+        return nullptr;
+    }
+    return line;
+}
+
+int Run(const QStringList &arguments, const CtlEnvironment &environment)
 {
     const CtlParse parse = CtlArguments::Parse(arguments);
-    if (!parse.Ok())
-        return Usage(parse.Error);
-    const CtlRequest &request = parse.Request;
-    switch (request.Command) {
-    case CtlCommand::Help:
-        Out(CtlArguments::HelpText(request.HelpTopic));
-        return ExitOk;
-    case CtlCommand::Export:
-        return Export(request);
-    case CtlCommand::Show:
-        return Show(request);
-    case CtlCommand::Diff:
-        return Diff(request);
-    case CtlCommand::Send:
-        return Send(request);
-    case CtlCommand::Read:
-        return Read(request);
-    case CtlCommand::Version:
-        return Version(request);
-    case CtlCommand::SetDefaults:
-        return OneCommand(request, [](CommandChannel &c) { return Transfers::SetDefaults(c); });
-    case CtlCommand::Reset:
-        return OneCommand(request, [](CommandChannel &c) { return Transfers::ResetMixer(c); });
-    case CtlCommand::Key:
-        return Key(request);
+    if (!parse.Ok()) {
+        Write(environment.Err, QStringLiteral("qvr1ctl: %1\nTry 'qvr1ctl --help'.\n").arg(parse.Error).toLocal8Bit());
+        return ExitUsage;
     }
-    return ExitUsage;
+    return Session(parse.Request, environment).Run();
 }
 
 } // namespace CtlRunner

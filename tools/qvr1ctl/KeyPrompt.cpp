@@ -13,13 +13,14 @@ namespace KeyPrompt {
 namespace {
 
 struct termios g_savedTerminal;
+volatile sig_atomic_t g_terminal = -1;
 volatile sig_atomic_t g_echoOff = 0;
 
 // Ctrl-C at the prompt must not leave the installer's terminal without echo.
 extern "C" void RestoreAndDie(int signal)
 {
     if (g_echoOff)
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        tcsetattr(g_terminal, TCSANOW, &g_savedTerminal);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -30,14 +31,14 @@ void Wipe(QByteArray &bytes)
     bytes.clear();
 }
 
-// One line from the standard input, read a byte at a time so that nothing
-// beyond the line is taken from a pipe. False at the end of the input.
-bool ReadLine(QByteArray &line)
+// One line from `input`, read a byte at a time so that nothing beyond the
+// line is taken from a pipe. False at the end of the input.
+bool ReadLine(int input, QByteArray &line)
 {
     line.clear();
     char c = 0;
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, &c, 1);
+        const ssize_t n = read(input, &c, 1);
         if (n < 0)
             return false;
         if (n == 0)
@@ -51,17 +52,20 @@ bool ReadLine(QByteArray &line)
     return true;
 }
 
-bool AskHidden(const char *prompt, QByteArray &line)
+bool AskHidden(int input, std::FILE *prompts, const char *prompt, QByteArray &line)
 {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
     struct termios hidden = g_savedTerminal;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
+    g_terminal = input;
     g_echoOff = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-    const bool ok = ReadLine(line);
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    // Echo goes off before the prompt shows, so that nothing typed once it
+    // shows is echoed, or dropped with what was typed ahead.
+    tcsetattr(input, TCSAFLUSH, &hidden);
+    std::fputs(prompt, prompts);
+    std::fflush(prompts);
+    const bool ok = ReadLine(input, line);
+    tcsetattr(input, TCSANOW, &g_savedTerminal);
     g_echoOff = 0;
     return ok;
 }
@@ -76,11 +80,11 @@ void Keys::Wipe()
     }
 }
 
-Result ReadKeys(Keys &keys)
+Result ReadKeys(Keys &keys, int input, std::FILE *prompts)
 {
-    const char *prompts[] = {"Old key: ", "New key: ", "Repeat new key: "};
+    const char *questions[] = {"Old key: ", "New key: ", "Repeat new key: "};
     QString *targets[] = {&keys.Old, &keys.New, &keys.Repeat};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &g_savedTerminal) == 0;
+    const bool terminal = isatty(input) && tcgetattr(input, &g_savedTerminal) == 0;
     using Handler = void (*)(int);
     Handler oldInt = SIG_DFL;
     Handler oldTerm = SIG_DFL;
@@ -91,7 +95,7 @@ Result ReadKeys(Keys &keys)
     QByteArray line;
     Result result = Result::Success();
     for (int i = 0; i < 3; ++i) {
-        const bool ok = terminal ? AskHidden(prompts[i], line) : ReadLine(line);
+        const bool ok = terminal ? AskHidden(input, prompts, questions[i], line) : ReadLine(input, line);
         if (!ok) {
             result = Result::Failure(QStringLiteral("The input ended before the old key, the new key and the "
                                                     "repeated new key were read."));

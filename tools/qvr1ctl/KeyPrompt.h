@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdio>
+
 #include <QString>
 
 #include "Result.h"
@@ -18,9 +20,10 @@ struct Keys
     void Wipe();
 };
 
-// On a terminal: asks on the standard error for the old key, the new key and
-// the new key again, with echo off. Otherwise: the first three lines of the
-// standard input. Fails when the input ends first.
-Result ReadKeys(Keys &keys);
+// When `input` (the standard input) is a terminal: asks on `prompts` (the
+// standard error) for the old key, the new key and the new key again, with
+// echo off. Otherwise: the first three lines of `input`. Fails when the
+// input ends first.
+Result ReadKeys(Keys &keys, int input, std::FILE *prompts);
 
 } // namespace KeyPrompt

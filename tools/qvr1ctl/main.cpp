@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "Clock.h"
 #include "CtlRunner.h"
 #include "QvrVersion.h"
 
@@ -18,5 +19,9 @@ int main(int argc, char *argv[])
         std::printf("qvr1ctl %s\n", QVR1_VERSION);
         return 0;
     }
-    return CtlRunner::Run(arguments);
+    SteadyClock clock;
+    CtlEnvironment environment;
+    environment.OpenPort = &CtlRunner::OpenLine;
+    environment.LineClock = &clock;
+    return CtlRunner::Run(arguments, environment);
 }
