@@ -473,7 +473,7 @@ bool TLogoAppForm::Ask(const QString &question, bool withCancel)
 
 // --- Talking to the mixer -------------------------------------------------
 
-void TLogoAppForm::RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs, Then then)
+void TLogoAppForm::RunTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then)
 {
     const bool started = m_transfer->Start(title, job, totalCommands, estimatedMs,
                                            [this, then = std::move(then)](const TransferEnd &end) {
@@ -486,7 +486,7 @@ void TLogoAppForm::RunTransfer(const QString &title, const Job &job, int totalCo
         ShowError(QStringLiteral("The line is busy."));
 }
 
-void TLogoAppForm::RunPlannedTransfer(const QString &title, const Job &job, Then then)
+void TLogoAppForm::RunPlannedTransfer(const QString &title, const LineJob &job, Then then)
 {
     if (m_transfer->IsRunning())
         return;

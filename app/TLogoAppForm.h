@@ -121,16 +121,15 @@ private:
     void Help1Click();
     void HelpAboutItemClick();
 
-    using Job = std::function<Result(CommandChannel &)>;
     using Then = std::function<void(const TransferEnd &)>;
     // Starts a transfer on the line worker with the progress dialog and goes
     // on in `then` once it has ended. A failure other than the user's Cancel
     // is shown first. Nothing starts while another transfer runs.
-    void RunTransfer(const QString &title, const Job &job, int totalCommands, qint64 estimatedMs, Then then = {});
+    void RunTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then = {});
     // The same, with the commands and the time found by planning the
     // transfer first: a value that cannot be sent stops it before its first
     // command.
-    void RunPlannedTransfer(const QString &title, const Job &job, Then then = {});
+    void RunPlannedTransfer(const QString &title, const LineJob &job, Then then = {});
     // A send of the configuration as it is now: the line thread works on a
     // copy, so the pages stay free to change once the transfer is over.
     using ConfigTransfer = std::function<Result(CommandChannel &, const DeviceConfig &)>;

@@ -41,14 +41,14 @@ QString TransferDialog::ProgressText(int done, int total, qint64 msLeft)
     return tr("%1, about %2 left").arg(count, left);
 }
 
-bool TransferDialog::Start(const QString &title, LineWorker::Job job, int totalCommands, qint64 estimatedMs, Done done)
+bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands, qint64 estimatedMs, Done done)
 {
     if (m_running || !job)
         return false;
 
     // Whether the user stopped it, as the line thread saw it at the end.
     auto sawCancel = std::make_shared<bool>(false);
-    LineWorker::Job watched = [job = std::move(job), sawCancel](CommandChannel &channel) {
+    LineJob watched = [job = std::move(job), sawCancel](CommandChannel &channel) {
         const Result result = job(channel);
         *sawCancel = channel.IsCancelled();
         return result;

@@ -55,7 +55,7 @@ public:
     // Transfers::Plan) seed the progress until the first exchange; pass -1
     // for an estimate not known. False, with nothing run and `done` not
     // called, while another transfer is running or the line is taken.
-    bool Start(const QString &title, LineWorker::Job job, int totalCommands, qint64 estimatedMs, Done done);
+    bool Start(const QString &title, LineJob job, int totalCommands, qint64 estimatedMs, Done done);
 
     // A close request or another transfer must wait while this is true.
     bool IsRunning() const { return m_running; }

@@ -5,6 +5,13 @@
 #include "Clock.h"
 #include "LinePort.h"
 
+ReplyKind ClassifyReply(const QByteArray &reply)
+{
+    if (reply.contains('!'))
+        return ReplyKind::Refused;
+    return reply.isEmpty() ? ReplyKind::Unanswered : ReplyKind::Answered;
+}
+
 CommandChannel::CommandChannel(LinePort &port, Clock &clock, LogSink *log)
     : m_port(port)
     , m_clock(clock)
@@ -65,7 +72,7 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
 
     m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
     const QByteArray reply = kept(m_port.Read());
-    Log(reply.contains('!') ? LogColor::Red : LogColor::Green, reply);
+    Log(ClassifyReply(reply) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
 
     if (m_observer)

@@ -7,6 +7,7 @@
 #include <QByteArrayList>
 
 #include "LogSink.h"
+#include "Result.h"
 
 class Clock;
 class LinePort;
@@ -16,6 +17,17 @@ enum SendMode : quint8
     ModeRecord = 0,
     ModeSend = 1,
 };
+
+// How the mixer took one command, from its reply: a reply that holds "!"
+// anywhere is a refusal (the log shows it red), an empty one no answer.
+// Nothing reads more into a reply to a write.
+enum class ReplyKind
+{
+    Answered,
+    Refused,
+    Unanswered,
+};
+ReplyKind ClassifyReply(const QByteArray &reply);
 
 // Frames one command body, then records it for the export or sends it on the
 // line, waits, reads the reply, logs both and keeps the reply. The one way in
@@ -93,3 +105,8 @@ private:
     int m_unwritten = 0;
     std::atomic<bool> m_cancel{false};
 };
+
+// Work on the line: a transfer, a read-back, a single command, opening a
+// port. Whoever runs one (the line worker, qvr1ctl, a plan in virtual time)
+// hands it the channel.
+using LineJob = std::function<Result(CommandChannel &)>;

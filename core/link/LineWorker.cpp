@@ -104,7 +104,7 @@ bool LineWorker::Claim()
     return true;
 }
 
-bool LineWorker::Start(Job job, int totalCommands)
+bool LineWorker::Start(LineJob job, int totalCommands)
 {
     if (!job || !Claim())
         return false;
@@ -116,7 +116,7 @@ bool LineWorker::Start(Job job, int totalCommands)
     return true;
 }
 
-Result LineWorker::RunSync(Job job, int totalCommands)
+Result LineWorker::RunSync(LineJob job, int totalCommands)
 {
     if (!job)
         return Result::Failure(tr("Nothing to run."));
@@ -131,7 +131,7 @@ Result LineWorker::RunSync(Job job, int totalCommands)
     return result.get();
 }
 
-void LineWorker::Queue(Job job, QObject *context, std::function<void(const Result &)> done)
+void LineWorker::Queue(LineJob job, QObject *context, std::function<void(const Result &)> done)
 {
     if (!job)
         return;
@@ -147,7 +147,7 @@ void LineWorker::RequestCancel()
     m_channel->RequestCancel();
 }
 
-Result LineWorker::Execute(const Job &job)
+Result LineWorker::Execute(const LineJob &job)
 {
     m_done = 0;
     m_startMs = m_clock->NowMs();
@@ -156,7 +156,7 @@ Result LineWorker::Execute(const Job &job)
     return result;
 }
 
-Result LineWorker::Guarded(const Job &job)
+Result LineWorker::Guarded(const LineJob &job)
 {
     // Nothing may escape into the thread: the program would end.
     try {

@@ -10,11 +10,11 @@
 #include <QByteArray>
 #include <QObject>
 
+#include "CommandChannel.h"
 #include "LogSink.h"
 #include "Result.h"
 
 class Clock;
-class CommandChannel;
 class LinePort;
 class QThread;
 
@@ -29,7 +29,6 @@ class LineWorker : public QObject
     Q_OBJECT
 
 public:
-    using Job = std::function<Result(CommandChannel &)>;
 
     // A closed LineDevicePort on the real clock.
     explicit LineWorker(QObject *parent = nullptr);
@@ -40,16 +39,16 @@ public:
 
     // Runs `job` on the line thread; `totalCommands` is what Progress counts
     // towards. False, and nothing runs, while another job is running.
-    bool Start(Job job, int totalCommands = 0);
+    bool Start(LineJob job, int totalCommands = 0);
     // Runs `job` on the line thread and returns its result once it has
     // ended; emits LogEvent and Progress but not Finished. A failure, with
     // nothing run, while another job is running. Not from inside a job.
-    Result RunSync(Job job, int totalCommands = 0);
+    Result RunSync(LineJob job, int totalCommands = 0);
     // Runs `job` on the line thread after the jobs queued before it, without
     // claiming the line as Start does (for short jobs such as opening a
     // port), and hands its result to `done` on the thread of `context`.
     // `context` must outlive the worker: the window that owns it does.
-    void Queue(Job job, QObject *context, std::function<void(const Result &)> done);
+    void Queue(LineJob job, QObject *context, std::function<void(const Result &)> done);
     // The job stops after the exchange under way. Safe from any thread.
     void RequestCancel();
     bool IsBusy() const { return m_busy.load(); }
@@ -71,8 +70,8 @@ private:
     bool Claim();
     void Post(std::function<void()> task);
     void Loop();
-    Result Execute(const Job &job);
-    Result Guarded(const Job &job);
+    Result Execute(const LineJob &job);
+    Result Guarded(const LineJob &job);
     void OnExchange();
 
     std::unique_ptr<Clock> m_ownClock;

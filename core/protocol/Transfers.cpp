@@ -200,12 +200,12 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     // The one reply that is judged: after a refused change (a wrong old key)
     // the mixer keeps its old key while the installer believes in the new.
     const QByteArray reply = channel.LastReply();
-    if (reply.contains('!'))
+    if (ClassifyReply(reply) == ReplyKind::Refused)
         return Result::Failure(QStringLiteral("The QVR-1 refused the installer key change.\n") + QString::fromLatin1(reply));
     return Result::Success();
 }
 
-TransferPlan Plan(const Transfer &transfer)
+TransferPlan Plan(const LineJob &transfer)
 {
     VirtualClock clock;
     SilentPort port(clock);

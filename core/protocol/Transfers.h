@@ -36,7 +36,6 @@ Result ResetMixer(CommandChannel &channel);
 // "The QVR-1 refused the installer key change." and that masked reply.
 Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey);
 
-using Transfer = std::function<Result(CommandChannel &)>;
 
 // What a transfer will do on the line, found by running it against a line
 // with no mixer in virtual time: the commands it sends and the time the
@@ -49,6 +48,6 @@ struct TransferPlan
     qint64 BudgetMs = 0;
 };
 
-TransferPlan Plan(const Transfer &transfer);
+TransferPlan Plan(const LineJob &transfer);
 
 } // namespace Transfers

@@ -47,7 +47,7 @@ public:
         }).Ok;
     }
 
-    Result Run(const LineWorker::Job &job, int total = 0) { return Worker.RunSync(job, total); }
+    Result Run(const LineJob &job, int total = 0) { return Worker.RunSync(job, total); }
 
     // Called on the line thread after each exchange of a job, with the
     // number of exchanges done so far in it. Set before the job starts.

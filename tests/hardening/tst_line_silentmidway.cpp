@@ -73,7 +73,7 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     window.Config() = Edited();
     window.State().SelectedOutput = 1;
     const DeviceConfig config = window.Config();
-    const Transfers::Transfer job = [&](CommandChannel &c) { return Transfers::SendOutput(c, config, 1); };
+    const LineJob job = [&](CommandChannel &c) { return Transfers::SendOutput(c, config, 1); };
     const Transfers::TransferPlan plan = Transfers::Plan(job);
     MessageBoxCatcher catcher;
     QElapsedTimer timer;

@@ -92,7 +92,7 @@ struct Fixture
     std::unique_ptr<Observer> observer;
 };
 
-LineWorker::Job SendBodies(int count)
+LineJob SendBodies(int count)
 {
     return [count](CommandChannel &channel) {
         for (int i = 1; i <= count; ++i)

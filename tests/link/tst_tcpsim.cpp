@@ -69,7 +69,7 @@ public:
         }, Qt::DirectConnection);
     }
 
-    Result Run(const LineWorker::Job &job) { return m_worker->RunSync(job); }
+    Result Run(const LineJob &job) { return m_worker->RunSync(job); }
     // Only inside a job: the port belongs to the line thread.
     LineDevicePort &Port() { return *m_port; }
 

@@ -78,7 +78,7 @@ public:
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Send)
-Q_DECLARE_METATYPE(Transfers::Transfer)
+Q_DECLARE_METATYPE(LineJob)
 
 class TestTransfers : public QObject
 {
@@ -431,16 +431,16 @@ void TestTransfers::rejectedKeySendsNothing()
 
 void TestTransfers::closedPortIsReported_data()
 {
-    QTest::addColumn<Transfers::Transfer>("transfer");
+    QTest::addColumn<LineJob>("transfer");
     QTest::addColumn<QString>("message");
 
     const DeviceConfig config;
-    QTest::newRow("send output") << Transfers::Transfer([config](CommandChannel &c) {
+    QTest::newRow("send output") << LineJob([config](CommandChannel &c) {
         return Transfers::SendOutput(c, config, 2);
     }) << QStringLiteral("Send Output did not reach the QVR-1: 27 of 27 commands could not be written");
-    QTest::newRow("set defaults") << Transfers::Transfer([](CommandChannel &c) { return Transfers::SetDefaults(c); })
+    QTest::newRow("set defaults") << LineJob([](CommandChannel &c) { return Transfers::SetDefaults(c); })
                                   << QStringLiteral("Set Defaults did not reach the QVR-1: 1 of 1 commands");
-    QTest::newRow("send key") << Transfers::Transfer([](CommandChannel &c) {
+    QTest::newRow("send key") << LineJob([](CommandChannel &c) {
         return Transfers::SendKey(c, QStringLiteral("5768"), QStringLiteral("1234"), QStringLiteral("1234"));
     }) << QStringLiteral("Send Key did not reach the QVR-1");
 }
@@ -449,7 +449,7 @@ void TestTransfers::closedPortIsReported_data()
 // empty reply each), but the transfer must not report that it sent them.
 void TestTransfers::closedPortIsReported()
 {
-    QFETCH(Transfers::Transfer, transfer);
+    QFETCH(LineJob, transfer);
     QFETCH(QString, message);
 
     VirtualClock clock;

@@ -25,7 +25,7 @@ QByteArray Body(int n)
 }
 
 // A job of `count` commands that stops when cancelled, saying how far it got.
-LineWorker::Job Commands(int count)
+LineJob Commands(int count)
 {
     return [count](CommandChannel &channel) {
         for (int n = 1; n <= count; ++n) {
@@ -100,7 +100,7 @@ void WhenHeld(Line &line, QObject *context, std::function<void()> atHold)
 
 // Starts `job` and handles events until its continuation has run; the end
 // it saw, or nothing when it did not start or did not end in time.
-std::optional<TransferEnd> RunToEnd(TransferDialog &transfer, const QString &title, LineWorker::Job job, int total)
+std::optional<TransferEnd> RunToEnd(TransferDialog &transfer, const QString &title, LineJob job, int total)
 {
     std::optional<TransferEnd> end;
     if (!transfer.Start(title, std::move(job), total, -1, [&end](const TransferEnd &e) { end = e; }))

@@ -217,7 +217,7 @@ private:
     Handler m_oldTerm = SIG_DFL;
 };
 
-Transfers::Transfer SendTransfer(const CtlRequest &request, const DeviceConfig &config)
+LineJob SendTransfer(const CtlRequest &request, const DeviceConfig &config)
 {
     const int position = request.OnlyPosition;
     switch (request.Only) {
@@ -363,7 +363,7 @@ private:
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
             return ExitFailed;
-        const Transfers::Transfer transfer = SendTransfer(m_request, config);
+        const LineJob transfer = SendTransfer(m_request, config);
         // Values outside their lists refuse the send before the port opens.
         const Transfers::TransferPlan plan = Transfers::Plan(transfer);
         if (!plan.Check) {
@@ -447,7 +447,7 @@ private:
         return ExitOk;
     }
 
-    int OneCommand(const Transfers::Transfer &transfer)
+    int OneCommand(const LineJob &transfer)
     {
         Line line(m_request, m_environment);
         if (!Open(line))
