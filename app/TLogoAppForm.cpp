@@ -549,7 +549,9 @@ void TLogoAppForm::SendOutputButtonClick()
 
 void TLogoAppForm::SendAllOutputButtonClick()
 {
-    SendConfig(QStringLiteral("Send All Outputs"), &Transfers::SendAllOutputs);
+    SendConfig(QStringLiteral("Send All Outputs"), [](CommandChannel &channel, const DeviceConfig &config) {
+        return Transfers::SendAllOutputs(channel, config);
+    });
 }
 
 void TLogoAppForm::SendInputButtonClick()
@@ -562,22 +564,26 @@ void TLogoAppForm::SendInputButtonClick()
 
 void TLogoAppForm::SendAllInputsButtonClick()
 {
-    SendConfig(QStringLiteral("Send All Inputs"), &Transfers::SendAllInputs);
+    SendConfig(QStringLiteral("Send All Inputs"), [](CommandChannel &channel, const DeviceConfig &config) {
+        return Transfers::SendAllInputs(channel, config);
+    });
 }
 
 void TLogoAppForm::SendSystemButtonClick()
 {
-    SendConfig(QStringLiteral("Send System"), &Transfers::SendSystem);
+    SendConfig(QStringLiteral("Send System"), [](CommandChannel &channel, const DeviceConfig &config) {
+        return Transfers::SendSystem(channel, config);
+    });
 }
 
 void TLogoAppForm::SetDefaultButtonClick()
 {
-    RunPlannedTransfer(QStringLiteral("Set Defaults"), &Transfers::SetDefaults);
+    RunPlannedTransfer(QStringLiteral("Set Defaults"), [](CommandChannel &channel) { return Transfers::SetDefaults(channel); });
 }
 
 void TLogoAppForm::ResetButtonClick()
 {
-    RunPlannedTransfer(QStringLiteral("Reset QVR1"), &Transfers::ResetMixer);
+    RunPlannedTransfer(QStringLiteral("Reset QVR1"), [](CommandChannel &channel) { return Transfers::ResetMixer(channel); });
 }
 
 void TLogoAppForm::SendKeyButtonClick()

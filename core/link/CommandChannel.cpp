@@ -74,6 +74,7 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     const QByteArray reply = kept(m_port.Read());
     Log(ClassifyReply(reply) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
+    m_sentCommands.append(kept(framed));
 
     if (m_observer)
         m_observer(kept(framed));

@@ -68,6 +68,9 @@ public:
     // empty), a secret in it masked.
     const QByteArrayList &ReceiveBuffer() const { return m_receiveBuffer; }
     QByteArray LastReply() const;
+    // The framed command of each ReceiveBuffer entry, as the log shows it
+    // (a secret masked): entry n of one list belongs to entry n of the other.
+    const QByteArrayList &SentCommands() const { return m_sentCommands; }
     // The framed commands recorded in ModeRecord.
     const QByteArrayList &RecordedCommands() const { return m_recorded; }
     void ClearRecordedCommands() { m_recorded.clear(); }
@@ -100,6 +103,7 @@ private:
     Clock &m_clock;
     LogSink *m_log;
     QByteArrayList m_receiveBuffer;
+    QByteArrayList m_sentCommands;
     QByteArrayList m_recorded;
     std::function<void(const QByteArray &)> m_observer;
     int m_unwritten = 0;

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "InstallerKey.h"
 #include "SilentPort.h"
+#include "TransferReport.h"
 
 namespace Transfers {
 
@@ -19,6 +20,7 @@ struct Unit
     QString Label;
     std::function<Result(CommandChannel &, SendMode)> Send;
     int PauseAfterMs = 0;
+    std::optional<ConfigPart> Part;
 };
 
 Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
@@ -27,7 +29,7 @@ Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendOutputCommands(c, config, position, mode);
             },
-            pauseMs};
+            pauseMs, ConfigPart::Output(position)};
 }
 
 Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
@@ -36,14 +38,14 @@ Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendInputCommands(c, config, position, mode);
             },
-            pauseMs};
+            pauseMs, ConfigPart::Input(position)};
 }
 
 Unit SystemUnit(const DeviceConfig &config)
 {
     return {QStringLiteral("the system settings"),
             [&config](CommandChannel &c, SendMode mode) { return Commands::SendSystemCommands(c, config, mode); },
-            0};
+            0, ConfigPart::System()};
 }
 
 Unit FixedUnit(const QByteArray &body)
@@ -53,7 +55,7 @@ Unit FixedUnit(const QByteArray &body)
                 c.SendCommand(body, mode);
                 return Result::Success();
             },
-            0};
+            0, std::nullopt};
 }
 
 Result Cancelled(const QString &title, const QList<Unit> &units, const QList<int> &counts, int sent, int total)
@@ -84,7 +86,8 @@ Result Unwritten(const QString &title, int unwritten, int sent)
                                .arg(sent));
 }
 
-Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &units, SendMode mode)
+Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &units, SendMode mode,
+           TransferReport *report)
 {
     // Record everything first: that checks every value of the whole transfer
     // before the first command goes out, and counts the commands of each unit
@@ -110,16 +113,32 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
         return Result::Success();
     }
 
+    TransferReport ownReport;
+    TransferReport &done = report ? *report : ownReport;
+    done = TransferReport{title, {}, false, 0};
+    for (qsizetype n = 0; n < units.size(); ++n) {
+        UnitReport unit;
+        unit.Label = units.at(n).Label;
+        unit.Part = units.at(n).Part;
+        unit.Commands = counts.at(n);
+        done.Units << unit;
+    }
+
     const qsizetype start = channel.ReceiveBuffer().size();
     const int unwrittenBefore = channel.UnwrittenCommands();
-    for (const Unit &unit : units) {
+    for (qsizetype n = 0; n < units.size(); ++n) {
         if (channel.IsCancelled())
             break;
-        if (Result sent = unit.Send(channel, mode); !sent)
+        const qsizetype unitStart = channel.ReceiveBuffer().size();
+        const Result sent = units.at(n).Send(channel, mode);
+        CountExchanges(channel, unitStart, done.Units[n]);
+        if (!sent)
             return sent;
-        channel.WaitMs(unit.PauseAfterMs);
+        channel.WaitMs(units.at(n).PauseAfterMs);
     }
     const int sent = int(channel.ReceiveBuffer().size() - start);
+    done.Cancelled = channel.IsCancelled() && sent < total;
+    done.Unwritten = channel.UnwrittenCommands() - unwrittenBefore;
     if (channel.IsCancelled() && sent < total)
         return Cancelled(title, units, counts, sent, total);
     if (const int unwritten = channel.UnwrittenCommands() - unwrittenBefore; unwritten > 0)
@@ -129,7 +148,7 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
 
 } // namespace
 
-Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mode)
+Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mode, TransferReport *report)
 {
     QList<Unit> units;
     for (int position = 0; position < OutputCount; ++position)
@@ -137,51 +156,52 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
     for (int position = 0; position < InputCount; ++position)
         units << InputUnit(config, position, PauseAfterUnitMs);
     units << SystemUnit(config);
-    return Run(channel, QStringLiteral("Send All"), units, mode);
+    return Run(channel, QStringLiteral("Send All"), units, mode, report);
 }
 
-Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position)
+Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Send Output"), {OutputUnit(config, position, 0)}, ModeSend);
+    return Run(channel, QStringLiteral("Send Output"), {OutputUnit(config, position, 0)}, ModeSend, report);
 }
 
-Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config)
+Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config, TransferReport *report)
 {
     QList<Unit> units;
     for (int position = 0; position < OutputCount; ++position)
         units << OutputUnit(config, position, 0);
-    return Run(channel, QStringLiteral("Send All Outputs"), units, ModeSend);
+    return Run(channel, QStringLiteral("Send All Outputs"), units, ModeSend, report);
 }
 
-Result SendInput(CommandChannel &channel, const DeviceConfig &config, int position)
+Result SendInput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Send Input"), {InputUnit(config, position, 0)}, ModeSend);
+    return Run(channel, QStringLiteral("Send Input"), {InputUnit(config, position, 0)}, ModeSend, report);
 }
 
-Result SendAllInputs(CommandChannel &channel, const DeviceConfig &config)
+Result SendAllInputs(CommandChannel &channel, const DeviceConfig &config, TransferReport *report)
 {
     QList<Unit> units;
     for (int position = 0; position < InputCount; ++position)
         units << InputUnit(config, position, 0);
-    return Run(channel, QStringLiteral("Send All Inputs"), units, ModeSend);
+    return Run(channel, QStringLiteral("Send All Inputs"), units, ModeSend, report);
 }
 
-Result SendSystem(CommandChannel &channel, const DeviceConfig &config)
+Result SendSystem(CommandChannel &channel, const DeviceConfig &config, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Send System"), {SystemUnit(config)}, ModeSend);
+    return Run(channel, QStringLiteral("Send System"), {SystemUnit(config)}, ModeSend, report);
 }
 
-Result SetDefaults(CommandChannel &channel)
+Result SetDefaults(CommandChannel &channel, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Set Defaults"), {FixedUnit("SY,SD")}, ModeSend);
+    return Run(channel, QStringLiteral("Set Defaults"), {FixedUnit("SY,SD")}, ModeSend, report);
 }
 
-Result ResetMixer(CommandChannel &channel)
+Result ResetMixer(CommandChannel &channel, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Reset QVR1"), {FixedUnit("SY,R")}, ModeSend);
+    return Run(channel, QStringLiteral("Reset QVR1"), {FixedUnit("SY,R")}, ModeSend, report);
 }
 
-Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey)
+Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey,
+               TransferReport *report)
 {
     const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(oldKey, newKey, repeatKey);
     if (!check.Passed())
@@ -193,6 +213,14 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, [&oldKey, &newKey](const QByteArray &text) {
         return InstallerKey::MaskKeys(text, oldKey, newKey);
     });
+    if (report) {
+        UnitReport key;
+        key.Label = QStringLiteral("the installer key");
+        key.Commands = 1;
+        CountExchanges(channel, before, key);
+        *report = TransferReport{QStringLiteral("Send Key"), {key}, channel.ReceiveBuffer().size() == before,
+                                 channel.UnwrittenCommands() - unwrittenBefore};
+    }
     if (channel.ReceiveBuffer().size() == before)
         return Result::Failure(QStringLiteral("Send Key was cancelled before any command was sent."));
     if (channel.UnwrittenCommands() > unwrittenBefore)

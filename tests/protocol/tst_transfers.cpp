@@ -149,11 +149,11 @@ void TestTransfers::partialSends_data()
                                    << all.mid(0, 28);
     QTest::newRow("output group 4") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 11); })
                                     << all.mid(310 - 23, 23);
-    QTest::newRow("all outputs") << Send(&Transfers::SendAllOutputs) << all.mid(0, 310);
+    QTest::newRow("all outputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllOutputs(c, d); }) << all.mid(0, 310);
     QTest::newRow("input 8") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendInput(c, d, 7); })
                              << all.mid(324, 2);
-    QTest::newRow("all inputs") << Send(&Transfers::SendAllInputs) << all.mid(310, 16);
-    QTest::newRow("system") << Send(&Transfers::SendSystem) << all.mid(326);
+    QTest::newRow("all inputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << all.mid(310, 16);
+    QTest::newRow("system") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendSystem(c, d); }) << all.mid(326);
     QTest::newRow("set defaults") << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); })
                                   << QByteArrayList{"<SY,SD/>"};
     QTest::newRow("reset") << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::ResetMixer(c); })
@@ -195,24 +195,24 @@ void TestTransfers::badValueSendsNothing_data()
         << Setup(+[](DeviceConfig &c) { c.Inputs[7].Gain = 30; })
         << QStringLiteral("Input 8 gain has the value 30, outside the list of gain values.");
     QTest::newRow("all outputs, zone 8")
-        << Send(&Transfers::SendAllOutputs) << Setup(+[](DeviceConfig &c) { c.Eq[7].Bass = 15; })
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllOutputs(c, d); }) << Setup(+[](DeviceConfig &c) { c.Eq[7].Bass = 15; })
         << QStringLiteral("Zone 8 bass has the value 15, outside the list of EQ values.");
     QTest::newRow("one output")
         << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 2); })
         << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; })
         << QStringLiteral("Zone 3 treble has the value 20, outside the list of EQ values.");
     QTest::newRow("all inputs")
-        << Send(&Transfers::SendAllInputs) << Setup(+[](DeviceConfig &c) { c.Inputs[4].Gain = -3; })
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << Setup(+[](DeviceConfig &c) { c.Inputs[4].Gain = -3; })
         << QStringLiteral("Input 5 gain has the value -3, outside the list of gain values.");
     QTest::newRow("system")
-        << Send(&Transfers::SendSystem) << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = -1; })
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendSystem(c, d); }) << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = -1; })
         << QStringLiteral("The HLX zone offset has the value -1, outside the list of zone offsets.");
     // Only the scope of the transfer counts.
     QTest::newRow("one output, another zone bad")
         << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 0); })
         << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; }) << QString();
     QTest::newRow("inputs, an EQ bad")
-        << Send(&Transfers::SendAllInputs) << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 99; }) << QString();
+        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 99; }) << QString();
     QTest::newRow("defaults, a gain bad")
         << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); })
         << Setup(+[](DeviceConfig &c) { c.Inputs[0].Gain = 99; }) << QString();
@@ -262,7 +262,7 @@ void TestTransfers::cancel_data()
     QTest::newRow("send all inside the system") << all << 344
                                                 << QStringLiteral("Send All was cancelled after 344 of 345 commands, part way through the system settings.");
     QTest::newRow("send all, cancel on the last command") << all << 345 << QString();
-    QTest::newRow("all inputs after input 2") << Send(&Transfers::SendAllInputs) << 4
+    QTest::newRow("all inputs after input 2") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << 4
                                               << QStringLiteral("Send All Inputs was cancelled after 4 of 16 commands, after Input 2.");
     QTest::newRow("send all before it starts") << all << 0
                                                << QStringLiteral("Send All was cancelled before any command was sent.");
