@@ -46,11 +46,28 @@ bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands,
     if (m_running || !job)
         return false;
 
-    // Whether the user stopped it, as the line thread saw it at the end.
-    auto sawCancel = std::make_shared<bool>(false);
-    LineJob watched = [job = std::move(job), sawCancel](CommandChannel &channel) {
+    // Whether the user stopped it, and what the mixer answered, as the line
+    // thread saw it at the end.
+    auto saw = std::make_shared<TransferEnd>();
+    LineJob watched = [job = std::move(job), saw](CommandChannel &channel) {
+        const qsizetype from = channel.ReceiveBuffer().size();
         const Result result = job(channel);
-        *sawCancel = channel.IsCancelled();
+        saw->Cancelled = channel.IsCancelled();
+        const QByteArrayList &replies = channel.ReceiveBuffer();
+        for (qsizetype n = from; n < replies.size(); ++n) {
+            ++saw->Sent;
+            switch (ClassifyReply(replies.at(n))) {
+            case ReplyKind::Answered:
+                ++saw->Answered;
+                break;
+            case ReplyKind::Refused:
+                ++saw->Refused;
+                break;
+            case ReplyKind::Unanswered:
+                ++saw->Unanswered;
+                break;
+            }
+        }
         return result;
     };
     if (!m_worker.Start(std::move(watched), totalCommands))
@@ -58,7 +75,7 @@ bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands,
 
     m_running = true;
     m_cancelled = false;
-    m_lineSawCancel = sawCancel;
+    m_lineSaw = saw;
     m_done = std::move(done);
 
     auto *progress = new QProgressDialog(m_mainWindow);
@@ -138,7 +155,9 @@ void TransferDialog::OnFinished(const Result &result)
             m_mainWindow->unsetCursor();
     }
     m_running = false;
-    const TransferEnd end{result, m_cancelled || *m_lineSawCancel};
+    TransferEnd end = *m_lineSaw;
+    end.Status = result;
+    end.Cancelled = m_cancelled || end.Cancelled;
     const Done done = std::move(m_done);
     m_done = nullptr;
     if (done)

@@ -22,6 +22,11 @@ struct TransferEnd
     Result Status;
     // The user stopped it (Cancel, or the window going away).
     bool Cancelled = false;
+    // Of the commands the job sent, how the mixer took them (ClassifyReply).
+    int Sent = 0;
+    int Answered = 0;
+    int Refused = 0;
+    int Unanswered = 0;
 };
 
 // Runs one transfer on the line worker while the main window takes no
@@ -88,6 +93,7 @@ private:
     bool m_wasEnabled = true;
     QCursor m_cursor;
     bool m_hadCursor = false;
-    std::shared_ptr<bool> m_lineSawCancel;
+    // What the line thread saw of the job, read once it has ended.
+    std::shared_ptr<TransferEnd> m_lineSaw;
     Done m_done;
 };
