@@ -52,6 +52,8 @@ LineWorker::LineWorker(std::unique_ptr<LinePort> port, Clock *clock, QObject *pa
 
 LineWorker::~LineWorker()
 {
+    // Edits still waiting go with the window that made them.
+    DropQueuedLatest();
     RequestCancel();
     // The port goes on the thread that used it: a serial port belongs to the
     // thread that opened it. The loop ends once this has run, after any job
@@ -68,11 +70,17 @@ LineWorker::~LineWorker()
     m_thread->wait();
 }
 
-void LineWorker::Post(std::function<void()> task)
+void LineWorker::Post(std::function<void()> task, const QString &key)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_tasks.push_back(std::move(task));
+        const auto waiting = key.isEmpty() ? m_tasks.end()
+                                           : std::find_if(m_tasks.begin(), m_tasks.end(),
+                                                          [&key](const Task &t) { return t.Key == key; });
+        if (waiting != m_tasks.end())
+            waiting->Run = std::move(task);
+        else
+            m_tasks.push_back({key, std::move(task)});
     }
     m_wake.notify_one();
 }
@@ -86,7 +94,7 @@ void LineWorker::Loop()
             m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
             if (m_tasks.empty())
                 return;
-            task = std::move(m_tasks.front());
+            task = std::move(m_tasks.front().Run);
             m_tasks.pop_front();
         }
         task();
@@ -140,6 +148,32 @@ void LineWorker::Queue(LineJob job, QObject *context, std::function<void(const R
         if (done)
             QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
     });
+}
+
+void LineWorker::QueueLatest(const QString &key, LineJob job, QObject *context,
+                             std::function<void(const Result &)> done)
+{
+    if (!job || key.isEmpty())
+        return;
+    Post(
+        [this, job = std::move(job), context, done = std::move(done)] {
+            // A cancel meant for a transfer before it must not swallow
+            // an edit made since.
+            m_channel->ResetCancel();
+            const Result result = Guarded(job);
+            if (done)
+                QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+        },
+        key);
+}
+
+int LineWorker::DropQueuedLatest()
+{
+    const std::lock_guard lock(m_mutex);
+    const auto before = m_tasks.size();
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const Task &t) { return !t.Key.isEmpty(); }),
+                  m_tasks.end());
+    return int(before - m_tasks.size());
 }
 
 void LineWorker::RequestCancel()

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include "CommandChannel.h"
 #include "LogSink.h"
@@ -49,6 +50,13 @@ public:
     // port), and hands its result to `done` on the thread of `context`.
     // `context` must outlive the worker: the window that owns it does.
     void Queue(LineJob job, QObject *context, std::function<void(const Result &)> done);
+    // As Queue, for work of which only the newest request counts (a live
+    // edit of one unit of the configuration): a job queued with the same
+    // `key` that has not begun yet is replaced by this one, and its `done`
+    // never runs, so a burst of edits goes on the line once.
+    void QueueLatest(const QString &key, LineJob job, QObject *context, std::function<void(const Result &)> done);
+    // Drops the jobs of QueueLatest that have not begun; how many.
+    int DropQueuedLatest();
     // The job stops after the exchange under way. Safe from any thread.
     void RequestCancel();
     bool IsBusy() const { return m_busy.load(); }
@@ -67,8 +75,14 @@ signals:
 private:
     class Sink;
 
+    struct Task
+    {
+        QString Key; // set for the jobs of QueueLatest
+        std::function<void()> Run;
+    };
+
     bool Claim();
-    void Post(std::function<void()> task);
+    void Post(std::function<void()> task, const QString &key = QString());
     void Loop();
     Result Execute(const LineJob &job);
     Result Guarded(const LineJob &job);
@@ -84,7 +98,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<Task> m_tasks;
     bool m_stopping = false;
     std::atomic<bool> m_busy{false};
     std::atomic<int> m_total{0};

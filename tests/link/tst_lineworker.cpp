@@ -114,6 +114,8 @@ private slots:
     void cancelStopsAfterTheExchangeUnderWay();
     void cancelFromTheOwnerDuringARealTimeJob();
     void secondJobWhileBusyIsRefused();
+    void latestEditOfAUnitReplacesTheOneWaiting();
+    void droppedEditsNeverRun();
     void runSyncReturnsTheResultAndKeepsTheBuffer();
     void failingJobLeavesTheWorkerUsable();
     void destroyingEndsARunningJob();
@@ -268,6 +270,74 @@ void TestLineWorker::secondJobWhileBusyIsRefused()
     QCOMPARE(f.observer->Results.size(), 1);
     QVERIFY(f.worker->Start(SendBodies(1)));
     QVERIFY(f.observer->WaitFinished(2));
+}
+
+// While the line is busy, edits queue up behind it; of several edits of
+// one unit only the newest goes, in the place of the first.
+void TestLineWorker::latestEditOfAUnitReplacesTheOneWaiting()
+{
+    Fixture f;
+    std::latch started(1);
+    std::latch release(1);
+    QVERIFY(f.worker->Start([&](CommandChannel &channel) {
+        started.count_down();
+        release.wait();
+        // A transfer the user cancelled leaves the channel cancelled; the
+        // edits made after it still go.
+        channel.RequestCancel();
+        return Result::Success();
+    }));
+    started.wait();
+
+    QStringList done;
+    const auto edit = [&f, &done](const QString &key, const QByteArray &body) {
+        f.worker->QueueLatest(
+            key,
+            [body](CommandChannel &channel) {
+                channel.SendCommand(body, ModeSend);
+                return Result::Success();
+            },
+            f.observer.get(), [&done, body](const Result &) { done << QString::fromLatin1(body); });
+    };
+    for (int level = 1; level <= 20; ++level)
+        edit(QStringLiteral("Zone 3 Level"), "Z3.MU,L" + QByteArray::number(level));
+    edit(QStringLiteral("Zone 4 Level"), "Z4.MU,L5");
+    edit(QStringLiteral("Zone 3 Level"), "Z3.MU,L40");
+    release.count_down();
+
+    QTRY_COMPARE(done, (QStringList{"Z3.MU,L40", "Z4.MU,L5"}));
+    QCOMPARE(f.port->Commands, (QByteArrayList{"<Z3.MU,L40/>", "<Z4.MU,L5/>"}));
+}
+
+void TestLineWorker::droppedEditsNeverRun()
+{
+    Fixture f;
+    std::latch started(1);
+    std::latch release(1);
+    QVERIFY(f.worker->Start([&](CommandChannel &) {
+        started.count_down();
+        release.wait();
+        return Result::Success();
+    }));
+    started.wait();
+    bool ran = false;
+    f.worker->QueueLatest(
+        QStringLiteral("Input 1 Gain"),
+        [&ran](CommandChannel &) {
+            ran = true;
+            return Result::Success();
+        },
+        f.observer.get(), {});
+    QCOMPARE(f.worker->DropQueuedLatest(), 1);
+    QCOMPARE(f.worker->DropQueuedLatest(), 0);
+    release.count_down();
+    QVERIFY(f.observer->WaitFinished());
+    // A job queued after the drop runs, so everything before it is over.
+    bool after = false;
+    f.worker->Queue([](CommandChannel &) { return Result::Success(); }, f.observer.get(),
+                    [&after](const Result &) { after = true; });
+    QTRY_VERIFY(after);
+    QVERIFY(!ran);
 }
 
 void TestLineWorker::runSyncReturnsTheResultAndKeepsTheBuffer()
