@@ -186,8 +186,9 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
         return Failure(Verdict::Failed, UnwrittenMessage(report.Title, report.Unwritten, sent));
     if (report.Cancelled)
         return Failure(Verdict::Cancelled, CancelledWords(report));
+    // A transfer that judged a reply itself (Send Key) has the better words.
     if (!ran)
-        return Failure(Verdict::Failed, ran.Message);
+        return Failure(report.Refused() > 0 ? Verdict::Refused : Verdict::Failed, ran.Message);
 
     const bool single = IsSingleCommand(report);
     if (const int refused = report.Refused(); refused > 0) {

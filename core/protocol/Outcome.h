@@ -37,8 +37,8 @@ inline constexpr int RefusedNamed = 3;
 
 // Judges a transfer from its report and its own result, in this order:
 // commands that never reached the line, a cancel, a failure of the transfer
-// itself (such as a refused key change), a refusal, no answer at all; what
-// is left went through.
+// itself (such as a refused key change, which keeps its own message), a
+// refusal, no answer at all; what is left went through.
 TransferOutcome Judge(const TransferReport &report, const Result &ran);
 
 // What a cancelled transfer left on the mixer, from its units: "Send All
