@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,9 +36,11 @@
 #include "LineWorker.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
+#include "Outcome.h"
 #include "ReadBack.h"
 #include "SendDialog.h"
 #include "TransferDialog.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 #include "PortDevicesDialog.h"
 #include "PortNames.h"
@@ -191,6 +194,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->LogWindowMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowMenuItemClick);
     connect(m_ui->LogWindowOnTopMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowOnTopMenuItemClick);
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
+    m_outcomeLabel = new QLabel(this);
+    m_outcomeLabel->setObjectName(QStringLiteral("TransferOutcomeLabel"));
+    statusBar()->addWidget(m_outcomeLabel, 1);
 }
 
 TLogoAppForm::~TLogoAppForm()
@@ -473,36 +479,93 @@ bool TLogoAppForm::Ask(const QString &question, bool withCancel)
 
 // --- Talking to the mixer -------------------------------------------------
 
-void TLogoAppForm::RunTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then)
-{
-    const bool started = m_transfer->Start(title, job, totalCommands, estimatedMs,
-                                           [this, then = std::move(then)](const TransferEnd &end) {
-                                               if (!end.Status.Ok && !end.Cancelled)
-                                                   ShowError(end.Status.Message);
-                                               if (then)
-                                                   then(end);
-                                           });
-    if (!started && !m_transfer->IsRunning())
-        ShowError(QStringLiteral("The line is busy."));
-}
-
-void TLogoAppForm::RunPlannedTransfer(const QString &title, const LineJob &job, Then then)
+void TLogoAppForm::StartTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs,
+                                 Then then)
 {
     if (m_transfer->IsRunning())
         return;
-    const Transfers::TransferPlan plan = Transfers::Plan(job);
-    if (!plan.Check.Ok) {
-        ShowError(plan.Check.Message);
+    // What the status bar said belongs to the transfer before.
+    SetTransferOutcomeText(QString());
+    if (!m_transfer->Start(title, job, totalCommands, estimatedMs, std::move(then)) && !m_transfer->IsRunning())
+        ShowError(QStringLiteral("The line is busy."));
+}
+
+void TLogoAppForm::RunTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then)
+{
+    StartTransfer(title, job, totalCommands, estimatedMs, [this, then = std::move(then)](const TransferEnd &end) {
+        if (!end.Status.Ok && !end.Cancelled)
+            ShowError(end.Status.Message);
+        if (then)
+            then(end);
+    });
+}
+
+void TLogoAppForm::RunReportedTransfer(const QString &title, const ReportedJob &job, bool planned, Then then)
+{
+    if (m_transfer->IsRunning())
         return;
+    int commands = 1;
+    qint64 estimatedMs = -1;
+    if (planned) {
+        const Transfers::TransferPlan plan = Transfers::Plan([&job](CommandChannel &channel) { return job(channel, nullptr); });
+        if (!plan.Check.Ok) {
+            ShowError(plan.Check.Message);
+            return;
+        }
+        commands = plan.Commands;
+        estimatedMs = plan.BudgetMs;
     }
-    RunTransfer(title, job, plan.Commands, plan.BudgetMs, std::move(then));
+    // Filled on the line thread, read once the transfer has ended.
+    auto report = std::make_shared<TransferReport>();
+    StartTransfer(
+        title, [job, report](CommandChannel &channel) { return job(channel, report.get()); }, commands, estimatedMs,
+        [this, title, report, then = std::move(then)](const TransferEnd &end) {
+            ShowOutcome(title, Outcome::Judge(*report, end.Status), report->Sent() > 0);
+            if (then)
+                then(end);
+        });
 }
 
 void TLogoAppForm::SendConfig(const QString &title, const ConfigTransfer &transfer, Then then)
 {
-    RunPlannedTransfer(
-        title, [config = m_config, transfer](CommandChannel &channel) { return transfer(channel, config); },
-        std::move(then));
+    RunReportedTransfer(
+        title,
+        [config = m_config, transfer](CommandChannel &channel, TransferReport *report) {
+            return transfer(channel, config, report);
+        },
+        true, std::move(then));
+}
+
+void TLogoAppForm::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent)
+{
+    SetTransferOutcomeText(outcome.Words);
+    switch (outcome.Kind) {
+    case Outcome::Verdict::Taken:
+        // A send that went through stays as quiet as it always was.
+        break;
+    case Outcome::Verdict::Cancelled:
+        // A mixer left half-written matters; one that got nothing does not.
+        if (anythingSent)
+            QMessageBox::information(this, title, outcome.Status.Message);
+        break;
+    case Outcome::Verdict::Refused:
+        QMessageBox::warning(this, title, outcome.Status.Message);
+        break;
+    case Outcome::Verdict::Unanswered:
+    case Outcome::Verdict::Failed:
+        ShowError(outcome.Status.Message);
+        break;
+    }
+}
+
+void TLogoAppForm::SetTransferOutcomeText(const QString &text)
+{
+    m_outcomeLabel->setText(text);
+}
+
+QString TLogoAppForm::TransferOutcomeText() const
+{
+    return m_outcomeLabel->text();
 }
 
 void TLogoAppForm::ShowErrorLater(const QString &message)
@@ -535,55 +598,66 @@ void TLogoAppForm::SendButtonClick()
     // Send All leaves the window enabled, whatever it was before.
     SendConfig(
         QStringLiteral("Send All"),
-        [](CommandChannel &channel, const DeviceConfig &config) { return Transfers::SendAll(channel, config); },
+        [](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
+            return Transfers::SendAll(channel, config, ModeSend, report);
+        },
         [this](const TransferEnd &) { setEnabled(true); });
 }
 
 void TLogoAppForm::SendOutputButtonClick()
 {
     const int position = m_state.SelectedOutput;
-    SendConfig(QStringLiteral("Send Output"), [position](CommandChannel &channel, const DeviceConfig &config) {
-        return Transfers::SendOutput(channel, config, position);
-    });
+    SendConfig(QStringLiteral("Send Output"),
+               [position](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
+                   return Transfers::SendOutput(channel, config, position, report);
+               });
 }
 
 void TLogoAppForm::SendAllOutputButtonClick()
 {
-    SendConfig(QStringLiteral("Send All Outputs"), [](CommandChannel &channel, const DeviceConfig &config) {
-        return Transfers::SendAllOutputs(channel, config);
-    });
+    SendConfig(QStringLiteral("Send All Outputs"),
+               [](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
+                   return Transfers::SendAllOutputs(channel, config, report);
+               });
 }
 
 void TLogoAppForm::SendInputButtonClick()
 {
     const int position = m_state.SelectedInput;
-    SendConfig(QStringLiteral("Send Input"), [position](CommandChannel &channel, const DeviceConfig &config) {
-        return Transfers::SendInput(channel, config, position);
-    });
+    SendConfig(QStringLiteral("Send Input"),
+               [position](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
+                   return Transfers::SendInput(channel, config, position, report);
+               });
 }
 
 void TLogoAppForm::SendAllInputsButtonClick()
 {
-    SendConfig(QStringLiteral("Send All Inputs"), [](CommandChannel &channel, const DeviceConfig &config) {
-        return Transfers::SendAllInputs(channel, config);
-    });
+    SendConfig(QStringLiteral("Send All Inputs"),
+               [](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
+                   return Transfers::SendAllInputs(channel, config, report);
+               });
 }
 
 void TLogoAppForm::SendSystemButtonClick()
 {
-    SendConfig(QStringLiteral("Send System"), [](CommandChannel &channel, const DeviceConfig &config) {
-        return Transfers::SendSystem(channel, config);
-    });
+    SendConfig(QStringLiteral("Send System"),
+               [](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
+                   return Transfers::SendSystem(channel, config, report);
+               });
 }
 
 void TLogoAppForm::SetDefaultButtonClick()
 {
-    RunPlannedTransfer(QStringLiteral("Set Defaults"), [](CommandChannel &channel) { return Transfers::SetDefaults(channel); });
+    RunReportedTransfer(
+        QStringLiteral("Set Defaults"),
+        [](CommandChannel &channel, TransferReport *report) { return Transfers::SetDefaults(channel, report); }, true);
 }
 
 void TLogoAppForm::ResetButtonClick()
 {
-    RunPlannedTransfer(QStringLiteral("Reset QVR1"), [](CommandChannel &channel) { return Transfers::ResetMixer(channel); });
+    RunReportedTransfer(
+        QStringLiteral("Reset QVR1"),
+        [](CommandChannel &channel, TransferReport *report) { return Transfers::ResetMixer(channel, report); }, true);
 }
 
 void TLogoAppForm::SendKeyButtonClick()
@@ -607,11 +681,13 @@ void TLogoAppForm::SendKeyButtonClick()
         ShowError(message);
     if (!check.Passed())
         return;
-    RunTransfer(QStringLiteral("Send Key"),
-                [oldKey, newKey, repeatKey](CommandChannel &channel) {
-                    return Transfers::SendKey(channel, oldKey, newKey, repeatKey);
-                },
-                1, -1);
+    // Not planned: the keys go to the line and nowhere else.
+    RunReportedTransfer(
+        QStringLiteral("Send Key"),
+        [oldKey, newKey, repeatKey](CommandChannel &channel, TransferReport *report) {
+            return Transfers::SendKey(channel, oldKey, newKey, repeatKey, report);
+        },
+        false);
 }
 
 void TLogoAppForm::VersionButtonClick()
@@ -635,12 +711,14 @@ void TLogoAppForm::VersionButtonClick()
                 return;
             }
             m_config.System.DeviceVersion = asked->System.DeviceVersion;
+            SetTransferOutcomeText(Outcome::VersionWords(m_config.System.DeviceVersion));
         });
 }
 
 void TLogoAppForm::ReadQvr1ButtonClick()
 {
-    if (m_transfer->IsRunning())
+    // A complete read-back replaces every page, unsaved edits included.
+    if (m_transfer->IsRunning() || !ConfirmReplaceConfig())
         return;
     // The read fills a copy; only a complete read-back replaces what the
     // pages show.
@@ -648,7 +726,7 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     auto outcome = std::make_shared<ReadBack::ReadAllResult>();
     LineWorker *worker = m_worker.get();
     const int expected = ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion);
-    m_transfer->Start(
+    StartTransfer(
         QStringLiteral("Read QVR1"),
         [this, target, outcome, worker](CommandChannel &channel) {
             *outcome = ReadBack::ReadAll(
@@ -664,7 +742,9 @@ void TLogoAppForm::ReadQvr1ButtonClick()
             if (!end.Status.Ok) {
                 // The version the mixer did report stays known, nothing else changes.
                 m_config.System.DeviceVersion = target->System.DeviceVersion;
-                if (!outcome->Cancelled && !end.Cancelled)
+                if (outcome->Cancelled || end.Cancelled)
+                    SetTransferOutcomeText(end.Status.Message);
+                else
                     AfterErrorLater([this, message = end.Status.Message] { ShowError(message); });
                 return;
             }
@@ -673,6 +753,7 @@ void TLogoAppForm::ReadQvr1ButtonClick()
             ShowInputSettings();
             ShowSystemSettings();
             MarkModified();
+            SetTransferOutcomeText(Outcome::ReadBackWords(end.Answered, end.Sent));
         });
 }
 

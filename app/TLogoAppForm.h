@@ -18,6 +18,7 @@ class ConfigPages;
 class LogWindowMenu;
 class QAction;
 class QActionGroup;
+class QLabel;
 class TAboutBox;
 class TCloseDlg;
 class THelpForm;
@@ -25,6 +26,10 @@ class TLogDlog;
 class TSendDlg;
 class TransferDialog;
 struct TransferEnd;
+struct TransferReport;
+namespace Outcome {
+struct TransferOutcome;
+}
 
 namespace Ui {
 class TLogoAppForm;
@@ -65,6 +70,8 @@ public:
 
     TLogDlog &Log() { return *m_log; }
     TransferDialog &Transfer() { return *m_transfer; }
+    // What the status bar says about the last transfer.
+    QString TransferOutcomeText() const;
     // The Open dialog's file name, kept between runs as "Path".
     QString OpenPath() const { return m_openPath; }
 
@@ -123,17 +130,24 @@ private:
 
     using Then = std::function<void(const TransferEnd &)>;
     // Starts a transfer on the line worker with the progress dialog and goes
-    // on in `then` once it has ended. A failure other than the user's Cancel
-    // is shown first. Nothing starts while another transfer runs.
+    // on in `then` once it has ended. Nothing starts while another transfer
+    // runs.
+    void StartTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then);
+    // The same, showing a failure other than the user's Cancel first.
     void RunTransfer(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then = {});
-    // The same, with the commands and the time found by planning the
-    // transfer first: a value that cannot be sent stops it before its first
-    // command.
-    void RunPlannedTransfer(const QString &title, const LineJob &job, Then then = {});
+    // A transfer that reports what became of its commands, ended with what
+    // the mixer made of them (Outcome) in the status bar and, when it went
+    // wrong or was cancelled part way, in a box. With `planned`, the commands
+    // and the time are found by planning the transfer first, so a value that
+    // cannot be sent stops it before its first command.
+    using ReportedJob = std::function<Result(CommandChannel &, TransferReport *)>;
+    void RunReportedTransfer(const QString &title, const ReportedJob &job, bool planned, Then then = {});
     // A send of the configuration as it is now: the line thread works on a
     // copy, so the pages stay free to change once the transfer is over.
-    using ConfigTransfer = std::function<Result(CommandChannel &, const DeviceConfig &)>;
+    using ConfigTransfer = std::function<Result(CommandChannel &, const DeviceConfig &, TransferReport *)>;
     void SendConfig(const QString &title, const ConfigTransfer &transfer, Then then = {});
+    void ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent);
+    void SetTransferOutcomeText(const QString &text);
     void ShowError(const QString &message);
     // An error box that does not wait for its answer, for what goes wrong
     // while a transfer carries on.
@@ -171,4 +185,6 @@ private:
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
     QPointer<QMessageBox> m_errorLater;
+    // In the status bar, beside the hints: it stays until the next transfer.
+    QLabel *m_outcomeLabel = nullptr;
 };

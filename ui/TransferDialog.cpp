@@ -41,6 +41,13 @@ QString TransferDialog::ProgressText(int done, int total, qint64 msLeft)
     return tr("%1, about %2 left").arg(count, left);
 }
 
+QString TransferDialog::SilenceText(int unansweredInRow)
+{
+    if (unansweredInRow < LineWorker::SilentRunNotice)
+        return QString();
+    return tr("No answer from the QVR-1 to the last %1 commands.").arg(unansweredInRow);
+}
+
 bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands, qint64 estimatedMs, Done done)
 {
     if (m_running || !job)
@@ -128,14 +135,17 @@ void TransferDialog::Cancel()
     m_worker.RequestCancel();
 }
 
-void TransferDialog::OnProgress(int done, int total, qint64 msLeft)
+void TransferDialog::OnProgress(int done, int total, qint64 msLeft, int unansweredInRow)
 {
     // Once cancelled the dialog has closed; a late count must not bring it back.
     if (!m_running || m_cancelled || !m_progress)
         return;
     if (m_progress->maximum() != qMax(total, 0))
         m_progress->setMaximum(qMax(total, 0));
-    m_progress->setLabelText(ProgressText(done, total, msLeft));
+    QString text = ProgressText(done, total, msLeft);
+    if (const QString silence = SilenceText(unansweredInRow); !silence.isEmpty())
+        text += QLatin1Char('\n') + silence;
+    m_progress->setLabelText(text);
     m_progress->setValue(total > 0 ? qMin(done, total) : 0);
 }
 

@@ -71,6 +71,10 @@ public:
 
     // "123 of 345 commands, about 1 min 02 s left".
     static QString ProgressText(int done, int total, qint64 msLeft);
+    // The line under it once the mixer has left LineWorker::SilentRunNotice
+    // or more commands in a row unanswered, so that the user can stop a
+    // transfer into a dead line; empty otherwise.
+    static QString SilenceText(int unansweredInRow);
 
 signals:
     // After the continuation of a transfer has run.
@@ -78,7 +82,7 @@ signals:
 
 private:
     void ShowProgress();
-    void OnProgress(int done, int total, qint64 msLeft);
+    void OnProgress(int done, int total, qint64 msLeft, int unansweredInRow);
     void OnFinished(const Result &result);
 
     LineWorker &m_worker;

@@ -184,6 +184,7 @@ void LineWorker::RequestCancel()
 Result LineWorker::Execute(const LineJob &job)
 {
     m_done = 0;
+    m_unansweredInRow = 0;
     m_startMs = m_clock->NowMs();
     const Result result = Guarded(job);
     m_busy.store(false);
@@ -205,6 +206,11 @@ Result LineWorker::Guarded(const LineJob &job)
 void LineWorker::OnExchange()
 {
     ++m_done;
+    if (ClassifyReply(m_channel->LastReply()) == ReplyKind::Unanswered)
+        ++m_unansweredInRow;
+    else
+        m_unansweredInRow = 0;
     const int total = m_total.load();
-    emit Progress(m_done, total, CommandChannel::EstimateMsLeft(m_done, total, m_clock->NowMs() - m_startMs));
+    emit Progress(m_done, total, CommandChannel::EstimateMsLeft(m_done, total, m_clock->NowMs() - m_startMs),
+                  m_unansweredInRow);
 }

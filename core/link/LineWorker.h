@@ -30,6 +30,9 @@ class LineWorker : public QObject
     Q_OBJECT
 
 public:
+    // From this many unanswered exchanges in a row a transfer is worth
+    // telling the user about: a line that has gone dead, not one late reply.
+    static constexpr int SilentRunNotice = 5;
 
     // A closed LineDevicePort on the real clock.
     explicit LineWorker(QObject *parent = nullptr);
@@ -66,9 +69,10 @@ public:
 signals:
     // One line of the communication log, in its colour.
     void LogEvent(LogColor color, const QByteArray &text);
-    // After every exchange: commands done, the total, and the time left as
-    // estimated from the pace so far.
-    void Progress(int done, int total, qint64 msLeft);
+    // After every exchange: commands done, the total, the time left as
+    // estimated from the pace so far, and how many of the job's exchanges in
+    // a row, up to this one, got no answer (0 when this one was answered).
+    void Progress(int done, int total, qint64 msLeft, int unansweredInRow);
     // The result of a job begun with Start.
     void Finished(const Result &result);
 
@@ -104,5 +108,6 @@ private:
     std::atomic<int> m_total{0};
     // Touched only on the line thread.
     int m_done = 0;
+    int m_unansweredInRow = 0;
     qint64 m_startMs = 0;
 };

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Commands.h"
 #include "InstallerKey.h"
+#include "Outcome.h"
 #include "SilentPort.h"
 #include "TransferReport.h"
 
@@ -56,34 +57,6 @@ Unit FixedUnit(const QByteArray &body)
                 return Result::Success();
             },
             0, std::nullopt};
-}
-
-Result Cancelled(const QString &title, const QList<Unit> &units, const QList<int> &counts, int sent, int total)
-{
-    if (sent == 0)
-        return Result::Failure(QStringLiteral("%1 was cancelled before any command was sent.").arg(title));
-    int before = 0;
-    int unit = 0;
-    while (unit < counts.size() - 1 && before + counts[unit] < sent)
-        before += counts[unit++];
-    const bool whole = before + counts[unit] == sent;
-    return Result::Failure(QStringLiteral("%1 was cancelled after %2 of %3 commands, %4 %5.")
-                               .arg(title)
-                               .arg(sent)
-                               .arg(total)
-                               .arg(whole ? QStringLiteral("after") : QStringLiteral("part way through"))
-                               .arg(units[unit].Label));
-}
-
-// Nothing reads the mixer's replies to a write, but a command that never
-// left the computer is known: the user must not be told it was sent.
-Result Unwritten(const QString &title, int unwritten, int sent)
-{
-    return Result::Failure(QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to "
-                                          "the line.\nCheck that the port is open and the cable is connected.")
-                               .arg(title)
-                               .arg(unwritten)
-                               .arg(sent));
 }
 
 Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &units, SendMode mode,
@@ -139,10 +112,12 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     const int sent = int(channel.ReceiveBuffer().size() - start);
     done.Cancelled = channel.IsCancelled() && sent < total;
     done.Unwritten = channel.UnwrittenCommands() - unwrittenBefore;
-    if (channel.IsCancelled() && sent < total)
-        return Cancelled(title, units, counts, sent, total);
-    if (const int unwritten = channel.UnwrittenCommands() - unwrittenBefore; unwritten > 0)
-        return Unwritten(title, unwritten, sent);
+    // Nothing reads the mixer's replies to a write here, but a command that
+    // never left the computer is known: the user must not be told it was sent.
+    if (done.Unwritten > 0)
+        return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, sent));
+    if (done.Cancelled)
+        return Result::Failure(Outcome::CancelledWords(done));
     return Result::Success();
 }
 
@@ -213,18 +188,18 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, [&oldKey, &newKey](const QByteArray &text) {
         return InstallerKey::MaskKeys(text, oldKey, newKey);
     });
-    if (report) {
-        UnitReport key;
-        key.Label = QStringLiteral("the installer key");
-        key.Commands = 1;
-        CountExchanges(channel, before, key);
-        *report = TransferReport{QStringLiteral("Send Key"), {key}, channel.ReceiveBuffer().size() == before,
-                                 channel.UnwrittenCommands() - unwrittenBefore};
-    }
-    if (channel.ReceiveBuffer().size() == before)
-        return Result::Failure(QStringLiteral("Send Key was cancelled before any command was sent."));
-    if (channel.UnwrittenCommands() > unwrittenBefore)
-        return Unwritten(QStringLiteral("Send Key"), 1, 1);
+    UnitReport key;
+    key.Label = QStringLiteral("the installer key");
+    key.Commands = 1;
+    CountExchanges(channel, before, key);
+    const QString title = QStringLiteral("Send Key");
+    TransferReport ownReport;
+    TransferReport &done = report ? *report : ownReport;
+    done = TransferReport{title, {key}, key.Sent == 0, channel.UnwrittenCommands() - unwrittenBefore};
+    if (done.Unwritten > 0)
+        return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, key.Sent));
+    if (done.Cancelled)
+        return Result::Failure(Outcome::CancelledWords(done));
     // The one reply that is judged: after a refused change (a wrong old key)
     // the mixer keeps its old key while the installer believes in the new.
     const QByteArray reply = channel.LastReply();

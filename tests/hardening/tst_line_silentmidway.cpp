@@ -47,9 +47,10 @@ DeviceConfig Edited()
 } // namespace
 
 // The window's own Send Output button, the mixer stopped after a few of the
-// zone's commands: the send ends without a word (replies are not looked
-// at), the window takes no input meanwhile and is enabled again after, and
-// its next send runs as well.
+// zone's commands: every command still goes out, the send ends with the
+// count of those unanswered in the status bar and no box, the window takes
+// no input meanwhile and is enabled again after, and its next send runs as
+// well, into a mixer that answers none of it, which is an error.
 void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
 {
     SimulatorProcess sim{QStringList()};
@@ -89,6 +90,9 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     QCOMPARE(seenEnabled.load(), 0);
     QVERIFY(seenDisabled.load() > 0);
     QCOMPARE(catcher.Texts, QStringList());
+    QCOMPARE(window.TransferOutcomeText(), QStringLiteral("Zone 2 sent: %1 commands, %2 of %1 got no answer.")
+                                               .arg(plan.Commands)
+                                               .arg(plan.Commands - SilentAfter));
     QCOMPARE(window.Config(), config);
 
     exchanges = 0;
@@ -97,7 +101,8 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
     QCOMPARE(exchanges.load(), 2);
     QVERIFY(window.isEnabled());
-    QCOMPARE(catcher.Texts, QStringList());
+    QTRY_COMPARE(catcher.Texts, QStringList{QStringLiteral("The QVR-1 did not answer any of the 2 commands. Check the "
+                                                           "port and the cable.")});
     sim.Resume();
     window.State().Modified = false;
     QVERIFY(window.close());

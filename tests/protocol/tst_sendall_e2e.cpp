@@ -104,7 +104,8 @@ void TestSendAllE2e::piecesAndPausesOnTheLine()
             channel.RequestCancel();
     });
     const Result result = Transfers::SendAll(channel, sent);
-    QCOMPARE(result.Message, QStringLiteral("Send All was cancelled after %1 of %2 commands, part way through Zone 2.")
+    QCOMPARE(result.Message, QStringLiteral("Send All was cancelled after %1 of %2 commands: zone 1 was sent, zone 2 "
+                                            "in part, the rest not.")
                                  .arg(zone1 + 1)
                                  .arg(stream.size()));
     // The mixer echoes every write command; one it got garbled (pieces too

@@ -6,13 +6,16 @@
 #include "DeviceConfig.h"
 #include "InstallerKey.h"
 #include "LogSink.h"
+#include "Outcome.h"
 #include "ScriptedPort.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 namespace {
 
 using Setup = void (*)(DeviceConfig &);
 using Send = Result (*)(CommandChannel &, const DeviceConfig &);
+using Reported = Result (*)(CommandChannel &, const DeviceConfig &, TransferReport *);
 
 struct Exchange
 {
@@ -78,6 +81,7 @@ public:
 
 Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Send)
+Q_DECLARE_METATYPE(Reported)
 Q_DECLARE_METATYPE(LineJob)
 
 class TestTransfers : public QObject
@@ -246,39 +250,57 @@ void TestTransfers::badValueSendsNothing()
     QCOMPARE(plan.Commands, 0);
 }
 
+// What a cancelled transfer tells the user it left on the mixer, for every
+// place a cancel can come: the words are built from the report's units.
 void TestTransfers::cancel_data()
 {
-    QTest::addColumn<Send>("send");
+    QTest::addColumn<Reported>("send");
     QTest::addColumn<int>("cancelAfter");
     QTest::addColumn<QString>("message");
 
-    const Send all = +[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAll(c, d); };
-    QTest::newRow("send all inside zone 2") << all << 30
-                                            << QStringLiteral("Send All was cancelled after 30 of 345 commands, part way through Zone 2.");
-    QTest::newRow("send all after zone 1") << all << 28
-                                           << QStringLiteral("Send All was cancelled after 28 of 345 commands, after Zone 1.");
-    QTest::newRow("send all after group 4") << all << 310
-                                            << QStringLiteral("Send All was cancelled after 310 of 345 commands, after Group 4.");
-    QTest::newRow("send all inside the system") << all << 344
-                                                << QStringLiteral("Send All was cancelled after 344 of 345 commands, part way through the system settings.");
+    const Reported all = +[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+        return Transfers::SendAll(c, d, ModeSend, r);
+    };
+    const QString sendAll = QStringLiteral("Send All was cancelled after %1 of 345 commands: %2.");
+    QTest::newRow("send all inside zone 1") << all << 10 << sendAll.arg(10).arg("zone 1 was sent in part, the rest not");
+    QTest::newRow("send all after zone 1") << all << 28 << sendAll.arg(28).arg("zone 1 was sent, the rest not");
+    QTest::newRow("send all inside zone 2")
+        << all << 30 << sendAll.arg(30).arg("zone 1 was sent, zone 2 in part, the rest not");
+    QTest::newRow("send all after zone 2") << all << 56 << sendAll.arg(56).arg("zones 1 and 2 were sent, the rest not");
+    QTest::newRow("send all inside group 2")
+        << all << 250 << sendAll.arg(250).arg("zones 1 to 8 and group 1 were sent, group 2 in part, the rest not");
+    QTest::newRow("send all after group 4")
+        << all << 310 << sendAll.arg(310).arg("zones 1 to 8 and groups 1 to 4 were sent, the rest not");
+    QTest::newRow("send all after input 1")
+        << all << 312 << sendAll.arg(312).arg("zones 1 to 8, groups 1 to 4 and input 1 were sent, the rest not");
+    QTest::newRow("send all inside the system")
+        << all << 344
+        << sendAll.arg(344).arg("zones 1 to 8, groups 1 to 4 and inputs 1 to 8 were sent, the system settings in part");
     QTest::newRow("send all, cancel on the last command") << all << 345 << QString();
-    QTest::newRow("all inputs after input 2") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << 4
-                                              << QStringLiteral("Send All Inputs was cancelled after 4 of 16 commands, after Input 2.");
+    QTest::newRow("all inputs after input 2")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllInputs(c, d, r); })
+        << 4 << QStringLiteral("Send All Inputs was cancelled after 4 of 16 commands: inputs 1 and 2 were sent, the rest not.");
+    QTest::newRow("one zone in part")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendOutput(c, d, 2, r); })
+        << 10 << QStringLiteral("Send Output was cancelled after 10 of 27 commands: zone 3 was sent in part.");
+    QTest::newRow("the system in part")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
+        << 5 << QStringLiteral("Send System was cancelled after 5 of 19 commands: the system settings were sent in part.");
     QTest::newRow("send all before it starts") << all << 0
                                                << QStringLiteral("Send All was cancelled before any command was sent.");
     QTest::newRow("set defaults before it starts")
-        << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); }) << 0
-        << QStringLiteral("Set Defaults was cancelled before any command was sent.");
+        << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::SetDefaults(c, r); })
+        << 0 << QStringLiteral("Set Defaults was cancelled before any command was sent.");
     QTest::newRow("send key before it starts")
-        << Send(+[](CommandChannel &c, const DeviceConfig &) {
-               return Transfers::SendKey(c, QStringLiteral("1234"), QStringLiteral("5678"), QStringLiteral("5678"));
+        << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
+               return Transfers::SendKey(c, QStringLiteral("1234"), QStringLiteral("5678"), QStringLiteral("5678"), r);
            })
         << 0 << QStringLiteral("Send Key was cancelled before any command was sent.");
 }
 
 void TestTransfers::cancel()
 {
-    QFETCH(Send, send);
+    QFETCH(Reported, send);
     QFETCH(int, cancelAfter);
     QFETCH(QString, message);
 
@@ -287,14 +309,15 @@ void TestTransfers::cancel()
     CommandChannel channel(port, clock);
     // The cancel arrives while the exchange of command `cancelAfter` is under
     // way, as a press of Cancel in the progress dialog would.
-    port.Responder = [&](const QByteArray &) {
+    port.Responder = [&](const QByteArray &command) {
         if (port.Commands.size() == cancelAfter)
             channel.RequestCancel();
-        return QByteArray();
+        return command.toLower();
     };
     if (cancelAfter == 0)
         channel.RequestCancel();
-    const Result result = send(channel, DeviceConfig());
+    TransferReport report;
+    const Result result = send(channel, DeviceConfig(), &report);
 
     QCOMPARE(result.Ok, message.isEmpty());
     QCOMPARE(result.Message, message);
@@ -304,6 +327,13 @@ void TestTransfers::cancel()
     const QList<Exchange> exchanges = Exchanges(port);
     const qint64 end = exchanges.isEmpty() ? 0 : exchanges.last().StartMs + CommandChannel::ExchangeBudgetMs(exchanges.last().Framed);
     QCOMPARE(clock.NowMs(), end);
+
+    // The window and qvr1ctl say the same; a cancel on the last command
+    // changed nothing, the transfer went through.
+    const Outcome::TransferOutcome outcome = Outcome::Judge(report, result);
+    QCOMPARE(outcome.Kind, message.isEmpty() ? Outcome::Verdict::Taken : Outcome::Verdict::Cancelled);
+    if (!message.isEmpty())
+        QCOMPARE(outcome.Words, message);
 }
 
 void TestTransfers::keyValidation_data()

@@ -207,6 +207,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(SimulatorOptions)
+
 class TestCtlLine : public QObject
 {
     Q_OBJECT
@@ -217,6 +219,8 @@ private slots:
     void silentMixer();
     void interruptedReadWritesNothing();
     void earlyMixerIsOnlyRead();
+    void outcome_data();
+    void outcome();
     void singleCommands_data();
     void singleCommands();
     void key_data();
@@ -299,7 +303,8 @@ void TestCtlLine::silentMixer()
     const CtlRun send =
         RunHere({"send", Data("sample.qvx"), "--port", SimPort, "--only", "input", "1"}, mixer.Environment());
     QCOMPARE(send.ExitCode, 1);
-    QVERIFY2(send.Err.contains("The mixer did not answer any of the 2 commands."), send.Err.constData());
+    QCOMPARE(send.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 did not answer any of the 2 commands. Check the "
+                                  "port and the cable.\n"));
 
     // An older file of that name stays as it was.
     const QString kept = m_dir.filePath(QStringLiteral("kept.qvx"));
@@ -361,14 +366,80 @@ void TestCtlLine::earlyMixerIsOnlyRead()
     QCOMPARE(file.System.PMPriorityHold, 7);
 }
 
+// How a send or a single command ended, on a simulated mixer with its
+// faults: the words on the standard output when it went through, a failure
+// on the standard error and exit status 1 otherwise.
+void TestCtlLine::outcome_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<QByteArray>("interruptAt"); // Ctrl-C once a write starts so
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QStringList zone3{"send", Data("sample.qvx"), "--port", SimPort, "--only", "zone", "3"};
+    const QStringList all{"send", Data("sample.qvx"), "--port", SimPort};
+    const QByteArray at = "qvr1ctl: /dev/qvr1-sim: ";
+    SimulatorOptions refusing;
+    refusing.RefusePrefixes = {"Z3.MU,L", "Z3.M1"};
+    SimulatorOptions silent;
+    silent.Silent = true;
+    SimulatorOptions dropping;
+    dropping.DropEvery = 10;
+
+    QTest::newRow("all answered") << zone3 << SimulatorOptions() << QByteArray() << 0
+                                  << QByteArray("Zone 3 sent: 27 commands, all answered.\n") << QByteArray();
+    QTest::newRow("some unanswered") << zone3 << dropping << QByteArray() << 0
+                                     << QByteArray("Zone 3 sent: 27 commands, 2 of 27 got no answer.\n") << QByteArray();
+    QTest::newRow("refused") << zone3 << refusing << QByteArray() << 1 << QByteArray()
+                             << at + "The QVR-1 refused 3 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>, <Z3.M1,TO/>.\n";
+    QTest::newRow("none answered") << zone3 << silent << QByteArray() << 1 << QByteArray()
+                                   << at + "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.\n";
+    QTest::newRow("cancelled") << all << SimulatorOptions() << QByteArray("<Z2") << 1 << QByteArray()
+                               << at + "Send All was cancelled after 29 of 346 commands: zone 1 was sent, zone 2 in part, "
+                                       "the rest not.\n";
+    QTest::newRow("set-defaults unanswered")
+        << QStringList{"set-defaults", "--port", SimPort} << silent << QByteArray() << 1 << QByteArray()
+        << at + "Set Defaults: the QVR-1 did not answer. Check the port and the cable.\n";
+}
+
+void TestCtlLine::outcome()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(SimulatorOptions, options);
+    QFETCH(QByteArray, interruptAt);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    Mixer mixer;
+    mixer.Simulator.Options() = options;
+    bool interrupted = false;
+    if (!interruptAt.isEmpty()) {
+        mixer.OnWrite = [&](const QByteArray &bytes) {
+            if (!interrupted && bytes.startsWith(interruptAt)) {
+                interrupted = true;
+                std::raise(SIGINT);
+            }
+        };
+    }
+    const CtlRun run = RunHere(arguments, mixer.Environment());
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Out, out);
+    QCOMPARE(run.Err, err);
+    QCOMPARE(interrupted, !interruptAt.isEmpty());
+}
+
 void TestCtlLine::singleCommands_data()
 {
     QTest::addColumn<QString>("subcommand");
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("logged");
     QTest::newRow("version") << "version" << QByteArray("1.05\n") << QByteArray("<SY,VQ/>\n<sy,vq");
-    QTest::newRow("set-defaults") << "set-defaults" << QByteArray() << QByteArray("<SY,SD/>\n<sy,sd/>\n");
-    QTest::newRow("reset") << "reset" << QByteArray() << QByteArray("<SY,R/>\n<sy,r/>\n");
+    QTest::newRow("set-defaults") << "set-defaults" << QByteArray("Set Defaults: the QVR-1 answered.\n")
+                                  << QByteArray("<SY,SD/>\n<sy,sd/>\n");
+    QTest::newRow("reset") << "reset" << QByteArray("Reset QVR1: the QVR-1 answered.\n") << QByteArray("<SY,R/>\n<sy,r/>\n");
 }
 
 void TestCtlLine::singleCommands()

@@ -73,6 +73,7 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
     TLogoAppForm w(line.TakeWorker());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Nothing asks or tells anything but the question before the read.
     ModalScript noMessages;
 
     // Zone 3 gets a new name and level on the page and is sent on its own.
@@ -88,11 +89,17 @@ void TestMainWindowTransfer::sendOutputThenReadBack()
     const QString log = w.Log().Edit()->toPlainText();
     QVERIFY(log.contains(QStringLiteral("<Z3")));
     QVERIFY(log.contains(QStringLiteral("<z3")));
+    QCOMPARE(w.TransferOutcomeText(), QStringLiteral("Zone 3 sent: 27 commands, all answered."));
+    QVERIFY(noMessages.Done());
 
+    // The read replaces the pages, with their unsaved edits: it asks first.
+    noMessages.Answer(QMessageBox::Yes);
     QTest::mouseClick(Find<QPushButton>(w, "ReadQvr1Button"), Qt::LeftButton);
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QVERIFY(w.isEnabled());
     QVERIFY(noMessages.Done());
+    QCOMPARE(noMessages.Texts, QStringList{QStringLiteral("Ok to overwrite current config")});
+    QCOMPARE(w.TransferOutcomeText(), QStringLiteral("Read QVR1: 239 queries answered."));
     QCOMPARE(w.Config().System.DeviceVersion, QByteArray("1.05"));
     QVERIFY(w.State().Modified);
     QCOMPARE(w.windowTitle(), QStringLiteral("Marlo Utility Tool *"));
@@ -125,9 +132,9 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     TLogoAppForm w(line.TakeWorker());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    // The one question expected: the refusal of a close request.
+    // The refusal of a close request, then what the cancel left.
     ModalScript script;
-    script.Answer(QMessageBox::Ok);
+    script.Answer(QMessageBox::Ok).Answer(QMessageBox::Ok);
 
     // The line stops before the fourth reply; meanwhile the window is
     // disabled, shows the hourglass and, after its delay, the progress.
@@ -143,7 +150,7 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     QCOMPARE(progress->value(), HeldAt - 1);
     // A close request is refused while the transfer runs.
     QVERIFY(!w.close());
-    QTRY_VERIFY(script.Done());
+    QTRY_COMPARE(script.Texts.size(), 1);
     QVERIFY(script.Texts.first().startsWith(QStringLiteral("A transfer to the QVR-1 is running.")));
     auto *cancel = progress->findChild<QPushButton *>();
     QVERIFY(cancel && cancel->isEnabled());
@@ -155,6 +162,12 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     QVERIFY(w.isEnabled());
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
+    // A half-written mixer is worth a box, and the status bar keeps it.
+    const QString cancelled =
+        QStringLiteral("Send All Outputs was cancelled after 4 of 310 commands: zone 1 was sent in part, the rest not.");
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.at(1), cancelled);
+    QCOMPARE(w.TransferOutcomeText(), cancelled);
 
     QByteArrayList all;
     QVERIFY(CommandExport::RecordSendAll(w.Config(), all).Ok);

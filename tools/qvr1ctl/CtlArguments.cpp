@@ -52,8 +52,10 @@ const QList<Subcommand> &Subcommands()
          "  zone N     zone N, 1-8 (Send Output)\n"
          "  group N    group N, 1-4 (Send Output)\n"
          "  input N    line input N, 1-8 (Send Input)\n"
-         "The installer key is never part of a send. What the mixer answers is not\n"
-         "examined (--log keeps it), but a send that gets no answer at all fails.\n"},
+         "The installer key is never part of a send. Every command is sent whatever\n"
+         "the mixer answers (--log keeps the replies); afterwards the send prints how\n"
+         "many commands went out and how many got no answer, and fails when the mixer\n"
+         "refused any of them or answered none.\n"},
         {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput, OptPort | OptOutput,
          "read --port PORT -o OUT.qvx [--log LOG.txt]",
          "Reads the whole configuration from the mixer on PORT and saves it as\n"
@@ -66,9 +68,11 @@ const QList<Subcommand> &Subcommands()
         {"set-defaults", CtlCommand::SetDefaults, 0, OptPort | OptLog, OptPort,
          "set-defaults --port PORT [--log LOG.txt]",
          "Makes the mixer's current settings its defaults, which it loads at power\n"
-         "up when its power up mode is \"Default\".\n"},
+         "up when its power up mode is \"Default\". Fails when the mixer refuses the\n"
+         "command or does not answer it.\n"},
         {"reset", CtlCommand::Reset, 0, OptPort | OptLog, OptPort, "reset --port PORT [--log LOG.txt]",
-         "Resets the mixer on PORT.\n"},
+         "Resets the mixer on PORT. Fails when the mixer refuses the command or does\n"
+         "not answer it.\n"},
         {"key", CtlCommand::Key, 0, OptPort | OptLog, OptPort, "key --port PORT [--log LOG.txt]",
          "Changes the mixer's installer mode key. Asks for the old key and for the\n"
          "new key twice, without showing them; when the standard input is not a\n"

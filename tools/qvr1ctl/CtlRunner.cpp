@@ -4,6 +4,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <QByteArrayList>
@@ -20,10 +21,12 @@
 #include "KeyPrompt.h"
 #include "LinePort.h"
 #include "LogFile.h"
+#include "Outcome.h"
 #include "PortNames.h"
 #include "ReadBack.h"
 #include "LineDevicePort.h"
 #include "PortAccessHint.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 namespace CtlRunner {
@@ -217,22 +220,29 @@ private:
     Handler m_oldTerm = SIG_DFL;
 };
 
-LineJob SendTransfer(const CtlRequest &request, const DeviceConfig &config)
+// A transfer that says what became of its commands in `report`.
+using ReportedTransfer = std::function<Result(CommandChannel &, TransferReport *)>;
+
+ReportedTransfer SendTransfer(const CtlRequest &request, const DeviceConfig &config)
 {
     const int position = request.OnlyPosition;
     switch (request.Only) {
     case SendPart::All:
-        return [&config](CommandChannel &c) { return Transfers::SendAll(c, config); };
+        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAll(c, config, ModeSend, r); };
     case SendPart::Outputs:
-        return [&config](CommandChannel &c) { return Transfers::SendAllOutputs(c, config); };
+        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAllOutputs(c, config, r); };
     case SendPart::Inputs:
-        return [&config](CommandChannel &c) { return Transfers::SendAllInputs(c, config); };
+        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAllInputs(c, config, r); };
     case SendPart::System:
-        return [&config](CommandChannel &c) { return Transfers::SendSystem(c, config); };
+        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendSystem(c, config, r); };
     case SendPart::Output:
-        return [&config, position](CommandChannel &c) { return Transfers::SendOutput(c, config, position); };
+        return [&config, position](CommandChannel &c, TransferReport *r) {
+            return Transfers::SendOutput(c, config, position, r);
+        };
     case SendPart::Input:
-        return [&config, position](CommandChannel &c) { return Transfers::SendInput(c, config, position); };
+        return [&config, position](CommandChannel &c, TransferReport *r) {
+            return Transfers::SendInput(c, config, position, r);
+        };
     }
     return {};
 }
@@ -279,9 +289,9 @@ public:
         case CtlCommand::Version:
             return Version();
         case CtlCommand::SetDefaults:
-            return OneCommand([](CommandChannel &c) { return Transfers::SetDefaults(c); });
+            return OneCommand([](CommandChannel &c, TransferReport *r) { return Transfers::SetDefaults(c, r); });
         case CtlCommand::Reset:
-            return OneCommand([](CommandChannel &c) { return Transfers::ResetMixer(c); });
+            return OneCommand([](CommandChannel &c, TransferReport *r) { return Transfers::ResetMixer(c, r); });
         case CtlCommand::Key:
             return Key();
         }
@@ -363,9 +373,10 @@ private:
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
             return ExitFailed;
-        const LineJob transfer = SendTransfer(m_request, config);
+        const ReportedTransfer transfer = SendTransfer(m_request, config);
         // Values outside their lists refuse the send before the port opens.
-        const Transfers::TransferPlan plan = Transfers::Plan(transfer);
+        const Transfers::TransferPlan plan =
+            Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
         if (!plan.Check) {
             Err(InFile(m_request.Files.at(0), plan.Check.Message));
             return ExitFailed;
@@ -376,20 +387,21 @@ private:
         Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock());
         progress.SetTotal(plan.Commands, plan.BudgetMs);
         line.Watch(progress);
-        const Result sent = transfer(line.Channel());
+        TransferReport report;
+        const Result sent = transfer(line.Channel(), &report);
         progress.Finish();
-        if (!sent) {
-            Err(line.About(sent.Message));
+        return Tell(line, Outcome::Judge(report, sent));
+    }
+
+    // The end of a transfer: its words on the standard output when it went
+    // through, its failure (a cancel included) on the standard error.
+    int Tell(const Line &line, const Outcome::TransferOutcome &outcome)
+    {
+        if (!outcome.Status) {
+            Err(line.About(outcome.Status.Message));
             return ExitFailed;
         }
-        // What the mixer answers is not judged, but a script must not take a
-        // send into a line with nothing on it for a configured mixer.
-        const QByteArrayList &replies = line.Channel().ReceiveBuffer();
-        if (std::all_of(replies.begin(), replies.end(), [](const QByteArray &reply) { return reply.isEmpty(); })) {
-            Err(line.About(QStringLiteral("The mixer did not answer any of the %1 commands. Check connection")
-                               .arg(replies.size())));
-            return ExitFailed;
-        }
+        Out(outcome.Words + QLatin1Char('\n'));
         return ExitOk;
     }
 
@@ -447,17 +459,14 @@ private:
         return ExitOk;
     }
 
-    int OneCommand(const LineJob &transfer)
+    int OneCommand(const ReportedTransfer &transfer)
     {
         Line line(m_request, m_environment);
         if (!Open(line))
             return ExitFailed;
-        const Result sent = transfer(line.Channel());
-        if (!sent) {
-            Err(line.About(sent.Message));
-            return ExitFailed;
-        }
-        return ExitOk;
+        TransferReport report;
+        const Result sent = transfer(line.Channel(), &report);
+        return Tell(line, Outcome::Judge(report, sent));
     }
 
     int Key()
@@ -473,18 +482,15 @@ private:
         }
         const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(keys.Old, keys.New, keys.Repeat);
         Result sent = Result::Success();
+        TransferReport report;
         if (check.Passed())
-            sent = Transfers::SendKey(line.Channel(), keys.Old, keys.New, keys.Repeat);
+            sent = Transfers::SendKey(line.Channel(), keys.Old, keys.New, keys.Repeat, &report);
         keys.Wipe();
         for (const QString &message : check.Messages)
             Err(message);
         if (!check.Passed())
             return ExitFailed;
-        if (!sent) {
-            Err(line.About(sent.Message));
-            return ExitFailed;
-        }
-        return ExitOk;
+        return Tell(line, Outcome::Judge(report, sent));
     }
 
     const CtlRequest &m_request;

@@ -283,7 +283,16 @@ void MixerSimulator::FinishFrame(qint64 nowMs)
     const QByteArray body = m_frame.mid(1, m_frame.size() - 3);
     // Characters that overran the buffer are lost inside the mixer, so what
     // it got is not the command that was sent.
-    Answer(m_garbled ? Refused(body.toLower()) : Execute(body), nowMs);
+    Answer(m_garbled || RefusedOnRequest(body) ? Refused(body.toLower()) : Execute(body), nowMs);
+}
+
+bool MixerSimulator::RefusedOnRequest(const QByteArray &body) const
+{
+    for (const QByteArray &prefix : m_options.RefusePrefixes) {
+        if (body.startsWith(prefix))
+            return true;
+    }
+    return false;
 }
 
 void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)

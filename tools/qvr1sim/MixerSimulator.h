@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 
 #include "DeviceConfig.h"
@@ -14,6 +15,11 @@ struct SimulatorOptions
     int DropEvery = 0;           // drops replies N, 2N, 3N ...; 0 drops none
     bool LongReplies = false;    // pads every reply to LongReplyLength bytes
     bool ReportOffset14 = false; // reports the HLX zone offset 104 as "14"
+    // Refuses, without carrying it out, every command whose body starts with
+    // one of these ("Z3.MU,L" refuses zone 3's levels and their queries; an
+    // empty prefix refuses everything), as a mixer refuses what it does not
+    // take.
+    QByteArrayList RefusePrefixes;
 };
 
 // A QVR-1 mixer in software: the whole device state, the command parser and
@@ -106,6 +112,7 @@ private:
     void StartFrame(qint64 nowMs);
     void FinishFrame(qint64 nowMs);
     void Answer(const QByteArray &reply, qint64 nowMs);
+    bool RefusedOnRequest(const QByteArray &body) const;
 
     QByteArray ExecuteOutput(int position, const QByteArray &rest, const QByteArray &echo);
     QByteArray ExecuteInput(int position, const QByteArray &rest, const QByteArray &echo);

@@ -263,6 +263,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Pad every reply to 80 bytes, beyond the 64 the program reads at once."));
     const QCommandLineOption report14Option(QStringLiteral("report-14"),
         QStringLiteral("Report the HLX zone offset 104 as \"14\", as some mixers do."));
+    const QCommandLineOption refuseOption(QStringLiteral("refuse"),
+        QStringLiteral("Refuse every command whose body starts with PREFIX (such as Z3.MU,L), without "
+                       "carrying it out, as the mixer refuses a command it does not take. May be given "
+                       "more than once."),
+        QStringLiteral("PREFIX"));
     const QCommandLineOption traceOption(QStringLiteral("trace"),
         QStringLiteral("Print every chunk that arrives (\"rx MS COUNT BYTES\", MS since start) and every "
                        "reply sent (\"tx ...\") on stderr."));
@@ -272,7 +277,7 @@ int main(int argc, char *argv[])
                        "One program at a time is served; the next one waits until it has disconnected."),
         QStringLiteral("[HOST:]PORT"));
     parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption, delayOption,
-                       dropOption, longOption, report14Option, traceOption});
+                       dropOption, longOption, report14Option, refuseOption, traceOption});
     parser.process(app);
 
     SimulatorOptions options;
@@ -280,6 +285,8 @@ int main(int argc, char *argv[])
     options.Silent = parser.isSet(silentOption);
     options.LongReplies = parser.isSet(longOption);
     options.ReportOffset14 = parser.isSet(report14Option);
+    for (const QString &prefix : parser.values(refuseOption))
+        options.RefusePrefixes << prefix.toLatin1();
     options.ReplyDelayMs = parser.value(delayOption).toInt(&ok);
     if (!ok || options.ReplyDelayMs < 0) {
         Fail(QStringLiteral("--delay wants a number of milliseconds"));

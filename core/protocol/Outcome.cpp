@@ -1,0 +1,277 @@
+#include "Outcome.h"
+
+#include <optional>
+
+#include <QList>
+#include <QStringList>
+
+#include "DeviceConfig.h"
+#include "TransferReport.h"
+
+namespace Outcome {
+
+namespace {
+
+// A unit as a sentence names it: "zone 3", "the system settings", or the
+// command itself for a single command.
+enum class NameKind
+{
+    Zone,
+    Group,
+    Input,
+    System,
+    Command,
+};
+
+struct UnitName
+{
+    NameKind Kind = NameKind::Command;
+    int Number = 0;
+    QString Label;
+};
+
+UnitName NameOf(const UnitReport &unit)
+{
+    using K = NameKind;
+    if (!unit.Part)
+        return {K::Command, 0, unit.Label};
+    const int position = unit.Part->Position;
+    switch (unit.Part->Kind) {
+    case ConfigPart::Kind::Output:
+        return IsZone(position) ? UnitName{K::Zone, position + 1, {}} : UnitName{K::Group, GroupOf(position) + 1, {}};
+    case ConfigPart::Kind::Input:
+        return {K::Input, position + 1, {}};
+    case ConfigPart::Kind::System:
+        break;
+    }
+    return {K::System, 0, {}};
+}
+
+QString KindWord(NameKind kind, bool plural)
+{
+    switch (kind) {
+    case NameKind::Zone:
+        return plural ? QStringLiteral("zones") : QStringLiteral("zone");
+    case NameKind::Group:
+        return plural ? QStringLiteral("groups") : QStringLiteral("group");
+    case NameKind::Input:
+        return plural ? QStringLiteral("inputs") : QStringLiteral("input");
+    case NameKind::System:
+        return QStringLiteral("the system settings");
+    case NameKind::Command:
+        break;
+    }
+    return {};
+}
+
+// "a", "a and b", "a, b and c".
+QString JoinAnd(const QStringList &items)
+{
+    if (items.size() <= 1)
+        return items.value(0);
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+           + items.constLast();
+}
+
+// "1 to 8" for a run of three or more, otherwise each number.
+QString Numbers(const QList<int> &numbers)
+{
+    bool run = numbers.size() >= 3;
+    for (qsizetype n = 1; run && n < numbers.size(); ++n)
+        run = numbers.at(n) == numbers.at(n - 1) + 1;
+    if (run)
+        return QStringLiteral("%1 to %2").arg(numbers.constFirst()).arg(numbers.constLast());
+    QStringList items;
+    for (int number : numbers)
+        items << QString::number(number);
+    return JoinAnd(items);
+}
+
+struct Phrase
+{
+    QString Text;
+    bool Plural = false;
+};
+
+// The units as one phrase, neighbours of a kind together: "zones 1 to 8,
+// groups 1 to 4 and input 1".
+Phrase NamePhrase(const QList<UnitName> &names)
+{
+    QStringList parts;
+    bool plural = names.size() > 1;
+    for (qsizetype n = 0; n < names.size();) {
+        const UnitName &first = names.at(n);
+        if (first.Kind == NameKind::Command || first.Kind == NameKind::System) {
+            parts << (first.Kind == NameKind::Command ? first.Label : KindWord(first.Kind, false));
+            plural = plural || first.Kind == NameKind::System;
+            ++n;
+            continue;
+        }
+        QList<int> numbers;
+        for (; n < names.size() && names.at(n).Kind == first.Kind; ++n)
+            numbers << names.at(n).Number;
+        parts << KindWord(first.Kind, numbers.size() > 1) + QLatin1Char(' ') + Numbers(numbers);
+    }
+    return {JoinAnd(parts), plural};
+}
+
+QString Capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+// A transfer of one fixed command (Set Defaults, Reset QVR1, Send Key).
+bool IsSingleCommand(const TransferReport &report)
+{
+    return report.Units.size() == 1 && !report.Units.constFirst().Part && report.Units.constFirst().Commands == 1;
+}
+
+// What the status bar calls a transfer that went through: "Zone 3 sent",
+// "Inputs sent", "Send All".
+QString Subject(const TransferReport &report)
+{
+    if (report.Units.isEmpty())
+        return report.Title;
+    bool outputs = true;
+    bool inputs = true;
+    for (const UnitReport &unit : report.Units) {
+        if (!unit.Part)
+            return report.Title;
+        outputs = outputs && unit.Part->Kind == ConfigPart::Kind::Output;
+        inputs = inputs && unit.Part->Kind == ConfigPart::Kind::Input;
+    }
+    if (report.Units.size() == 1) {
+        const UnitName name = NameOf(report.Units.constFirst());
+        if (name.Kind == NameKind::System)
+            return QStringLiteral("System settings sent");
+        return Capitalised(NamePhrase({name}).Text) + QStringLiteral(" sent");
+    }
+    if (outputs)
+        return QStringLiteral("Outputs sent");
+    if (inputs)
+        return QStringLiteral("Inputs sent");
+    return report.Title;
+}
+
+QString OneLine(const QString &message)
+{
+    return QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+TransferOutcome Failure(Verdict kind, const QString &message)
+{
+    return {kind, Result::Failure(message), OneLine(message)};
+}
+
+QString RefusedList(const TransferReport &report)
+{
+    const QByteArrayList refused = report.RefusedCommands();
+    QStringList named;
+    for (const QByteArray &command : refused.mid(0, RefusedNamed))
+        named << QString::fromLatin1(command);
+    QString list = named.join(QStringLiteral(", "));
+    if (refused.size() > RefusedNamed)
+        list += QStringLiteral(" and %1 more").arg(refused.size() - RefusedNamed);
+    return list;
+}
+
+} // namespace
+
+TransferOutcome Judge(const TransferReport &report, const Result &ran)
+{
+    const int sent = report.Sent();
+    if (report.Unwritten > 0)
+        return Failure(Verdict::Failed, UnwrittenMessage(report.Title, report.Unwritten, sent));
+    if (report.Cancelled)
+        return Failure(Verdict::Cancelled, CancelledWords(report));
+    // A transfer that judged a reply itself (Send Key) has the better words.
+    if (!ran)
+        return Failure(report.Refused() > 0 ? Verdict::Refused : Verdict::Failed, ran.Message);
+
+    const bool single = IsSingleCommand(report);
+    if (const int refused = report.Refused(); refused > 0) {
+        if (single)
+            return Failure(Verdict::Refused, QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
+        return Failure(Verdict::Refused,
+                       QStringLiteral("The QVR-1 refused %1 of %2 commands: %3.").arg(refused).arg(sent).arg(RefusedList(report)));
+    }
+    if (sent > 0 && report.Answered() == 0) {
+        if (single)
+            return Failure(Verdict::Unanswered,
+                           QStringLiteral("%1: the QVR-1 did not answer. Check the port and the cable.").arg(report.Title));
+        return Failure(Verdict::Unanswered,
+                       QStringLiteral("The QVR-1 did not answer any of the %1 commands. Check the port and the cable.")
+                           .arg(sent));
+    }
+
+    QString words;
+    if (single)
+        words = QStringLiteral("%1: the QVR-1 answered.").arg(report.Title);
+    else if (const int unanswered = report.Unanswered(); unanswered == 0)
+        words = QStringLiteral("%1: %2 commands, all answered.").arg(Subject(report)).arg(sent);
+    else
+        words = QStringLiteral("%1: %2 commands, %3 of %2 got no answer.").arg(Subject(report)).arg(sent).arg(unanswered);
+    return {Verdict::Taken, Result::Success(), words};
+}
+
+QString CancelledWords(const TransferReport &report)
+{
+    const int sent = report.Sent();
+    if (sent == 0)
+        return QStringLiteral("%1 was cancelled before any command was sent.").arg(report.Title);
+
+    QList<UnitName> whole;
+    std::optional<UnitName> partial;
+    bool rest = false;
+    for (const UnitReport &unit : report.Units) {
+        if (unit.Commands > 0 && unit.Sent >= unit.Commands)
+            whole << NameOf(unit);
+        else if (unit.Sent > 0)
+            partial = NameOf(unit);
+        else
+            rest = true;
+    }
+
+    QString reached;
+    if (!whole.isEmpty()) {
+        const Phrase sentWhole = NamePhrase(whole);
+        reached = sentWhole.Text + (sentWhole.Plural ? QStringLiteral(" were sent") : QStringLiteral(" was sent"));
+        if (partial)
+            reached += QStringLiteral(", ") + NamePhrase({*partial}).Text + QStringLiteral(" in part");
+    } else if (partial) {
+        const Phrase part = NamePhrase({*partial});
+        reached = part.Text + (part.Plural ? QStringLiteral(" were sent in part") : QStringLiteral(" was sent in part"));
+    }
+    if (rest)
+        reached += QStringLiteral(", the rest not");
+    return QStringLiteral("%1 was cancelled after %2 of %3 commands: %4.")
+        .arg(report.Title)
+        .arg(sent)
+        .arg(report.Commands())
+        .arg(reached);
+}
+
+QString UnwrittenMessage(const QString &title, int unwritten, int sent)
+{
+    return QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to the line.\n"
+                          "Check that the port is open and the cable is connected.")
+        .arg(title)
+        .arg(unwritten)
+        .arg(sent);
+}
+
+QString VersionWords(const QByteArray &version)
+{
+    return QStringLiteral("QVR-1 version %1").arg(QString::fromLatin1(version));
+}
+
+QString ReadBackWords(int answered, int sent)
+{
+    if (answered == sent)
+        return QStringLiteral("Read QVR1: %1 queries answered.").arg(answered);
+    return QStringLiteral("Read QVR1: %1 of %2 queries answered.").arg(answered).arg(sent);
+}
+
+} // namespace Outcome

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "Result.h"
+
+struct TransferReport;
+
+// What the program tells the user once a transfer has ended, in the words
+// the window and qvr1ctl both use. Nothing here changes what went on the
+// line: every command of a transfer is sent whatever the mixer answers, and
+// only afterwards are its replies counted (TransferReport) and judged.
+namespace Outcome {
+
+enum class Verdict
+{
+    Taken,      // none refused and at least one answered
+    Cancelled,  // the user stopped it part way
+    Refused,    // the mixer refused at least one command
+    Unanswered, // the mixer answered none of them
+    Failed,     // it did not reach the mixer, or could not run
+};
+
+struct TransferOutcome
+{
+    Verdict Kind = Verdict::Taken;
+    // Success, or the failure with the message to show.
+    Result Status;
+    // One line for a status bar: what went well, what reached the mixer of
+    // a cancelled transfer, or the failure's message.
+    QString Words;
+};
+
+// How many refused commands a message names.
+inline constexpr int RefusedNamed = 3;
+
+// Judges a transfer from its report and its own result, in this order:
+// commands that never reached the line, a cancel, a failure of the transfer
+// itself (such as a refused key change, which keeps its own message), a
+// refusal, no answer at all; what is left went through.
+TransferOutcome Judge(const TransferReport &report, const Result &ran);
+
+// What a cancelled transfer left on the mixer, from its units: "Send All
+// was cancelled after 42 of 345 commands: zones 1 and 2 were sent, zone 3 in
+// part, the rest not."
+QString CancelledWords(const TransferReport &report);
+
+// Commands the line did not take: the mixer cannot have them.
+QString UnwrittenMessage(const QString &title, int unwritten, int sent);
+
+// "QVR-1 version 1.05"
+QString VersionWords(const QByteArray &version);
+
+// "Read QVR1: 239 queries answered." for a complete read-back.
+QString ReadBackWords(int answered, int sent);
+
+} // namespace Outcome

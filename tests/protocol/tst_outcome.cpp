@@ -1,0 +1,168 @@
+#include <QtTest>
+
+#include "Clock.h"
+#include "CommandChannel.h"
+#include "DeviceConfig.h"
+#include "MixerSimulator.h"
+#include "Outcome.h"
+#include "SimulatorLine.h"
+#include "TransferReport.h"
+#include "Transfers.h"
+
+// What the user is told at the end of a transfer, judged from the replies
+// of the project's simulated mixer with its faults switched on, in virtual
+// time.
+
+namespace {
+
+using Reported = Result (*)(CommandChannel &, const DeviceConfig &, TransferReport *);
+
+Result Zone3(CommandChannel &c, const DeviceConfig &d, TransferReport *r)
+{
+    return Transfers::SendOutput(c, d, 2, r);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reported)
+Q_DECLARE_METATYPE(Outcome::Verdict)
+Q_DECLARE_METATYPE(SimulatorOptions)
+
+class TestOutcome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void judge_data();
+    void judge();
+};
+
+void TestOutcome::judge_data()
+{
+    using V = Outcome::Verdict;
+    QTest::addColumn<Reported>("transfer");
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<int>("cancelAfter"); // 0: no cancel
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<V>("verdict");
+    QTest::addColumn<QString>("text"); // the words, or the failure's message
+
+    const SimulatorOptions fine;
+    auto refusing = [](QByteArrayList prefixes, int dropEvery = 0) {
+        SimulatorOptions options;
+        options.RefusePrefixes = prefixes;
+        options.DropEvery = dropEvery;
+        return options;
+    };
+    SimulatorOptions silent;
+    silent.Silent = true;
+    SimulatorOptions dropping;
+    dropping.DropEvery = 9;
+    // Every reply comes after the read of its own command and lands in the
+    // next one's; the last one comes too late for any.
+    SimulatorOptions late;
+    late.ReplyDelayMs = 250;
+
+    const Reported zone3 = &Zone3;
+    QTest::newRow("all answered") << zone3 << fine << 0 << true << V::Taken
+                                  << "Zone 3 sent: 27 commands, all answered.";
+    QTest::newRow("one refused") << zone3 << refusing({"Z3.MU,L"}) << 0 << true << V::Refused
+                                 << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>.";
+    QTest::newRow("many refused, the first three named")
+        << zone3 << refusing({"Z3.M"}) << 0 << true << V::Refused
+        << "The QVR-1 refused 15 of 27 commands: <Z3.MU,S1/>, <Z3.MU,MX0/>, <Z3.MU,MN62/> and 12 more.";
+    QTest::newRow("refused beats unanswered") << zone3 << refusing({"Z3.MU,L"}, 7) << 0 << true << V::Refused
+                                              << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>.";
+    QTest::newRow("none answered") << zone3 << silent << 0 << true << V::Unanswered
+                                   << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.";
+    QTest::newRow("some unanswered") << zone3 << dropping << 0 << true << V::Taken
+                                     << "Zone 3 sent: 27 commands, 3 of 27 got no answer.";
+    QTest::newRow("late replies") << zone3 << late << 0 << true << V::Taken
+                                  << "Zone 3 sent: 27 commands, 1 of 27 got no answer.";
+    QTest::newRow("cancelled after refusals") << zone3 << refusing({"Z3"}) << 10 << true << V::Cancelled
+                                              << "Send Output was cancelled after 10 of 27 commands: zone 3 was sent "
+                                                 "in part.";
+    QTest::newRow("no port: not written beats no answer")
+        << zone3 << fine << 0 << false << V::Failed
+        << "Send Output did not reach the QVR-1: 27 of 27 commands could not be written to the line.\n"
+           "Check that the port is open and the cable is connected.";
+
+    QTest::newRow("send all")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+               return Transfers::SendAll(c, d, ModeSend, r);
+           })
+        << fine << 0 << true << V::Taken << "Send All: 345 commands, all answered.";
+    QTest::newRow("all outputs")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllOutputs(c, d, r); })
+        << dropping << 0 << true << V::Taken << "Outputs sent: 310 commands, 34 of 310 got no answer.";
+    QTest::newRow("all inputs")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllInputs(c, d, r); })
+        << fine << 0 << true << V::Taken << "Inputs sent: 16 commands, all answered.";
+    QTest::newRow("one group")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendOutput(c, d, 9, r); })
+        << fine << 0 << true << V::Taken << "Group 2 sent: 23 commands, all answered.";
+    QTest::newRow("one input")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendInput(c, d, 1, r); })
+        << fine << 0 << true << V::Taken << "Input 2 sent: 2 commands, all answered.";
+    QTest::newRow("the system")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
+        << fine << 0 << true << V::Taken << "System settings sent: 19 commands, all answered.";
+
+    const Reported setDefaults = +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
+        return Transfers::SetDefaults(c, r);
+    };
+    QTest::newRow("set defaults answered") << setDefaults << fine << 0 << true << V::Taken
+                                           << "Set Defaults: the QVR-1 answered.";
+    QTest::newRow("set defaults refused") << setDefaults << refusing({"SY,SD"}) << 0 << true << V::Refused
+                                          << "Set Defaults: the QVR-1 refused <SY,SD/>.";
+    QTest::newRow("reset unanswered")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::ResetMixer(c, r); })
+        << silent << 0 << true << V::Unanswered << "Reset QVR1: the QVR-1 did not answer. Check the port and the cable.";
+    const Reported wrongKey = +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
+        return Transfers::SendKey(c, QStringLiteral("1111"), QStringLiteral("1234"), QStringLiteral("1234"), r);
+    };
+    QTest::newRow("key refused keeps its own words") << wrongKey << fine << 0 << true << V::Refused
+                                                     << "The QVR-1 refused the installer key change.\n<sy,k!/>";
+    QTest::newRow("key unanswered") << wrongKey << silent << 0 << true << V::Unanswered
+                                    << "Send Key: the QVR-1 did not answer. Check the port and the cable.";
+}
+
+void TestOutcome::judge()
+{
+    QFETCH(Reported, transfer);
+    QFETCH(SimulatorOptions, options);
+    QFETCH(int, cancelAfter);
+    QFETCH(bool, portOpen);
+    QFETCH(Outcome::Verdict, verdict);
+    QFETCH(QString, text);
+
+    MixerSimulator mixer(options);
+    VirtualClock clock;
+    SimulatorLine port(mixer, clock);
+    if (!portOpen)
+        port.Close();
+    CommandChannel channel(port, clock);
+    if (cancelAfter > 0) {
+        channel.SetExchangeObserver([&channel, cancelAfter](const QByteArray &) {
+            if (channel.ReceiveBuffer().size() == cancelAfter)
+                channel.RequestCancel();
+        });
+    }
+    TransferReport report;
+    const Result ran = transfer(channel, DeviceConfig(), &report);
+    const Outcome::TransferOutcome outcome = Outcome::Judge(report, ran);
+
+    QCOMPARE(outcome.Kind, verdict);
+    QCOMPARE(outcome.Status.Ok, verdict == Outcome::Verdict::Taken);
+    if (!outcome.Status.Ok)
+        QCOMPARE(outcome.Status.Message, text);
+    QCOMPARE(outcome.Words, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    // Whatever the mixer answered, every command went out: only a cancel
+    // stops a transfer short.
+    QCOMPARE(int(channel.ReceiveBuffer().size()), cancelAfter > 0 ? cancelAfter : report.Commands());
+    if (portOpen)
+        QCOMPARE(mixer.FramesReceived(), int(channel.ReceiveBuffer().size()));
+}
+
+QTEST_GUILESS_MAIN(TestOutcome)
+#include "tst_outcome.moc"

@@ -1,0 +1,192 @@
+// What the window tells of a transfer against the project's mixer simulator
+// in virtual time, with its faults switched on: the status bar and the boxes
+// at the end, the progress dialog while the mixer stays silent, and the
+// question before a read-back replaces unsaved changes.
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+
+#include "MessageBoxCatcher.h"
+#include "ModalScript.h"
+#include "ReadBack.h"
+#include "SimulatedLine.h"
+#include "TLogoAppForm.h"
+#include "TransferDialog.h"
+
+Q_DECLARE_METATYPE(SimulatorOptions)
+
+class TestMainWindowOutcome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void outcome_data();
+    void outcome();
+    void progressTellsOfASilentLine();
+    void readBackOverUnsavedChanges_data();
+    void readBackOverUnsavedChanges();
+
+private:
+    template <typename T> static T *Find(QWidget &w, const char *name)
+    {
+        T *found = w.findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    static void Choose(QWidget &w, const char *combo, int index)
+    {
+        QComboBox *c = Find<QComboBox>(w, combo);
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+};
+
+// How the window tells the end of a transfer: the status bar always, a box
+// when the mixer refused or did not answer.
+void TestMainWindowOutcome::outcome_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("icon"); // of the box; NoIcon for none
+
+    SimulatorOptions refusing;
+    refusing.RefusePrefixes = {"Z3.MU,L"};
+    SimulatorOptions silent;
+    silent.Silent = true;
+    SimulatorOptions dropping;
+    dropping.DropEvery = 10;
+    const QString send = QStringLiteral("SendOutputButton");
+    QTest::newRow("all answered") << send << SimulatorOptions() << "Zone 3 sent: 27 commands, all answered."
+                                  << int(QMessageBox::NoIcon);
+    QTest::newRow("some unanswered") << send << dropping << "Zone 3 sent: 27 commands, 2 of 27 got no answer."
+                                     << int(QMessageBox::NoIcon);
+    QTest::newRow("refused") << send << refusing << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>."
+                             << int(QMessageBox::Warning);
+    QTest::newRow("silent") << send << silent
+                            << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable."
+                            << int(QMessageBox::Critical);
+    QTest::newRow("set defaults") << QStringLiteral("SetDefaultButton") << SimulatorOptions()
+                                  << "Set Defaults: the QVR-1 answered." << int(QMessageBox::NoIcon);
+    QTest::newRow("reset, silent") << QStringLiteral("ResetButton") << silent
+                                   << "Reset QVR1: the QVR-1 did not answer. Check the port and the cable."
+                                   << int(QMessageBox::Critical);
+    QTest::newRow("get version") << QStringLiteral("VersionButton") << SimulatorOptions() << "QVR-1 version 1.05"
+                                 << int(QMessageBox::NoIcon);
+}
+
+void TestMainWindowOutcome::outcome()
+{
+    QFETCH(QString, button);
+    QFETCH(SimulatorOptions, options);
+    QFETCH(QString, status);
+    QFETCH(int, icon);
+
+    SimulatedLine line(options);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Choose(w, "ZoneSelectComboBox", 2);
+    MessageBoxCatcher boxes;
+    Find<QPushButton>(w, qPrintable(button))->click();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QTRY_COMPARE(w.TransferOutcomeText(), status);
+    if (icon == QMessageBox::NoIcon) {
+        QVERIFY(boxes.Texts.isEmpty());
+    } else {
+        QTRY_COMPARE(boxes.Texts, QStringList{status});
+        QCOMPARE(boxes.Icons, QList<QMessageBox::Icon>{QMessageBox::Icon(icon)});
+    }
+    QVERIFY(w.isEnabled());
+}
+
+// A transfer into a line that has gone quiet says so while it runs, so the
+// user can stop it rather than wait for every command to go unanswered.
+void TestMainWindowOutcome::progressTellsOfASilentLine()
+{
+    SimulatedLine line;
+    line.Mixer.Options().Silent = true;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const auto holdAfter = [&line](int exchanges) {
+        line.Hold->HoldAt = exchanges + 1;
+        line.Hold->Go.release();
+        return line.Hold->WaitHeld(10000);
+    };
+    line.Hold->HoldAt = 5;
+    Find<QPushButton>(w, "SendAllOutputButton")->click();
+    QVERIFY(line.Hold->WaitHeld(10000));
+    QTRY_VERIFY(w.Transfer().ProgressDialog());
+    QProgressDialog *progress = w.Transfer().ProgressDialog();
+    // Four unanswered: not yet worth a word.
+    QTRY_VERIFY(progress->labelText().startsWith(QStringLiteral("4 of 310 commands")));
+    QVERIFY(!progress->labelText().contains(QStringLiteral("No answer")));
+
+    QVERIFY(holdAfter(6));
+    QTRY_VERIFY(progress->labelText().startsWith(QStringLiteral("6 of 310 commands")));
+    QCOMPARE(progress->labelText().section(QLatin1Char('\n'), 1),
+             QStringLiteral("No answer from the QVR-1 to the last 6 commands."));
+
+    // The mixer answers again from the eighth command on (the seventh went
+    // out before it woke), and the line goes away. The line thread is held
+    // meanwhile, so the mixer is the test's for the moment.
+    line.Mixer.Options().Silent = false;
+    QVERIFY(holdAfter(7));
+    QTRY_VERIFY(progress->labelText().contains(QStringLiteral("last 7 commands")));
+    QVERIFY(holdAfter(8));
+    QTRY_VERIFY(progress->labelText().startsWith(QStringLiteral("8 of 310 commands")));
+    QVERIFY(!progress->labelText().contains(QStringLiteral("No answer")));
+
+    line.Hold->Release();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(w.TransferOutcomeText(), QStringLiteral("Outputs sent: 310 commands, 7 of 310 got no answer."));
+}
+
+void TestMainWindowOutcome::readBackOverUnsavedChanges_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("no unsaved changes: no question") << false << QStringList() << true;
+    QTest::newRow("unsaved changes kept") << true << QStringList{QStringLiteral("Ok to overwrite current config")}
+                                          << false;
+}
+
+void TestMainWindowOutcome::readBackOverUnsavedChanges()
+{
+    QFETCH(bool, modified);
+    QFETCH(QStringList, questions);
+    QFETCH(bool, read);
+
+    DeviceConfig held;
+    held.Outputs[1].Name = "Reception";
+    SimulatedLine line;
+    line.Mixer.SetConfig(held);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Config().Outputs[1].Name = "Bar";
+    if (modified)
+        w.MarkModified();
+
+    ModalScript script;
+    if (modified)
+        script.Answer(QMessageBox::No);
+    QTest::mouseClick(Find<QPushButton>(w, "ReadQvr1Button"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QVERIFY(script.Done());
+    QCOMPARE(script.Texts, questions);
+    QCOMPARE(w.Config().Outputs[1].Name, read ? QByteArray("Reception") : QByteArray("Bar"));
+    QCOMPARE(line.Mixer.FramesReceived(), read ? ReadBack::CurrentDeviceCommands : 0);
+    // Either way the configuration counts as unsaved: read, or as it was.
+    QVERIFY(w.State().Modified);
+}
+
+QTEST_MAIN(TestMainWindowOutcome)
+#include "tst_mainwindow_outcome.moc"
