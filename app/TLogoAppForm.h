@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "ConnectionStatus.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
+#include "PortProbe.h"
 #include "Result.h"
 
 class CommandChannel;
@@ -18,6 +20,7 @@ class ConfigPages;
 class LogWindowMenu;
 class QAction;
 class QActionGroup;
+class QLabel;
 class TAboutBox;
 class TCloseDlg;
 class THelpForm;
@@ -62,6 +65,9 @@ public:
     bool IsSkinOn() const;
     // The port whose Port menu item is checked, 1-4, or 0 when none is.
     int CheckedPort() const;
+    // Where Find QVR-1 learns the system's serial ports; by default from
+    // the system itself.
+    void SetSystemPorts(PortProbe::SystemPortLister lister) { m_systemPorts = std::move(lister); }
 
     TLogDlog &Log() { return *m_log; }
     TransferDialog &Transfer() { return *m_transfer; }
@@ -109,6 +115,10 @@ private:
     void ComMenuItemClick(int port);
     void ShowSkinMenuClick(bool checked);
     void PortDevicesMenuItemClick();
+    void FindQvr1MenuItemClick();
+    // Lists what answered Find QVR-1 and offers to use it.
+    void ShowFoundMixers(const QList<PortProbe::Answer> &answers);
+    void UseFoundPort(const PortProbe::Answer &answer);
     enum class EditCommand
     {
         Cut,
@@ -148,8 +158,9 @@ private:
     bool SaveConfigTo(const QString &path);
 
     void CheckPortItem(int port);
-    // Opens COM`port` on the line thread; `done` hears whether it opened.
-    void OpenPort(int port, std::function<void(bool opened)> done = {});
+    // Opens COM`port` on the line thread; `done` hears how that went.
+    void OpenPort(int port, std::function<void(const PortOpening &)> done = {});
+    void ShowConnectionStatus();
     static void ApplySkin(bool on);
     void PlaceOnFirstScreen();
 
@@ -171,4 +182,10 @@ private:
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
     QPointer<QMessageBox> m_errorLater;
+    // The permanent part of the status bar: the port and the mixer on it.
+    QLabel *m_connectionLabel = nullptr;
+    ConnectionStatus m_connection;
+    // The message shown beside the last "Cannot connect on COMn".
+    QString m_openFailureMessage;
+    PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
 };

@@ -73,8 +73,8 @@ public:
     static QString ProgressText(int done, int total, qint64 msLeft);
 
 signals:
-    // After the continuation of a transfer has run.
-    void Ended();
+    // After the continuation of a transfer has run, with how it ended.
+    void Ended(const TransferEnd &end);
 
 private:
     void ShowProgress();
