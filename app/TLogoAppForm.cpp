@@ -415,6 +415,11 @@ void TLogoAppForm::FindQvr1MenuItemClick()
         [this, answers](const TransferEnd &end) {
             if (end.Cancelled || !end.Status.Ok)
                 return;
+            // The port in use told its version as Get Version would have.
+            for (const PortProbe::Answer &answer : std::as_const(*answers)) {
+                if (answer.OnOpenPort && answer.Answered)
+                    m_connection.VersionReported(QString::fromLatin1(answer.Version), QTime::currentTime());
+            }
             ShowFoundMixers(*answers);
         });
 }
