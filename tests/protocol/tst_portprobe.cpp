@@ -19,29 +19,43 @@ namespace {
 using PortProbe::Candidate;
 using PortProbe::SystemPort;
 
+// What one line got, kept beyond the line itself.
+struct LineSaw
+{
+    QByteArrayList Commands;
+    bool Closed = false;
+};
+
 // A scripted line that names its device, as an open serial port does.
 class NamedLine final : public LinePort
 {
 public:
-    NamedLine(VirtualClock &clock, const QString &device, const QByteArray &reply)
+    NamedLine(VirtualClock &clock, const QString &device, const QByteArray &reply, LineSaw &saw)
         : m_line(clock)
         , m_device(device)
+        , m_saw(saw)
     {
-        m_line.Responder = [reply](const QByteArray &) { return reply; };
+        m_line.Responder = [reply, &saw](const QByteArray &command) {
+            saw.Commands << command;
+            return reply;
+        };
     }
 
     bool Open(int port) override { return m_line.Open(port); }
-    void Close() override { m_line.Close(); }
+    void Close() override
+    {
+        m_line.Close();
+        m_saw.Closed = true;
+    }
     bool IsOpen() const override { return m_line.IsOpen(); }
     qint64 Write(const QByteArray &bytes) override { return m_line.Write(bytes); }
     QByteArray Read() override { return m_line.Read(); }
     QString Device() const override { return m_line.IsOpen() ? m_device : QString(); }
 
-    const QByteArrayList &Commands() const { return m_line.Commands; }
-
 private:
     ScriptedPort m_line;
     QString m_device;
+    LineSaw &m_saw;
 };
 
 QString Row(const Candidate &c)
@@ -123,7 +137,8 @@ void TestPortProbe::probeAsksEachPortOnce()
 {
     VirtualClock clock;
     // The window's own port: held open, so it must be asked through its channel.
-    NamedLine held(clock, QStringLiteral("/dev/held"), "<sy,vq, v=1.04/>");
+    LineSaw heldSaw;
+    NamedLine held(clock, QStringLiteral("/dev/held"), "<sy,vq, v=1.04/>", heldSaw);
     QVERIFY(held.Open(1));
     CommandChannel heldChannel(held, clock);
 
@@ -133,7 +148,7 @@ void TestPortProbe::probeAsksEachPortOnce()
         {QStringLiteral("/dev/silent"), QByteArray()},
     };
     QStringList opened;
-    QList<NamedLine *> lines;
+    std::map<QString, LineSaw> saw;
     PortProbe::ProbeLine line;
     line.LineClock = &clock;
     line.OpenChannel = &heldChannel;
@@ -144,9 +159,7 @@ void TestPortProbe::probeAsksEachPortOnce()
             *error = QStringLiteral("Permission denied");
             return nullptr;
         }
-        auto port = std::make_unique<NamedLine>(clock, device, reply->second);
-        lines << port.get();
-        return port;
+        return std::make_unique<NamedLine>(clock, device, reply->second, saw[device]);
     };
     QStringList heard;
     line.OnAsked = [&heard](const PortProbe::Answer &answer) { heard << PortProbe::Outcome(answer); };
@@ -164,10 +177,12 @@ void TestPortProbe::probeAsksEachPortOnce()
     QCOMPARE(answers.at(0).Version, QByteArray("1.05"));
     QVERIFY(answers.at(2).Replied && !answers.at(2).Answered);
     // One query each, and every port of its own closed again.
-    for (NamedLine *l : std::as_const(lines)) {
-        QCOMPARE(l->Commands(), QByteArrayList{"<SY,VQ/>"});
-        QVERIFY(!l->IsOpen());
+    QCOMPARE(saw.size(), size_t(3));
+    for (const auto &[device, got] : saw) {
+        QCOMPARE(got.Commands, QByteArrayList{"<SY,VQ/>"});
+        QVERIFY2(got.Closed, qPrintable(device));
     }
+    QVERIFY(!heldSaw.Closed);
 
     // A stop asked for (the window's Cancel) ends the probe before the next port.
     int asked = 0;
