@@ -430,11 +430,10 @@ void TLogoAppForm::ShowFoundMixers(const QList<PortProbe::Answer> &answers)
         return QStringLiteral("%1: %2").arg(PortProbe::Label(answer.Where), PortProbe::Outcome(answer));
     };
     QStringList tried;
-    QList<PortProbe::Answer> found;
+    int found = 0;
     for (const PortProbe::Answer &answer : answers) {
         tried << line(answer);
-        if (answer.Answered)
-            found << answer;
+        found += answer.Answered ? 1 : 0;
     }
 
     QMessageBox box(QMessageBox::Information, QStringLiteral("Find QVR-1"), QString(), QMessageBox::Close, this);
@@ -444,36 +443,44 @@ void TLogoAppForm::ShowFoundMixers(const QList<PortProbe::Answer> &answers)
         box.exec();
         return;
     }
-    if (found.isEmpty()) {
+    if (found == 0) {
         box.setText(QStringLiteral("No QVR-1 answered on any port.\n\n") + tried.join(QLatin1Char('\n')));
         box.exec();
         return;
     }
 
     QStringList lines;
+    QStringList others;
     QList<std::pair<QAbstractButton *, PortProbe::Answer>> uses;
-    for (const PortProbe::Answer &answer : std::as_const(found)) {
+    for (const PortProbe::Answer &answer : answers) {
+        if (!answer.Answered) {
+            others << line(answer);
+            continue;
+        }
         lines << line(answer) + (answer.OnOpenPort ? QStringLiteral(", the port in use") : QString());
         if (answer.OnOpenPort)
             continue;
+        QString caption;
+        if (answer.Where.Port != 0) {
+            // A device that one of COM1-COM4 already stands for: that port.
+            caption = QStringLiteral("Use ") + PortName(answer.Where.Port);
+        } else {
 #ifdef Q_OS_WIN
-        // There the port is its own name; only COM1-COM4 are in the menu.
-        if (answer.Where.Port == 0)
+            // There the port is its own name; only COM1-COM4 are in the menu.
             continue;
-        const QString caption = QStringLiteral("Use ") + PortName(answer.Where.Port);
 #else
-        const int checked = CheckedPort();
-        if (checked == 0)
-            continue;
-        const QString caption = found.size() == 1
-                                    ? QStringLiteral("Use on %1").arg(PortName(checked))
-                                    : QStringLiteral("Use %1 on %2").arg(answer.Where.Device, PortName(checked));
+            const int checked = CheckedPort();
+            if (checked == 0)
+                continue;
+            caption = found == 1 ? QStringLiteral("Use on %1").arg(PortName(checked))
+                                 : QStringLiteral("Use %1 on %2").arg(answer.Where.Device, PortName(checked));
 #endif
+        }
         uses << std::pair{box.addButton(caption, QMessageBox::AcceptRole), answer};
     }
     box.setText(QStringLiteral("The QVR-1 answered on:\n\n") + lines.join(QLatin1Char('\n')));
-    if (tried.size() > found.size())
-        box.setDetailedText(QStringLiteral("Ports asked:\n") + tried.join(QLatin1Char('\n')));
+    if (!others.isEmpty())
+        box.setInformativeText(QStringLiteral("Also asked:\n") + others.join(QLatin1Char('\n')));
     box.exec();
     for (const auto &[button, answer] : std::as_const(uses)) {
         if (box.clickedButton() == button)
@@ -483,14 +490,14 @@ void TLogoAppForm::ShowFoundMixers(const QList<PortProbe::Answer> &answers)
 
 void TLogoAppForm::UseFoundPort(const PortProbe::Answer &answer)
 {
-#ifdef Q_OS_WIN
-    ComMenuItemClick(answer.Where.Port);
-#else
+    if (answer.Where.Port != 0) {
+        ComMenuItemClick(answer.Where.Port);
+        return;
+    }
     // The checked port now stands for the device the mixer answered on.
     const int checked = CheckedPort();
     SetPortDevice(checked, answer.Where.Device);
     ComMenuItemClick(checked);
-#endif
 }
 
 void TLogoAppForm::PortDevicesMenuItemClick()

@@ -1,7 +1,8 @@
 // Port > Find QVR-1... in real time on two pseudo-terminals: qvr1sim behind
 // one, nothing behind the other. The port the window holds is asked
-// through its own channel, the others on lines of their own, and the one
-// that answered can be put on the checked port.
+// through its own channel, the others on lines of their own; a device found
+// that no COMn stands for goes to the checked port, one that COMn stands
+// for is used through COMn.
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,7 +39,7 @@ public:
     QString Press = QStringLiteral("Close");
     QStringList Others;
     QString FoundText;
-    QString FoundDetails;
+    QString FoundOthers;
     QStringList FoundButtons;
     int Found = 0;
 
@@ -57,13 +58,10 @@ private:
             }
             ++Found;
             FoundText = box->text();
-            FoundDetails = box->detailedText();
+            FoundOthers = box->informativeText();
             FoundButtons.clear();
             QAbstractButton *press = nullptr;
             for (QAbstractButton *button : box->buttons()) {
-                // Show Details... is the box's own.
-                if (box->buttonRole(button) == QMessageBox::ActionRole)
-                    continue;
                 FoundButtons << button->text();
                 if (button->text() == Press)
                     press = button;
@@ -96,22 +94,21 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     PtyPair silent;
     QVERIFY(silent.IsValid());
     const QString mixer = sim.Device();
-    {
-        QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
-        store.clear();
-        const QStringList devices{mixer, silent.SlavePath(), QStringLiteral("/nonexistent/qvr-tty3"),
-                                  QStringLiteral("/nonexistent/qvr-tty4")};
-        for (int n = 1; n <= 4; ++n)
-            store.setValue(QStringLiteral("Devices/COM%1").arg(n), devices.at(n - 1));
-    }
+    auto assign = [](int port, const QString &device) {
+        QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"))
+            .setValue(QStringLiteral("Devices/COM%1").arg(port), device);
+    };
+    assign(1, mixer);
+    assign(2, silent.SlavePath());
+    assign(3, QStringLiteral("/nonexistent/qvr-tty3"));
+    assign(4, QStringLiteral("/nonexistent/qvr-tty4"));
 
     // The real line on the real clock; only the system's own list of ports
     // is the test's, so no serial device of this machine is asked.
+    QList<PortProbe::SystemPort> system{{silent.SlavePath(), QStringLiteral("Silent adapter")},
+                                        {QStringLiteral("/nonexistent/ttyUSB9"), QStringLiteral("Gone")}};
     TLogoAppForm w;
-    w.SetSystemPorts([&silent] {
-        return QList<PortProbe::SystemPort>{{silent.SlavePath(), QStringLiteral("Silent adapter")},
-                                            {QStringLiteral("/nonexistent/ttyUSB9"), QStringLiteral("Gone")}};
-    });
+    w.SetSystemPorts([&system] { return system; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     auto *label = w.findChild<QLabel *>(QStringLiteral("ConnectionStatusLabel"));
@@ -129,9 +126,8 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
              QStringLiteral("The QVR-1 answered on:\n\nCOM1 (%1): QVR-1 V1.05, the port in use").arg(mixer));
     QCOMPARE(boxes.FoundButtons, QStringList{QStringLiteral("Close")});
     const QString unopened = QStringLiteral(": cannot open: No such file or directory");
-    QCOMPARE(boxes.FoundDetails.split(QLatin1Char('\n')),
-             (QStringList{QStringLiteral("Ports asked:"), QStringLiteral("COM1 (%1): QVR-1 V1.05").arg(mixer),
-                          QStringLiteral("COM2 (%1): no answer").arg(silent.SlavePath()),
+    QCOMPARE(boxes.FoundOthers.split(QLatin1Char('\n')),
+             (QStringList{QStringLiteral("Also asked:"), QStringLiteral("COM2 (%1): no answer").arg(silent.SlavePath()),
                           QStringLiteral("COM3 (/nonexistent/qvr-tty3)") + unopened,
                           QStringLiteral("COM4 (/nonexistent/qvr-tty4)") + unopened,
                           QStringLiteral("/nonexistent/ttyUSB9") + unopened}));
@@ -141,15 +137,17 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     // The silent line got the query once, whole.
     QCOMPARE(silent.Receive(8, 1000), QByteArray("<SY,VQ/>"));
 
-    // On COM3, which does not open, the mixer is found on a line of the
-    // probe's own and put on COM3.
+    // Now no COMn stands for the mixer's device, which the system lists,
+    // and COM3 does not open: the device found is put on COM3.
+    assign(1, QStringLiteral("/nonexistent/qvr-tty1"));
+    system << PortProbe::SystemPort{mixer, QStringLiteral("USB serial adapter")};
     w.findChild<QAction *>(QStringLiteral("Com3MenuItem"))->trigger();
     QTRY_COMPARE(boxes.Others, QStringList{QStringLiteral("Cannot connect on COM3")});
     boxes.Press = QStringLiteral("Use on COM3");
     find->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Found, 2, 10000);
-    QCOMPARE(boxes.FoundText, QStringLiteral("The QVR-1 answered on:\n\nCOM1 (%1): QVR-1 V1.05").arg(mixer));
-    QCOMPARE(boxes.FoundButtons.size(), 2);
+    QCOMPARE(boxes.FoundText, QStringLiteral("The QVR-1 answered on:\n\n%1: QVR-1 V1.05").arg(mixer));
+    QCOMPARE(boxes.FoundButtons, (QStringList{QStringLiteral("Use on COM3"), QStringLiteral("Close")}));
     QTRY_COMPARE(label->text(), QStringLiteral("COM3 (%1)").arg(mixer));
     QCOMPARE(w.CheckedPort(), 3);
     QCOMPARE(QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"))
@@ -157,7 +155,17 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
                  .toString(),
              mixer);
 
-    // The line is the mixer's now.
+    // From COM2, the mixer is found as COM3's device and used through COM3.
+    w.findChild<QAction *>(QStringLiteral("Com2MenuItem"))->trigger();
+    QTRY_COMPARE(label->text(), QStringLiteral("COM2 (%1)").arg(silent.SlavePath()));
+    boxes.Press = QStringLiteral("Use COM3");
+    find->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Found, 3, 10000);
+    QCOMPARE(boxes.FoundText, QStringLiteral("The QVR-1 answered on:\n\nCOM3 (%1): QVR-1 V1.05").arg(mixer));
+    QTRY_COMPARE(label->text(), QStringLiteral("COM3 (%1)").arg(mixer));
+    QCOMPARE(w.CheckedPort(), 3);
+
+    // The line is the mixer's.
     w.findChild<QPushButton *>(QStringLiteral("VersionButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(label->text().startsWith(QStringLiteral("COM3 (%1): QVR-1 V1.05, answered").arg(mixer)),
                              5000);
