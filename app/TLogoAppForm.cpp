@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QTime>
+#include <QTimer>
 #include <QVariant>
 
 #include "AboutBox.h"
@@ -375,9 +376,10 @@ void TLogoAppForm::ComMenuItemClick(int port)
             return;
         }
         // The box keeps its words; the device and the system's reason show
-        // beside it.
+        // beside it. Shown once the box is up: the widget under the mouse
+        // clears the status bar's message as the box takes the input.
         m_openFailureMessage = m_connection.OpenFailure();
-        statusBar()->showMessage(m_openFailureMessage);
+        QTimer::singleShot(0, this, [this] { statusBar()->showMessage(m_openFailureMessage); });
         QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot connect on ") + PortName(port));
     });
 }
