@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QAbstractButton>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,6 +23,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTime>
+#include <QTimer>
 #include <QVariant>
 
 #include "AboutBox.h"
@@ -44,6 +47,7 @@
 #include "Transfers.h"
 #include "PortDevicesDialog.h"
 #include "PortNames.h"
+#include "PortProbe.h"
 #include "SettingsStore.h"
 #include "ui_TLogoAppForm.h"
 
@@ -127,9 +131,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 #ifdef Q_OS_WIN
     // There COM1-COM4 are the port names themselves.
     m_ui->PortDevicesMenuItem->setVisible(false);
-    m_ui->PortMenu->actions().at(4)->setVisible(false);
 #endif
     connect(m_ui->PortDevicesMenuItem, &QAction::triggered, this, &TLogoAppForm::PortDevicesMenuItemClick);
+    connect(m_ui->FindQvr1MenuItem, &QAction::triggered, this, &TLogoAppForm::FindQvr1MenuItemClick);
     connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
     connect(m_ui->FileNewItem, &QAction::triggered, this, &TLogoAppForm::FileNewItemClick);
     connect(m_ui->FileOpenItem, &QAction::triggered, this, &TLogoAppForm::FileOpenItemClick);
@@ -159,8 +163,15 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Copy); });
     connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
 
+    m_connectionLabel = new QLabel(this);
+    m_connectionLabel->setObjectName(QStringLiteral("ConnectionStatusLabel"));
+    // A long reason is cut off rather than widen the window; the tooltip
+    // keeps all of it.
+    m_connectionLabel->setMinimumWidth(1);
+    statusBar()->addPermanentWidget(m_connectionLabel);
+
     // The port opened at start is not examined: a failure shows only when
-    // the user sends or picks a port.
+    // the user sends or picks a port (and in the status bar).
     OpenPort(1);
 
     // The version the mixer reports is read with a full stop as separator.
@@ -197,6 +208,10 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_outcomeLabel = new QLabel(this);
     m_outcomeLabel->setObjectName(QStringLiteral("TransferOutcomeLabel"));
     statusBar()->addWidget(m_outcomeLabel, 1);
+    connect(m_transfer, &TransferDialog::Ended, this, [this](const TransferEnd &end) {
+        m_connection.TransferEnded(end, QTime::currentTime());
+        ShowConnectionStatus();
+    });
 }
 
 TLogoAppForm::~TLogoAppForm()
@@ -317,30 +332,179 @@ void TLogoAppForm::CheckPortItem(int port)
     m_portItems->actions().at(port - 1)->setChecked(true);
 }
 
-void TLogoAppForm::OpenPort(int port, std::function<void(bool opened)> done)
+void TLogoAppForm::OpenPort(int port, std::function<void(const PortOpening &)> done)
 {
     // The port belongs to the line thread; opening it is a job like any
     // other, queued behind whatever the line is doing, and the window goes on
     // meanwhile (a network device server may take seconds to answer).
+    auto opening = std::make_shared<PortOpening>();
+    opening->Port = port;
+    // What the port was to open, for a port that cannot name its device
+    // (one that failed, or a line without a device name).
+    const QString assigned = PortDevice(port);
     m_worker->Queue(
-        [port](CommandChannel &channel) {
-            return channel.Port().Open(port) ? Result::Success() : Result::Failure(channel.Port().OpenError());
+        [port, opening](CommandChannel &channel) {
+            LinePort &line = channel.Port();
+            opening->Opened = line.Open(port);
+            opening->Device = line.Device();
+            if (!opening->Opened)
+                opening->Reason = line.OpenError();
+            return opening->Opened ? Result::Success() : Result::Failure(opening->Reason);
         },
-        this, [this, port, done = std::move(done)](const Result &opened) {
+        this, [this, opening, assigned, done = std::move(done)](const Result &) {
+            if (opening->Device.isEmpty())
+                opening->Device = assigned;
+            m_connection.PortOpened(*opening);
+            ShowConnectionStatus();
             if (done)
-                done(opened.Ok);
-            emit PortOpened(port, opened.Ok);
+                done(*opening);
+            emit PortOpened(opening->Port, opening->Opened);
         });
+}
+
+void TLogoAppForm::ShowConnectionStatus()
+{
+    const QString text = m_connection.Text();
+    m_connectionLabel->setText(text);
+    m_connectionLabel->setToolTip(text);
 }
 
 void TLogoAppForm::ComMenuItemClick(int port)
 {
     // The check mark stays on the chosen item whether or not it opens.
     CheckPortItem(port);
-    OpenPort(port, [this, port](bool opened) {
-        if (!opened)
-            QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot connect on ") + PortName(port));
+    OpenPort(port, [this, port](const PortOpening &opening) {
+        if (opening.Opened) {
+            if (!m_openFailureMessage.isEmpty() && statusBar()->currentMessage() == m_openFailureMessage)
+                statusBar()->clearMessage();
+            m_openFailureMessage.clear();
+            return;
+        }
+        // The box keeps its words; the device and the system's reason show
+        // beside it. Shown once the box is up: the widget under the mouse
+        // clears the status bar's message as the box takes the input.
+        m_openFailureMessage = m_connection.OpenFailure();
+        QTimer::singleShot(0, this, [this] { statusBar()->showMessage(m_openFailureMessage); });
+        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Cannot connect on ") + PortName(port));
     });
+}
+
+void TLogoAppForm::FindQvr1MenuItemClick()
+{
+    if (m_transfer->IsRunning())
+        return;
+    QStringList assigned;
+    for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
+        assigned << PortDevice(n);
+    const QList<PortProbe::Candidate> candidates =
+        PortProbe::Candidates(m_systemPorts ? m_systemPorts() : QList<PortProbe::SystemPort>(), assigned);
+    auto answers = std::make_shared<QList<PortProbe::Answer>>();
+    LineWorker *worker = m_worker.get();
+    const qint64 eachMs = CommandChannel::ExchangeBudgetMs(CommandChannel::Frame(ReadBack::VersionQuery));
+    // A job on the line like a transfer: it never runs beside one, and the
+    // port the window holds is asked through its own channel.
+    RunTransfer(
+        QStringLiteral("Find QVR-1"),
+        [candidates, answers, worker](CommandChannel &channel) {
+            PortProbe::ProbeLine line;
+            line.LineClock = &channel.GetClock();
+            line.OpenChannel = &channel;
+            line.Stop = [&channel] { return channel.IsCancelled(); };
+            // An exchange on the window's port counts itself.
+            line.OnAsked = [worker](const PortProbe::Answer &answer) {
+                if (!answer.OnOpenPort)
+                    worker->CountStep();
+            };
+            *answers = PortProbe::Probe(candidates, line);
+            return Result::Success();
+        },
+        int(candidates.size()), eachMs * candidates.size(),
+        [this, answers](const TransferEnd &end) {
+            if (end.Cancelled || !end.Status.Ok)
+                return;
+            // The port in use told its version as Get Version would have.
+            for (const PortProbe::Answer &answer : std::as_const(*answers)) {
+                if (answer.OnOpenPort && answer.Answered)
+                    m_connection.VersionReported(QString::fromLatin1(answer.Version), QTime::currentTime());
+            }
+            ShowFoundMixers(*answers);
+        });
+}
+
+void TLogoAppForm::ShowFoundMixers(const QList<PortProbe::Answer> &answers)
+{
+    auto line = [](const PortProbe::Answer &answer) {
+        return QStringLiteral("%1: %2").arg(PortProbe::Label(answer.Where), PortProbe::Outcome(answer));
+    };
+    QStringList tried;
+    int found = 0;
+    for (const PortProbe::Answer &answer : answers) {
+        tried << line(answer);
+        found += answer.Answered ? 1 : 0;
+    }
+
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Find QVR-1"), QString(), QMessageBox::Close, this);
+    box.setObjectName(QStringLiteral("FindQvr1Box"));
+    if (answers.isEmpty()) {
+        box.setText(QStringLiteral("No QVR-1 answered: there is no serial port to ask."));
+        box.exec();
+        return;
+    }
+    if (found == 0) {
+        box.setText(QStringLiteral("No QVR-1 answered on any port.\n\n") + tried.join(QLatin1Char('\n')));
+        box.exec();
+        return;
+    }
+
+    QStringList lines;
+    QStringList others;
+    QList<std::pair<QAbstractButton *, PortProbe::Answer>> uses;
+    for (const PortProbe::Answer &answer : answers) {
+        if (!answer.Answered) {
+            others << line(answer);
+            continue;
+        }
+        lines << line(answer) + (answer.OnOpenPort ? QStringLiteral(", the port in use") : QString());
+        if (answer.OnOpenPort)
+            continue;
+        QString caption;
+        if (answer.Where.Port != 0) {
+            // A device that one of COM1-COM4 already stands for: that port.
+            caption = QStringLiteral("Use ") + PortName(answer.Where.Port);
+        } else {
+#ifdef Q_OS_WIN
+            // There the port is its own name; only COM1-COM4 are in the menu.
+            continue;
+#else
+            const int checked = CheckedPort();
+            if (checked == 0)
+                continue;
+            caption = found == 1 ? QStringLiteral("Use on %1").arg(PortName(checked))
+                                 : QStringLiteral("Use %1 on %2").arg(answer.Where.Device, PortName(checked));
+#endif
+        }
+        uses << std::pair{box.addButton(caption, QMessageBox::AcceptRole), answer};
+    }
+    box.setText(QStringLiteral("The QVR-1 answered on:\n\n") + lines.join(QLatin1Char('\n')));
+    if (!others.isEmpty())
+        box.setInformativeText(QStringLiteral("Also asked:\n") + others.join(QLatin1Char('\n')));
+    box.exec();
+    for (const auto &[button, answer] : std::as_const(uses)) {
+        if (box.clickedButton() == button)
+            UseFoundPort(answer);
+    }
+}
+
+void TLogoAppForm::UseFoundPort(const PortProbe::Answer &answer)
+{
+    if (answer.Where.Port != 0) {
+        ComMenuItemClick(answer.Where.Port);
+        return;
+    }
+    // The checked port now stands for the device the mixer answered on.
+    const int checked = CheckedPort();
+    SetPortDevice(checked, answer.Where.Device);
+    ComMenuItemClick(checked);
 }
 
 void TLogoAppForm::PortDevicesMenuItemClick()
@@ -712,6 +876,8 @@ void TLogoAppForm::VersionButtonClick()
             }
             m_config.System.DeviceVersion = asked->System.DeviceVersion;
             SetTransferOutcomeText(Outcome::VersionWords(m_config.System.DeviceVersion));
+            m_connection.VersionReported(QString::fromLatin1(asked->System.DeviceVersion), QTime::currentTime());
+            ShowConnectionStatus();
         });
 }
 

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QString>
 
+#include "ConnectionStatus.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
+#include "PortProbe.h"
 #include "Result.h"
 
 class CommandChannel;
@@ -67,6 +69,9 @@ public:
     bool IsSkinOn() const;
     // The port whose Port menu item is checked, 1-4, or 0 when none is.
     int CheckedPort() const;
+    // Where Find QVR-1 learns the system's serial ports; by default from
+    // the system itself.
+    void SetSystemPorts(PortProbe::SystemPortLister lister) { m_systemPorts = std::move(lister); }
 
     TLogDlog &Log() { return *m_log; }
     TransferDialog &Transfer() { return *m_transfer; }
@@ -116,6 +121,10 @@ private:
     void ComMenuItemClick(int port);
     void ShowSkinMenuClick(bool checked);
     void PortDevicesMenuItemClick();
+    void FindQvr1MenuItemClick();
+    // Lists what answered Find QVR-1 and offers to use it.
+    void ShowFoundMixers(const QList<PortProbe::Answer> &answers);
+    void UseFoundPort(const PortProbe::Answer &answer);
     enum class EditCommand
     {
         Cut,
@@ -162,8 +171,9 @@ private:
     bool SaveConfigTo(const QString &path);
 
     void CheckPortItem(int port);
-    // Opens COM`port` on the line thread; `done` hears whether it opened.
-    void OpenPort(int port, std::function<void(bool opened)> done = {});
+    // Opens COM`port` on the line thread; `done` hears how that went.
+    void OpenPort(int port, std::function<void(const PortOpening &)> done = {});
+    void ShowConnectionStatus();
     static void ApplySkin(bool on);
     void PlaceOnFirstScreen();
 
@@ -187,4 +197,10 @@ private:
     QPointer<QMessageBox> m_errorLater;
     // In the status bar, beside the hints: it stays until the next transfer.
     QLabel *m_outcomeLabel = nullptr;
+    // The permanent part of the status bar: the port and the mixer on it.
+    QLabel *m_connectionLabel = nullptr;
+    ConnectionStatus m_connection;
+    // The message shown beside the last "Cannot connect on COMn".
+    QString m_openFailureMessage;
+    PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
 };

@@ -172,5 +172,5 @@ void TransferDialog::OnFinished(const Result &result)
     m_done = nullptr;
     if (done)
         done(end);
-    emit Ended();
+    emit Ended(end);
 }

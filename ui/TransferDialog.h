@@ -77,8 +77,8 @@ public:
     static QString SilenceText(int unansweredInRow);
 
 signals:
-    // After the continuation of a transfer has run.
-    void Ended();
+    // After the continuation of a transfer has run, with how it ended.
+    void Ended(const TransferEnd &end);
 
 private:
     void ShowProgress();

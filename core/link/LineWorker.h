@@ -65,6 +65,10 @@ public:
     bool IsBusy() const { return m_busy.load(); }
     // For a job that learns its length as it goes. Safe from any thread.
     void SetTotal(int total) { m_total.store(total); }
+    // Counts one step of the job under way towards Progress, as an exchange
+    // on the worker's own channel counts, for a step that is not one (asking
+    // another port on a line of the job's own). Line thread only.
+    void CountStep() { OnExchange(); }
 
 signals:
     // One line of the communication log, in its colour.

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +56,7 @@ private slots:
     void diffListsTheDifferences();
     void fileFailures_data();
     void fileFailures();
+    void portsListsTheAssignedDevices();
 
 private:
     QTemporaryDir m_dir;
@@ -90,6 +92,10 @@ void TestCtl::badUsage_data()
     QTest::newRow("unknown option") << QStringList{"key", "--port", "COM1", "--old", "1234"}
                                     << "unknown option --old";
     QTest::newRow("help for nothing") << QStringList{"help", "flash"} << "there is no subcommand \"flash\"";
+    QTest::newRow("ports takes no port") << QStringList{"ports", "--port", "COM1"} << "ports does not take --port";
+    QTest::newRow("only ports probes") << QStringList{"version", "--port", "auto", "--probe"}
+                                       << "version does not take --probe";
+    QTest::newRow("probe takes no value") << QStringList{"ports", "--probe", "COM1"} << "unexpected argument \"COM1\"";
 }
 
 void TestCtl::badUsage()
@@ -111,12 +117,14 @@ void TestCtl::help_data()
     QTest::newRow("--help") << QStringList{"--help"}
                             << QStringList{"export FILE.qvx", "show FILE.qvx", "diff A.qvx B.qvx", "send FILE.qvx",
                                            "read --port PORT -o OUT.qvx", "version", "set-defaults", "reset", "key",
-                                           "help SUBCOMMAND", "2 wrong usage"};
+                                           "ports [--probe]", "help SUBCOMMAND", "auto: the one port", "2 wrong usage"};
     QTest::newRow("help send") << QStringList{"help", "send"}
                                << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1"};
     QTest::newRow("key --help") << QStringList{"key", "--help"}
                                 << QStringList{"Usage: qvr1ctl key", "never taken from the command line"};
     QTest::newRow("help show") << QStringList{"help", "show"} << QStringList{"Usage: qvr1ctl show"};
+    QTest::newRow("help ports") << QStringList{"help", "ports"}
+                                << QStringList{"Usage: qvr1ctl ports [--probe]", "separated by tabs"};
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{"qvr1ctl " QVR1_VERSION "\n"};
 }
 
@@ -277,6 +285,27 @@ void TestCtl::fileFailures()
     QCOMPARE(run.ExitCode, 1);
     QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
+}
+
+// The installed tool lists what COM1-COM4 stand for among the system's
+// ports; without --probe it asks none of them.
+void TestCtl::portsListsTheAssignedDevices()
+{
+    {
+        QSettings settings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        settings.setValue(QStringLiteral("Devices/COM1"), QStringLiteral("tcp://127.0.0.1:4001"));
+        settings.setValue(QStringLiteral("Devices/COM2"), QString());
+        settings.setValue(QStringLiteral("Devices/COM3"), QStringLiteral("/dev/qvr1-not-here"));
+        settings.setValue(QStringLiteral("Devices/COM4"), QString());
+    }
+    const CtlRun run = RunCtl({"ports"});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(run.Err.isEmpty());
+    QVERIFY2(run.Out.startsWith("tcp://127.0.0.1:4001\tCOM1\t-\n/dev/qvr1-not-here\tCOM3\t-\n"), run.Out.constData());
+    for (const QByteArray &line : run.Out.split('\n').mid(2)) {
+        if (!line.isEmpty())
+            QCOMPARE(line.count('\t'), 2);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCtl)

@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "CtlRunner.h"
 #include "MixerSimulator.h"
 #include "PortNames.h"
+#include "PortProbe.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
 #include "SimulatorLine.h"
@@ -137,6 +139,41 @@ struct Mixer
     }
 };
 
+// Mixers on named devices, in virtual time, as `--port auto` finds them;
+// any other device does not open.
+struct Mixers
+{
+    VirtualClock Time;
+    std::map<QString, std::unique_ptr<MixerSimulator>> On;
+    QList<PortProbe::SystemPort> System;
+
+    MixerSimulator &Add(const QString &device, const QByteArray &version)
+    {
+        SimulatorOptions options;
+        options.Silent = version.isEmpty();
+        auto &mixer = On[device] = std::make_unique<MixerSimulator>(options);
+        if (!version.isEmpty())
+            mixer->SetVersion(version);
+        return *mixer;
+    }
+
+    CtlEnvironment Environment()
+    {
+        CtlEnvironment environment;
+        environment.OpenPort = [this](const QString &device, QString *error) -> std::unique_ptr<LinePort> {
+            const auto mixer = On.find(device);
+            if (mixer == On.end()) {
+                *error = QStringLiteral("No such file or directory");
+                return nullptr;
+            }
+            return std::make_unique<SimulatorLine>(*mixer->second, Time);
+        };
+        environment.LineClock = &Time;
+        environment.SystemPorts = [this] { return System; };
+        return environment;
+    }
+};
+
 // A terminal for the tool: its slave is what the tool gets as stdin and
 // stderr, the master is the installer's side of the screen and keyboard.
 class Terminal
@@ -229,6 +266,8 @@ private slots:
     void onATerminal();
     void portThatCannotBeOpened_data();
     void portThatCannotBeOpened();
+    void portAuto_data();
+    void portAuto();
 
 private:
     QTemporaryDir m_dir;
@@ -604,6 +643,55 @@ void TestCtlLine::portThatCannotBeOpened()
     // The system's reason follows the port.
     QVERIFY2(run.Err.trimmed().size() > message.size() + 15, run.Err.constData());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("no.qvx"))));
+}
+
+void TestCtlLine::portAuto_data()
+{
+    QTest::addColumn<QByteArray>("versionA");
+    QTest::addColumn<QByteArray>("versionB");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    // COM1 stands for /dev/qvr-a; the system lists /dev/qvr-b and
+    // /dev/qvr-c, which is not there. An empty version is a silent mixer.
+    const QByteArray missing = "/dev/qvr-c: cannot open: No such file or directory";
+    QTest::newRow("one answers") << QByteArray() << QByteArray("1.04") << 0 << QByteArray("1.04\n")
+                                 << QByteArray("qvr1ctl: the QVR-1 answered on /dev/qvr-b\n");
+    QTest::newRow("none answers")
+        << QByteArray() << QByteArray() << 1 << QByteArray()
+        << "qvr1ctl: --port auto: No QVR-1 answered. Ports tried: COM1 (/dev/qvr-a): no answer; "
+           "/dev/qvr-b: no answer; " + missing + "\n";
+    QTest::newRow("two answer")
+        << QByteArray("1.05") << QByteArray("1.04") << 1 << QByteArray()
+        << "qvr1ctl: --port auto: A QVR-1 answered on more than one port. Ports tried: COM1 (/dev/qvr-a): "
+           "QVR-1 V1.05; /dev/qvr-b: QVR-1 V1.04; " + missing + ". Name the one to use with --port\n";
+}
+
+void TestCtlLine::portAuto()
+{
+    QFETCH(QByteArray, versionA);
+    QFETCH(QByteArray, versionB);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    SetPortDevice(1, QStringLiteral("/dev/qvr-a"));
+    for (int n = 2; n <= 4; ++n)
+        SetPortDevice(n, QString());
+    Mixers mixers;
+    MixerSimulator &a = mixers.Add(QStringLiteral("/dev/qvr-a"), versionA);
+    MixerSimulator &b = mixers.Add(QStringLiteral("/dev/qvr-b"), versionB);
+    mixers.System = {{QStringLiteral("/dev/qvr-b"), QStringLiteral("USB adapter")},
+                     {QStringLiteral("/dev/qvr-c"), QString()}};
+
+    const CtlRun run = RunHere({"version", "--port", "auto"}, mixers.Environment());
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Out, out);
+    QCOMPARE(run.Err, err);
+    // Each was asked once; only the one found was asked again.
+    QCOMPARE(a.FramesReceived(), 1);
+    QCOMPARE(b.FramesReceived(), exitCode == 0 ? 2 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestCtlLine)

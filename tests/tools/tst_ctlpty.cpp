@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -6,8 +8,44 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "CtlProcess.h"
+#include "CtlRunner.h"
+#include "PtyPair.h"
 #include "SimulatorProcess.h"
 #include "TestFiles.h"
+
+namespace {
+
+QByteArray TakeAll(std::FILE *file)
+{
+    std::fflush(file);
+    std::rewind(file);
+    QByteArray bytes;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    std::fclose(file);
+    return bytes;
+}
+
+// The tool as main() runs it, on the real serial line and the real clock,
+// with the system's list of serial ports given: no serial device of this
+// machine is asked.
+CtlRun RunWithPorts(const QStringList &arguments, const QList<PortProbe::SystemPort> &system)
+{
+    CtlEnvironment environment;
+    environment.OpenPort = &CtlRunner::OpenLine;
+    environment.SystemPorts = [system] { return system; };
+    environment.Out = std::tmpfile();
+    environment.Err = std::tmpfile();
+    CtlRun run;
+    run.ExitCode = CtlRunner::Run(arguments, environment);
+    run.Out = TakeAll(environment.Out);
+    run.Err = TakeAll(environment.Err);
+    return run;
+}
+
+} // namespace
 
 // qvr1ctl as an installer runs it on a real serial line: the built tool
 // against qvr1sim on a pseudo-terminal, in real time. Everything else the
@@ -18,6 +56,7 @@ class TestCtlPty : public QObject
 
 private slots:
     void zoneAndVersionOverTheLine();
+    void portsAndAutoOnTwoLines();
 };
 
 // One zone goes out through a device path, its label in two pieces that
@@ -74,6 +113,50 @@ void TestCtlPty::zoneAndVersionOverTheLine()
     QVERIFY(OpenConfigFile(held, mixer));
     QCOMPARE(mixer.Outputs[2], file.Outputs[2]);
     QCOMPARE(mixer.Eq[2], file.Eq[2]);
+}
+
+// qvr1sim behind COM2, nothing behind COM1, which the system lists too.
+void TestCtlPty::portsAndAutoOnTwoLines()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    SimulatorProcess sim;
+    QVERIFY(sim.IsReady());
+    PtyPair silent;
+    QVERIFY(silent.IsValid());
+    {
+        QSettings settings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        settings.setValue(QStringLiteral("Devices/COM1"), silent.SlavePath());
+        settings.setValue(QStringLiteral("Devices/COM2"), sim.Device());
+        settings.setValue(QStringLiteral("Devices/COM3"), QString());
+        settings.setValue(QStringLiteral("Devices/COM4"), QString());
+    }
+    const QList<PortProbe::SystemPort> system{{silent.SlavePath(), QStringLiteral("USB serial adapter")}};
+    const QByteArray com1 = silent.SlavePath().toLocal8Bit() + "\tCOM1\tUSB serial adapter";
+    const QByteArray com2 = sim.Device().toLocal8Bit() + "\tCOM2\t-";
+
+    const CtlRun list = RunWithPorts({"ports"}, system);
+    QCOMPARE(list.ExitCode, 0);
+    QCOMPARE(list.Out, com1 + '\n' + com2 + '\n');
+    // Listing asks nothing.
+    QCOMPARE(silent.Receive(1, 300), QByteArray());
+
+    const CtlRun probe = RunWithPorts({"ports", "--probe"}, system);
+    QVERIFY2(probe.ExitCode == 0, probe.Err.constData());
+    QCOMPARE(probe.Out, com1 + "\tno answer\n" + com2 + "\tQVR-1 V1.05\n");
+    QCOMPARE(silent.Receive(8), QByteArray("<SY,VQ/>"));
+
+    const CtlRun version = RunWithPorts({"version", "--port", "auto"}, system);
+    QVERIFY2(version.ExitCode == 0, version.Err.constData());
+    QCOMPARE(version.Out, QByteArray("1.05\n"));
+    QCOMPARE(version.Err, "qvr1ctl: the QVR-1 answered on COM2 (" + sim.Device().toLocal8Bit() + ")\n");
+
+    // With the mixer gone nothing answers.
+    QVERIFY(sim.Stop());
+    const CtlRun none = RunWithPorts({"ports", "--probe"}, system);
+    QCOMPARE(none.ExitCode, 1);
+    QCOMPARE(none.Err, QByteArray("qvr1ctl: no QVR-1 answered on any port\n"));
 }
 
 QTEST_GUILESS_MAIN(TestCtlPty)

@@ -14,7 +14,11 @@ enum Option
     OptPort = 2,
     OptLog = 4,
     OptOnly = 8,
+    OptProbe = 16,
 };
+
+// The options that stand alone, without a value after them.
+constexpr int FlagOptions = OptProbe;
 
 struct Subcommand
 {
@@ -79,6 +83,15 @@ const QList<Subcommand> &Subcommands()
          "terminal, reads the three from its first three lines. A key has four\n"
          "characters, each from 1 to 8. Keys are never taken from the command line,\n"
          "where other users could see them, and the log shows them masked.\n"},
+        {"ports", CtlCommand::Ports, 0, OptProbe, 0, "ports [--probe]",
+         "Lists the serial ports of this system and the devices that COM1 ... COM4\n"
+         "stand for, one a line, in columns separated by tabs: the device, the COMn\n"
+         "that stands for it (or -) and the system's description of it (or -).\n"
+         "\n"
+         "With --probe each of them is asked for the mixer's software version, one\n"
+         "after the other, and a fourth column says what it gave: QVR-1 V1.05, no\n"
+         "answer, or why it cannot be opened. A network address is asked only when\n"
+         "one of COM1 ... COM4 stands for it. Exits 1 when no QVR-1 answers.\n"},
     };
     return list;
 }
@@ -94,7 +107,10 @@ const Subcommand *Find(const QString &name)
 
 const char *PortHelp =
     "PORT is COM1 ... COM4, the device each stands for set as in the\n"
-    "configuration program, or the path of a serial device such as /dev/ttyUSB0.\n"
+    "configuration program, the path of a serial device such as /dev/ttyUSB0,\n"
+    "a serial device server's tcp://HOST:PORT, or auto: the one port on which a\n"
+    "QVR-1 answers, of those that ports --probe asks; auto fails, naming the\n"
+    "ports tried, when none or more than one answers.\n"
     "--log LOG.txt writes the communication log to LOG.txt.\n";
 
 QString OptionName(Option option)
@@ -108,6 +124,8 @@ QString OptionName(Option option)
         return QStringLiteral("--log");
     case OptOnly:
         return QStringLiteral("--only");
+    case OptProbe:
+        return QStringLiteral("--probe");
     }
     return {};
 }
@@ -166,7 +184,7 @@ QString HelpText(const QString &topic)
             text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
         text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n") + QLatin1String(PortHelp)
                 + QStringLiteral("\nExit status: 0 done, 1 the mixer, the line or a file failed (or diff\n"
-                                 "found differences), 2 wrong usage.\n");
+                                 "found differences, or ports --probe no QVR-1), 2 wrong usage.\n");
         return text;
     }
     const Subcommand *s = Find(topic);
@@ -228,6 +246,8 @@ CtlParse Parse(const QStringList &arguments)
             option = OptLog;
         else if (arg == QLatin1String("--only"))
             option = OptOnly;
+        else if (arg == QLatin1String("--probe"))
+            option = OptProbe;
         else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("%1: unknown option %2").arg(first, arg));
         else {
@@ -241,6 +261,10 @@ CtlParse Parse(const QStringList &arguments)
         if (seen & option)
             return fail(QStringLiteral("%1: %2 given twice").arg(first, OptionName(option)));
         seen |= option;
+        if (option & FlagOptions) {
+            request.Probe = true;
+            continue;
+        }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
             return fail(QStringLiteral("%1: %2 needs a value").arg(first, arg));
         const QString value = arguments.at(++i);
@@ -263,6 +287,8 @@ CtlParse Parse(const QStringList &arguments)
                 ++i;
             break;
         }
+        case OptProbe:
+            break;
         }
     }
     if (request.Files.size() < sub->Files) {

@@ -24,6 +24,7 @@ enum class CtlCommand
     SetDefaults,
     Reset,
     Key,
+    Ports,
 };
 
 // The part of a configuration that `send --only` sends; the sequences are
@@ -44,10 +45,11 @@ struct CtlRequest
     QString HelpTopic;      // help SUBCOMMAND; empty for the overview
     QStringList Files;      // the .qvx files named
     QString Output;         // -o
-    QString Port;           // --port
+    QString Port;           // --port; "auto" for the one that answers
     QString LogFile;        // --log
     SendPart Only = SendPart::All;
     int OnlyPosition = -1;  // output position 0-11 or input position 0-7
+    bool Probe = false;     // ports --probe
 };
 
 struct CtlParse
@@ -59,6 +61,9 @@ struct CtlParse
 };
 
 namespace CtlArguments {
+
+// The PORT that stands for the one port on which a QVR-1 answers.
+inline constexpr const char *AutoPort = "auto";
 
 // `arguments` without the program name.
 CtlParse Parse(const QStringList &arguments);

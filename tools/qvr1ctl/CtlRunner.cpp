@@ -21,11 +21,12 @@
 #include "KeyPrompt.h"
 #include "LinePort.h"
 #include "LogFile.h"
-#include "Outcome.h"
-#include "PortNames.h"
-#include "ReadBack.h"
 #include "LineDevicePort.h"
+#include "Outcome.h"
 #include "PortAccessHint.h"
+#include "PortNames.h"
+#include "PortProbe.h"
+#include "ReadBack.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
@@ -141,6 +142,25 @@ QString PortLabel(const QString &port)
     return device == port ? port : QStringLiteral("%1 (%2)").arg(port.toUpper(), device);
 }
 
+// Where the probe asks: the system's serial ports and COM1-COM4's devices.
+QList<PortProbe::Candidate> ProbeCandidates(const CtlEnvironment &environment)
+{
+    QStringList assigned;
+    for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
+        assigned << PortDevice(n);
+    const QList<PortProbe::SystemPort> system =
+        environment.SystemPorts ? environment.SystemPorts() : PortProbe::SystemPorts();
+    return PortProbe::Candidates(system, assigned);
+}
+
+PortProbe::ProbeLine ProbeLineOf(const CtlEnvironment &environment, Clock &clock)
+{
+    PortProbe::ProbeLine line;
+    line.Open = environment.OpenPort;
+    line.LineClock = &clock;
+    return line;
+}
+
 // The port, the clock, the channel and the log of one subcommand that talks
 // to the mixer.
 class Line
@@ -150,6 +170,8 @@ public:
         : m_request(request)
         , m_environment(environment)
         , m_clock(environment.LineClock ? environment.LineClock : &m_ownClock)
+        , m_device(request.Port)
+        , m_label(PortLabel(request.Port))
     {
     }
 
@@ -174,11 +196,15 @@ public:
             if (Result opened = m_log.Open(m_request.LogFile); !opened)
                 return opened;
         }
+        if (m_request.Port == QLatin1String(CtlArguments::AutoPort)) {
+            if (Result found = FindMixer(); !found)
+                return found;
+        }
         QString reason;
         if (m_environment.OpenPort)
-            m_port = m_environment.OpenPort(m_request.Port, &reason);
+            m_port = m_environment.OpenPort(m_device, &reason);
         if (!m_port) {
-            QString message = QStringLiteral("Cannot connect on %1: %2").arg(PortLabel(m_request.Port), reason);
+            QString message = QStringLiteral("Cannot connect on %1: %2").arg(m_label, reason);
             if (const QString hint = PortAccessHint(reason); !hint.isEmpty())
                 message += QStringLiteral("; ") + hint;
             return Result::Failure(message);
@@ -193,11 +219,13 @@ public:
 
     CommandChannel &Channel() { return *m_channel; }
     Clock &LineClock() { return *m_clock; }
+    // The port it opened, as the messages name it.
+    QString Label() const { return m_label; }
 
     // "COM1 (/dev/ttyS0): ..." so that every message names the line.
     QString About(const QString &message) const
     {
-        return QStringLiteral("%1: %2").arg(PortLabel(m_request.Port), OneLine(message));
+        return QStringLiteral("%1: %2").arg(m_label, OneLine(message));
     }
 
     void Watch(Progress &progress)
@@ -208,10 +236,29 @@ public:
 private:
     using Handler = void (*)(int);
 
+    // "--port auto": the one port on which a QVR-1 answers the version query.
+    Result FindMixer()
+    {
+        const QList<PortProbe::Answer> answers =
+            PortProbe::Probe(ProbeCandidates(m_environment), ProbeLineOf(m_environment, *m_clock));
+        QString error;
+        const PortProbe::Answer *found = PortProbe::OnlyAnswer(answers, &error);
+        if (!found) {
+            if (std::count_if(answers.begin(), answers.end(), [](const auto &a) { return a.Answered; }) > 1)
+                error += QStringLiteral(". Name the one to use with --port");
+            return Result::Failure(QStringLiteral("--port auto: ") + error);
+        }
+        m_device = found->Where.Device;
+        m_label = PortProbe::Label(found->Where);
+        return Result::Success();
+    }
+
     const CtlRequest &m_request;
     const CtlEnvironment &m_environment;
     SteadyClock m_ownClock;
     Clock *m_clock;
+    QString m_device;
+    QString m_label;
     LogFile m_log;
     std::unique_ptr<LinePort> m_port;
     std::unique_ptr<CommandChannel> m_channel;
@@ -294,6 +341,8 @@ public:
             return OneCommand([](CommandChannel &c, TransferReport *r) { return Transfers::ResetMixer(c, r); });
         case CtlCommand::Key:
             return Key();
+        case CtlCommand::Ports:
+            return Ports();
         }
         return ExitUsage;
     }
@@ -320,7 +369,40 @@ private:
         const Result opened = line.Open();
         if (!opened)
             Err(opened.Message);
+        else if (m_request.Port == QLatin1String(CtlArguments::AutoPort))
+            Err(QStringLiteral("the QVR-1 answered on %1").arg(line.Label()));
         return opened.Ok;
+    }
+
+    int Ports()
+    {
+        const QList<PortProbe::Candidate> candidates = ProbeCandidates(m_environment);
+        auto row = [](const PortProbe::Candidate &c) {
+            const QString dash = QStringLiteral("-");
+            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash,
+                               c.Description.isEmpty() ? dash : OneLine(c.Description)}
+                .join(QLatin1Char('\t'));
+        };
+        if (!m_request.Probe) {
+            for (const PortProbe::Candidate &candidate : candidates)
+                Out(row(candidate) + QLatin1Char('\n'));
+            return ExitOk;
+        }
+        SteadyClock realTime;
+        PortProbe::ProbeLine line =
+            ProbeLineOf(m_environment, m_environment.LineClock ? *m_environment.LineClock : realTime);
+        // Each line as soon as its port has answered or not: a port that
+        // cannot be reached may take seconds.
+        line.OnAsked = [this, &row](const PortProbe::Answer &answer) {
+            Out(row(answer.Where) + QLatin1Char('\t') + PortProbe::Outcome(answer) + QLatin1Char('\n'));
+        };
+        const QList<PortProbe::Answer> answers = PortProbe::Probe(candidates, line);
+        if (std::none_of(answers.begin(), answers.end(), [](const PortProbe::Answer &a) { return a.Answered; })) {
+            Err(candidates.isEmpty() ? QStringLiteral("there is no serial port to ask")
+                                     : QStringLiteral("no QVR-1 answered on any port"));
+            return ExitFailed;
+        }
+        return ExitOk;
     }
 
     int Show()
@@ -501,13 +583,7 @@ private:
 
 std::unique_ptr<LinePort> OpenLine(const QString &port, QString *error)
 {
-    auto line = std::make_unique<LineDevicePort>();
-    if (!line->OpenDevice(port)) {
-        if (error)
-            *error = line->OpenError();
-        return nullptr;
-    }
-    return line;
+    return PortProbe::OpenLine(port, error);
 }
 
 int Run(const QStringList &arguments, const CtlEnvironment &environment)

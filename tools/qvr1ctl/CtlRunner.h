@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "LinePort.h"
+#include "PortProbe.h"
 
 class Clock;
 
@@ -24,6 +25,9 @@ struct CtlEnvironment
     std::function<std::unique_ptr<LinePort>(const QString &port, QString *error)> OpenPort;
     // The line's clock (not owned); null for the real one.
     Clock *LineClock = nullptr;
+    // The serial ports the system lists, for `ports` and `--port auto`;
+    // null for the system's own list.
+    PortProbe::SystemPortLister SystemPorts;
     std::FILE *Out = stdout;  // results
     std::FILE *Err = stderr;  // messages, progress and the key prompts
     int In = STDIN_FILENO;    // where the keys are read from

@@ -1,0 +1,85 @@
+#include "ConnectionStatus.h"
+
+#include "PortAccessHint.h"
+#include "PortNames.h"
+#include "TransferDialog.h"
+
+namespace {
+
+QString HoursMinutes(const QTime &at)
+{
+    return at.toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace
+
+void ConnectionStatus::PortOpened(const PortOpening &opening)
+{
+    m_portKnown = true;
+    m_port = opening;
+    m_mixer = Mixer::Unknown;
+    m_version.clear();
+}
+
+void ConnectionStatus::TransferEnded(const TransferEnd &end, const QTime &at)
+{
+    if (end.Sent <= 0)
+        return;
+    // A refusal is an answer too: the mixer is there and took the line.
+    m_mixer = end.Answered + end.Refused > 0 ? Mixer::Answered : Mixer::Silent;
+    m_at = at;
+}
+
+void ConnectionStatus::VersionReported(const QString &version, const QTime &at)
+{
+    m_version = version;
+    m_mixer = Mixer::Answered;
+    m_at = at;
+}
+
+QString ConnectionStatus::PortText() const
+{
+    const QString name = PortName(m_port.Port);
+    if (m_port.Device.isEmpty() || m_port.Device.compare(name, Qt::CaseInsensitive) == 0)
+        return name;
+    return QStringLiteral("%1 (%2)").arg(name, m_port.Device);
+}
+
+QString ConnectionStatus::Reason() const
+{
+    QString reason = m_port.Reason;
+    if (const QString hint = PortAccessHint(reason); !hint.isEmpty())
+        reason += QStringLiteral("; ") + hint;
+    return reason;
+}
+
+QString ConnectionStatus::Text() const
+{
+    if (!m_portKnown)
+        return {};
+    // Whatever a transfer did meanwhile, a port that is not open is the news.
+    if (!m_port.Opened) {
+        const QString reason = Reason();
+        return PortText() + QStringLiteral(": cannot open") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    }
+    switch (m_mixer) {
+    case Mixer::Unknown:
+        return PortText();
+    case Mixer::Answered: {
+        const QString mixer = m_version.isEmpty() ? QStringLiteral("QVR-1") : QStringLiteral("QVR-1 V") + m_version;
+        return QStringLiteral("%1: %2, answered %3").arg(PortText(), mixer, HoursMinutes(m_at));
+    }
+    case Mixer::Silent:
+        return QStringLiteral("%1: no answer at %2").arg(PortText(), HoursMinutes(m_at));
+    }
+    return PortText();
+}
+
+QString ConnectionStatus::OpenFailure() const
+{
+    if (!m_portKnown || m_port.Opened)
+        return {};
+    const QString reason = Reason();
+    return QStringLiteral("Cannot connect on ") + PortText()
+           + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+struct TransferEnd;
+
+// How an open of COM1-COM4 ended, as the line thread saw it.
+struct PortOpening
+{
+    int Port = 0; // 1-4
+    bool Opened = false;
+    // What the port stands for (a device path, a device server's address,
+    // or COMn itself where that is the device); may be empty.
+    QString Device;
+    // Why it did not open, in the system's words.
+    QString Reason;
+};
+
+// The words of the status bar's connection part: the port in use, its
+// device, and what is known of the mixer on it, from what the program did
+// anyway (opening the port, transfers, Get Version); nothing is sent to
+// learn more. The window feeds it and shows Text().
+class ConnectionStatus
+{
+public:
+    // "COM1 (/dev/ttyUSB0)", or "COM2 (/dev/ttyS1): cannot open: Permission
+    // denied" with the dialout hint. What was known of the mixer goes: it
+    // may be another one.
+    void PortOpened(const PortOpening &opening);
+    // A transfer on the port in use ended at `at` (local time): a reply to
+    // any of its commands means the mixer is there, none that it is not.
+    // A transfer that sent nothing changes nothing.
+    void TransferEnded(const TransferEnd &end, const QTime &at);
+    // Get Version had the mixer's answer.
+    void VersionReported(const QString &version, const QTime &at);
+
+    // Empty until the first open has ended.
+    QString Text() const;
+    // After a failed open, the message beside "Cannot connect on COMn":
+    // "Cannot connect on COM2 (tcp://10.1.2.3:4001): connection refused".
+    // Empty while the port is open.
+    QString OpenFailure() const;
+
+private:
+    enum class Mixer
+    {
+        Unknown,
+        Answered,
+        Silent,
+    };
+
+    QString PortText() const;
+    QString Reason() const;
+
+    bool m_portKnown = false;
+    PortOpening m_port;
+    Mixer m_mixer = Mixer::Unknown;
+    QString m_version;
+    QTime m_at;
+};
