@@ -817,7 +817,7 @@ void TLogoAppForm::CompareItemClick()
 {
     ReadWholeMixer(QStringLiteral("Compare with Mixer"), [this](const DeviceConfig &read) {
         ShowComparison(QStringLiteral("Compare with Mixer"), QStringLiteral("The QVR-1 holds what the pages show."),
-                       QStringLiteral("The QVR-1 differs from the pages in %n setting(s):"), m_config, read);
+                       QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read);
     });
 }
 
@@ -825,7 +825,7 @@ void TLogoAppForm::VerifyAfterSend(const DeviceConfig &sent)
 {
     ReadWholeMixer(QStringLiteral("Verify"), [this, sent](const DeviceConfig &read) {
         ShowComparison(QStringLiteral("Verify"), QStringLiteral("The QVR-1 holds exactly what was sent."),
-                       QStringLiteral("The QVR-1 does not hold what was sent, in %n setting(s):"), sent, read);
+                       QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read);
     });
 }
 
@@ -834,8 +834,9 @@ void TLogoAppForm::ShowComparison(const QString &title, const QString &same, con
 {
     const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
     const QStringList differences = ConfigReport::MixerDiffLines(compared, read, early);
-    QString summary = differences.isEmpty() ? same : QString(different).replace(QStringLiteral("%n setting(s)"),
-        differences.size() == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(differences.size()));
+    const QString count = differences.size() == 1 ? QStringLiteral("1 setting")
+                                                  : QStringLiteral("%1 settings").arg(differences.size());
+    QString summary = differences.isEmpty() ? same : different.arg(count);
     if (early)
         summary += QStringLiteral("\nThis QVR-1 (version %1) cannot report its names, mic gates and paging mic "
                                   "attenuation; they are not compared.")

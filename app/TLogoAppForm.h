@@ -179,6 +179,7 @@ private:
     void VerifyAfterSend(const DeviceConfig &sent);
     // Where `compared` (the pages, or what was sent) and `read` differ, with
     // the ways out: take the mixer's values, send the changes, or close.
+    // `same` heads an empty list, `different` ("... in %1:") one that is not.
     void ShowComparison(const QString &title, const QString &same, const QString &different,
                         const DeviceConfig &compared, const DeviceConfig &read);
 
