@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -28,11 +29,15 @@
 #include <QVariant>
 
 #include "AboutBox.h"
+#include "Backups.h"
+#include "Choices.h"
 #include "CloseDialog.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
+#include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
+#include "ConfigReport.h"
 #include "HelpForm.h"
 #include "InstallerKey.h"
 #include "LinePort.h"
@@ -113,6 +118,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     InitResources();
     m_ui->setupUi(this);
     m_ui->MainLayout->insertWidget(0, m_pages, 1);
+    m_mixerStateLabel = new QLabel(this);
+    m_mixerStateLabel->setObjectName(QStringLiteral("MixerStateLabel"));
+    statusBar()->addPermanentWidget(m_mixerStateLabel);
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
     // Hints show as tooltips and, through the status bar, as status tips.
@@ -137,6 +145,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
     connect(m_ui->FileNewItem, &QAction::triggered, this, &TLogoAppForm::FileNewItemClick);
     connect(m_ui->FileOpenItem, &QAction::triggered, this, &TLogoAppForm::FileOpenItemClick);
+    connect(m_ui->FileOpenBackupItem, &QAction::triggered, this, &TLogoAppForm::FileOpenBackupItemClick);
+    connect(m_ui->SendChangesItem, &QAction::triggered, this, &TLogoAppForm::SendChangesButtonClick);
+    connect(m_ui->CompareItem, &QAction::triggered, this, &TLogoAppForm::CompareItemClick);
     connect(m_ui->FileExportItem, &QAction::triggered, this, &TLogoAppForm::FileExportItemClick);
     connect(m_ui->FileExportAsItem, &QAction::triggered, this, &TLogoAppForm::FileExportAsItemClick);
     connect(m_ui->FileSaveItem, &QAction::triggered, this, &TLogoAppForm::FileSaveItemClick);
@@ -147,6 +158,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     const std::pair<QPushButton *, void (TLogoAppForm::*)()> buttons[] = {
         {m_ui->VersionButton, &TLogoAppForm::VersionButtonClick},
         {m_ui->SendButton, &TLogoAppForm::SendButtonClick},
+        {m_ui->SendChangesButton, &TLogoAppForm::SendChangesButtonClick},
         {m_ui->ReadQvr1Button, &TLogoAppForm::ReadQvr1ButtonClick},
         {m_ui->SetDefaultButton, &TLogoAppForm::SetDefaultButtonClick},
         {m_ui->ResetButton, &TLogoAppForm::ResetButtonClick},
@@ -260,6 +272,8 @@ void TLogoAppForm::MarkModified()
     setWindowTitle(BaseCaption + QStringLiteral(" *"));
     m_ui->FileSaveItem->setEnabled(true);
     m_ui->FileSaveAsItem->setEnabled(true);
+    // Every change on the user's behalf comes through here or ClearModified.
+    ShowMixerState();
 }
 
 void TLogoAppForm::ClearModified()
@@ -268,6 +282,7 @@ void TLogoAppForm::ClearModified()
     setWindowTitle(BaseCaption);
     m_ui->FileSaveItem->setEnabled(false);
     m_ui->FileSaveAsItem->setEnabled(false);
+    ShowMixerState();
 }
 
 void TLogoAppForm::LoadWindowSettings()
@@ -373,6 +388,8 @@ void TLogoAppForm::ComMenuItemClick(int port)
 {
     // The check mark stays on the chosen item whether or not it opens.
     CheckPortItem(port);
+    // Another port may lead to another mixer.
+    ForgetMixerState();
     OpenPort(port, [this, port](const PortOpening &opening) {
         if (opening.Opened) {
             if (!m_openFailureMessage.isEmpty() && statusBar()->currentMessage() == m_openFailureMessage)
@@ -664,7 +681,7 @@ void TLogoAppForm::RunTransfer(const QString &title, const LineJob &job, int tot
     });
 }
 
-void TLogoAppForm::RunReportedTransfer(const QString &title, const ReportedJob &job, bool planned, Then then)
+void TLogoAppForm::RunReportedTransfer(const QString &title, const ReportedJob &job, bool planned, ReportThen then)
 {
     if (m_transfer->IsRunning())
         return;
@@ -686,20 +703,23 @@ void TLogoAppForm::RunReportedTransfer(const QString &title, const ReportedJob &
         [this, title, report, then = std::move(then)](const TransferEnd &end) {
             ShowOutcome(title, Outcome::Judge(*report, end.Status), report->Sent() > 0);
             if (then)
-                then(end);
+                then(end, *report);
         });
 }
 
 void TLogoAppForm::SendConfig(const QString &title, const ConfigTransfer &transfer, Then then)
 {
+    auto sent = std::make_shared<const DeviceConfig>(m_config);
     RunReportedTransfer(
         title,
-        [config = m_config, transfer](CommandChannel &channel, TransferReport *report) {
-            return transfer(channel, config, report);
-        },
-        true, std::move(then));
+        [sent, transfer](CommandChannel &channel, TransferReport *report) { return transfer(channel, *sent, report); },
+        true, [this, sent, then = std::move(then)](const TransferEnd &end, const TransferReport &report) {
+            m_mixer.SendEnded(report, *sent);
+            ShowMixerState();
+            if (then)
+                then(end);
+        });
 }
-
 void TLogoAppForm::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent)
 {
     SetTransferOutcomeText(outcome.Words);
@@ -760,12 +780,41 @@ void TLogoAppForm::SendButtonClick()
     if (m_transfer->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
         return;
     // Send All leaves the window enabled, whatever it was before.
+    const bool verify = m_sendDlg->Verify();
     SendConfig(
         QStringLiteral("Send All"),
         [](CommandChannel &channel, const DeviceConfig &config, TransferReport *report) {
             return Transfers::SendAll(channel, config, ModeSend, report);
         },
-        [this](const TransferEnd &) { setEnabled(true); });
+        [this, verify, sent = m_config](const TransferEnd &end) {
+            setEnabled(true);
+            if (verify && end.Status.Ok && !end.Cancelled)
+                VerifyAfterSend(sent);
+        });
+}
+
+void TLogoAppForm::SendChangesButtonClick()
+{
+    if (m_transfer->IsRunning())
+        return;
+    const MixerState known = m_mixer;
+    const DeviceConfig config = m_config;
+    const Transfers::TransferPlan plan = Transfers::Plan(
+        [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); });
+    if (plan.Check.Ok && plan.Commands == 0) {
+        SetTransferOutcomeText(QStringLiteral("The QVR-1 already holds these settings."));
+        return;
+    }
+    const bool verify = m_sendDlg->Verify();
+    SendConfig(
+        QStringLiteral("Send Changes"),
+        [known](CommandChannel &channel, const DeviceConfig &sent, TransferReport *report) {
+            return Transfers::SendChanges(channel, sent, known, report);
+        },
+        [this, verify, config](const TransferEnd &end) {
+            if (verify && end.Status.Ok && !end.Cancelled)
+                VerifyAfterSend(config);
+        });
 }
 
 void TLogoAppForm::SendOutputButtonClick()
@@ -812,16 +861,26 @@ void TLogoAppForm::SendSystemButtonClick()
 
 void TLogoAppForm::SetDefaultButtonClick()
 {
+    // The mixer loads its defaults at a later power-up in "Default" mode, so
+    // what it holds then is not known.
     RunReportedTransfer(
         QStringLiteral("Set Defaults"),
-        [](CommandChannel &channel, TransferReport *report) { return Transfers::SetDefaults(channel, report); }, true);
+        [](CommandChannel &channel, TransferReport *report) { return Transfers::SetDefaults(channel, report); }, true,
+        [this](const TransferEnd &, const TransferReport &report) {
+            if (report.Sent() > 0)
+                ForgetMixerState();
+        });
 }
 
 void TLogoAppForm::ResetButtonClick()
 {
     RunReportedTransfer(
         QStringLiteral("Reset QVR1"),
-        [](CommandChannel &channel, TransferReport *report) { return Transfers::ResetMixer(channel, report); }, true);
+        [](CommandChannel &channel, TransferReport *report) { return Transfers::ResetMixer(channel, report); }, true,
+        [this](const TransferEnd &, const TransferReport &report) {
+            if (report.Sent() > 0)
+                ForgetMixerState();
+        });
 }
 
 void TLogoAppForm::SendKeyButtonClick()
@@ -886,14 +945,69 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     // A complete read-back replaces every page, unsaved edits included.
     if (m_transfer->IsRunning() || !ConfirmReplaceConfig())
         return;
-    // The read fills a copy; only a complete read-back replaces what the
-    // pages show.
+    ReadWholeMixer(QStringLiteral("Read QVR1"), [this](const DeviceConfig &read) {
+        m_config = read;
+        ShowOutputSettings();
+        ShowInputSettings();
+        ShowSystemSettings();
+        MarkModified();
+    });
+}
+
+// --- What the mixer holds -------------------------------------------------
+
+void TLogoAppForm::ShowMixerState()
+{
+    if (!m_mixerStateLabel)
+        return;
+    QStringList outputs;
+    QStringList inputs;
+    QStringList differing;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        QString note;
+        if (!m_mixer.IsKnown(part))
+            note = QStringLiteral("What the QVR-1 holds here is not known");
+        else if (m_mixer.Differs(m_config, part))
+            note = QStringLiteral("Differs from what the QVR-1 holds");
+        switch (part.Kind) {
+        case ConfigPart::Kind::Output:
+            outputs << note;
+            if (!note.isEmpty())
+                differing << Choices::Outputs().at(part.Position);
+            break;
+        case ConfigPart::Kind::Input:
+            inputs << note;
+            if (!note.isEmpty())
+                differing << Choices::Inputs().at(part.Position);
+            break;
+        case ConfigPart::Kind::System:
+            if (!note.isEmpty())
+                differing << QStringLiteral("the system settings");
+            break;
+        }
+    }
+    m_pages->ShowMixerMarks(outputs, inputs);
+    m_mixerStateLabel->setText(m_mixer.Summary(m_config));
+    m_mixerStateLabel->setToolTip(m_mixer.AnyKnown() ? differing.join(QStringLiteral(", ")) : QString());
+}
+
+void TLogoAppForm::ForgetMixerState()
+{
+    m_mixer.Forget();
+    ShowMixerState();
+}
+
+void TLogoAppForm::ReadWholeMixer(const QString &title, ReadDone done)
+{
+    if (m_transfer->IsRunning())
+        return;
+    // The read fills a copy; only a complete read-back is handed on.
     auto target = std::make_shared<DeviceConfig>(m_config);
     auto outcome = std::make_shared<ReadBack::ReadAllResult>();
     LineWorker *worker = m_worker.get();
     const int expected = ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion);
     StartTransfer(
-        QStringLiteral("Read QVR1"),
+        title,
         [this, target, outcome, worker](CommandChannel &channel) {
             *outcome = ReadBack::ReadAll(
                 channel, *target, [worker](int total) { worker->SetTotal(total); }, ReadBack::ReadOptions(),
@@ -904,29 +1018,87 @@ void TLogoAppForm::ReadQvr1ButtonClick()
             return outcome->Status;
         },
         expected > 1 ? expected : ReadBack::CurrentDeviceCommands, -1,
-        [this, target, outcome](const TransferEnd &end) {
+        [this, title, target, outcome, done = std::move(done)](const TransferEnd &end) {
+            // The version the mixer did report stays known, however the rest went.
+            m_config.System.DeviceVersion = target->System.DeviceVersion;
             if (!end.Status.Ok) {
-                // The version the mixer did report stays known, nothing else changes.
-                m_config.System.DeviceVersion = target->System.DeviceVersion;
+                // What the read did reach, an early mixer's attenuation
+                // among it, leaves nothing known about the rest.
+                ForgetMixerState();
                 if (outcome->Cancelled || end.Cancelled)
                     SetTransferOutcomeText(end.Status.Message);
                 else
                     AfterErrorLater([this, message = end.Status.Message] { ShowError(message); });
                 return;
             }
-            m_config = *target;
-            ShowOutputSettings();
-            ShowInputSettings();
-            ShowSystemSettings();
-            MarkModified();
-            SetTransferOutcomeText(Outcome::ReadBackWords(end.Answered, end.Sent));
+            m_mixer.ReadComplete(*target);
+            KeepBackup(*target);
+            ShowMixerState();
+            SetTransferOutcomeText(Outcome::ReadBackWords(title, end.Answered, end.Sent));
+            done(*target);
         });
+}
+
+void TLogoAppForm::KeepBackup(const DeviceConfig &read)
+{
+    const int port = CheckedPort();
+    const Result kept = Backups::Write(read, port != 0 ? PortName(port) : QString());
+    // The read itself has not failed: the user only learns there is no copy.
+    if (!kept)
+        statusBar()->showMessage(kept.Message);
+}
+
+void TLogoAppForm::CompareItemClick()
+{
+    ReadWholeMixer(QStringLiteral("Compare with Mixer"), [this](const DeviceConfig &read) {
+        ShowComparison(QStringLiteral("Compare with Mixer"), QStringLiteral("The QVR-1 holds what the pages show."),
+                       QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read);
+    });
+}
+
+void TLogoAppForm::VerifyAfterSend(const DeviceConfig &sent)
+{
+    ReadWholeMixer(QStringLiteral("Verify"), [this, sent](const DeviceConfig &read) {
+        ShowComparison(QStringLiteral("Verify"), QStringLiteral("The QVR-1 holds exactly what was sent."),
+                       QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read);
+    });
+}
+
+void TLogoAppForm::ShowComparison(const QString &title, const QString &same, const QString &different,
+                                  const DeviceConfig &compared, const DeviceConfig &read)
+{
+    const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+    const QStringList differences = ConfigReport::MixerDiffLines(compared, read, early);
+    const QString count = differences.size() == 1 ? QStringLiteral("1 setting")
+                                                  : QStringLiteral("%1 settings").arg(differences.size());
+    QString summary = differences.isEmpty() ? same : different.arg(count);
+    if (early)
+        summary += QStringLiteral("\nThis QVR-1 (version %1) cannot report its names, mic gates and paging mic "
+                                  "attenuation; they are not compared.")
+                       .arg(QString::fromLatin1(read.System.DeviceVersion));
+    TCompareDlg dialog(this);
+    dialog.setWindowTitle(title);
+    dialog.SetComparison(summary, differences);
+    switch (dialog.exec()) {
+    case TCompareDlg::TakeMixerValues:
+        m_config = read;
+        ShowOutputSettings();
+        ShowInputSettings();
+        ShowSystemSettings();
+        MarkModified();
+        break;
+    case TCompareDlg::SendPageValues:
+        SendChangesButtonClick();
+        break;
+    default:
+        break;
+    }
 }
 
 // --- The File menu --------------------------------------------------------
 
 QString TLogoAppForm::PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
-                               const QString &preset)
+                               const QString &preset, const QString &folder)
 {
     // The program's own dialog, so the skin reaches it as it does every
     // other window of the program.
@@ -939,6 +1111,8 @@ QString TLogoAppForm::PickFile(const char *dialogName, bool save, const QString 
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(defaultSuffix);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     if (!preset.isEmpty())
         dialog.selectFile(preset);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -970,6 +1144,27 @@ void TLogoAppForm::FileOpenItemClick()
     if (path.isEmpty())
         return;
     m_openPath = path;
+    if (OpenConfigFrom(path))
+        ConfigFileName = path;
+}
+
+void TLogoAppForm::FileOpenBackupItemClick()
+{
+    if (!ConfirmReplaceConfig())
+        return;
+    const QString folder = Backups::Folder();
+    QDir().mkpath(folder);
+    const QString path = PickFile("OpenDialog", false, QStringLiteral("QVR Config File (*.qvx)"), QStringLiteral("txt"),
+                                  QString(), folder);
+    if (path.isEmpty())
+        return;
+    // Without its file name: a Save must not write over the record of a read.
+    if (OpenConfigFrom(path))
+        ConfigFileName.clear();
+}
+
+bool TLogoAppForm::OpenConfigFrom(const QString &path)
+{
     ConfigLines.clear();
     DeviceConfig loaded;
     QByteArrayList lines;
@@ -978,9 +1173,8 @@ void TLogoAppForm::FileOpenItemClick()
         // A file that is refused leaves the configuration, and the file name
         // a later Save writes to, as they were.
         ShowError(opened.Message);
-        return;
+        return false;
     }
-    ConfigFileName = path;
     ConfigLines = lines;
     m_config = loaded;
     m_state.SelectedOutput = 0;
@@ -989,6 +1183,7 @@ void TLogoAppForm::FileOpenItemClick()
     ShowInputSettings();
     ShowSystemSettings();
     ClearModified();
+    return true;
 }
 
 bool TLogoAppForm::SaveConfigTo(const QString &path)

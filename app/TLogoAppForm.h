@@ -12,6 +12,7 @@
 #include "ConnectionStatus.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
+#include "MixerState.h"
 #include "PortProbe.h"
 #include "Result.h"
 
@@ -92,10 +93,20 @@ public:
     void SendKeyButtonClick();
     void VersionButtonClick();
     void ReadQvr1ButtonClick();
+    // Only what the mixer is not known to hold; "The QVR-1 already holds
+    // these settings." in the status bar when that is nothing.
+    void SendChangesButtonClick();
+    // Reads the mixer into a copy and lists where it differs from the pages.
+    void CompareItemClick();
+
+    // What the mixer is known to hold, part by part.
+    const MixerState &Mixer() const { return m_mixer; }
 
     // The File menu.
     void FileNewItemClick();
     void FileOpenItemClick();
+    // The Open dialog in the folder of the backups of every read.
+    void FileOpenBackupItemClick();
     void FileExportItemClick();
     void FileExportAsItemClick();
     void FileSaveItemClick();
@@ -149,10 +160,13 @@ private:
     // wrong or was cancelled part way, in a box. With `planned`, the commands
     // and the time are found by planning the transfer first, so a value that
     // cannot be sent stops it before its first command.
+    // `then` gets the report as well, filled on the line thread.
     using ReportedJob = std::function<Result(CommandChannel &, TransferReport *)>;
-    void RunReportedTransfer(const QString &title, const ReportedJob &job, bool planned, Then then = {});
+    using ReportThen = std::function<void(const TransferEnd &, const TransferReport &)>;
+    void RunReportedTransfer(const QString &title, const ReportedJob &job, bool planned, ReportThen then = {});
     // A send of the configuration as it is now: the line thread works on a
     // copy, so the pages stay free to change once the transfer is over.
+    // What the mixer then holds follows from the report the transfer fills.
     using ConfigTransfer = std::function<Result(CommandChannel &, const DeviceConfig &, TransferReport *)>;
     void SendConfig(const QString &title, const ConfigTransfer &transfer, Then then = {});
     void ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent);
@@ -167,8 +181,30 @@ private:
     bool Ask(const QString &question, bool withCancel = false);
     // Picks a file through the program's own file dialog; empty when cancelled.
     QString PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
-                     const QString &preset);
+                     const QString &preset, const QString &folder = QString());
+    // Replaces the configuration with the file's; false, said, when refused.
+    bool OpenConfigFrom(const QString &path);
     bool SaveConfigTo(const QString &path);
+
+    // --- What the mixer holds ---
+    // The marks on the pages and the status bar's count, after any change
+    // of the configuration or of what the mixer is known to hold.
+    void ShowMixerState();
+    void ForgetMixerState();
+    // The whole read-back into a copy of the configuration, leaving the
+    // pages alone: once complete, what the mixer holds is known and a
+    // backup kept, then `done` gets the copy. A read that fails forgets
+    // what the mixer held.
+    using ReadDone = std::function<void(const DeviceConfig &read)>;
+    void ReadWholeMixer(const QString &title, ReadDone done);
+    void KeepBackup(const DeviceConfig &read);
+    // After a Send All or Send Changes with Verify ticked.
+    void VerifyAfterSend(const DeviceConfig &sent);
+    // Where `compared` (the pages, or what was sent) and `read` differ, with
+    // the ways out: take the mixer's values, send the changes, or close.
+    // `same` heads an empty list, `different` ("... in %1:") one that is not.
+    void ShowComparison(const QString &title, const QString &same, const QString &different,
+                        const DeviceConfig &compared, const DeviceConfig &read);
 
     void CheckPortItem(int port);
     // Opens COM`port` on the line thread; `done` hears how that went.
@@ -203,4 +239,6 @@ private:
     // The message shown beside the last "Cannot connect on COMn".
     QString m_openFailureMessage;
     PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
+    MixerState m_mixer;
+    QLabel *m_mixerStateLabel = nullptr;
 };

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,6 +40,33 @@ private:
     std::vector<QSignalBlocker> m_blockers;
 };
 
+// The mark of an entry whose part the mixer does not hold as shown: a dot,
+// and a blank of the same size on every other entry, so the texts stay in
+// their place whether marked or not.
+QIcon MarkIcon(bool marked)
+{
+    constexpr int Size = 16;
+    QPixmap pixmap(Size, Size);
+    pixmap.fill(Qt::transparent);
+    if (marked) {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0x80, 0x40, 0x00));
+        painter.setBrush(QColor(0xF0, 0x80, 0x10));
+        painter.drawEllipse(QRectF(3.5, 3.5, 9, 9));
+    }
+    return QIcon(pixmap);
+}
+
+void ShowMarks(QComboBox *combo, const QStringList &notes, const QIcon &marked, const QIcon &blank)
+{
+    for (int n = 0; n < combo->count(); ++n) {
+        const QString note = notes.value(n);
+        combo->setItemIcon(n, note.isEmpty() ? blank : marked);
+        combo->setItemData(n, note.isEmpty() ? QVariant() : QVariant(note), Qt::ToolTipRole);
+    }
+}
+
 void Fill(QComboBox *combo, const QStringList &entries)
 {
     combo->clear();
@@ -54,6 +84,8 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
     , m_ui(std::make_unique<Ui::ConfigPages>())
     , m_accessContacts(new QButtonGroup(this))
     , m_emContacts(new QButtonGroup(this))
+    , m_markIcon(MarkIcon(true))
+    , m_blankIcon(MarkIcon(false))
 {
     m_ui->setupUi(this);
     Ui::ConfigPages &ui = *m_ui;
@@ -103,6 +135,7 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
 
     FillLists();
     ConnectHandlers();
+    ShowMixerMarks({}, {});
 }
 
 ConfigPages::~ConfigPages() = default;
@@ -238,6 +271,22 @@ void ConfigPages::ShowBitSet(const QList<QCheckBox *> &boxes, qint32 bits)
 {
     for (int n = 0; n < boxes.size(); ++n)
         boxes.at(n)->setChecked(bits & (1 << n));
+}
+
+void ConfigPages::ShowMixerMarks(const QStringList &outputNotes, const QStringList &inputNotes)
+{
+    ShowMarks(m_ui->ZoneSelectComboBox, outputNotes, m_markIcon, m_blankIcon);
+    ShowMarks(m_ui->InputSelectComboBox, inputNotes, m_markIcon, m_blankIcon);
+}
+
+QString ConfigPages::OutputMark(int position) const
+{
+    return m_ui->ZoneSelectComboBox->itemData(position, Qt::ToolTipRole).toString();
+}
+
+QString ConfigPages::InputMark(int position) const
+{
+    return m_ui->InputSelectComboBox->itemData(position, Qt::ToolTipRole).toString();
 }
 
 QLineEdit *ConfigPages::OldKeyEdit() const { return m_ui->OldKeyEdit; }

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include <QIcon>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include "DeviceConfig.h"
@@ -35,6 +37,15 @@ public:
     void ShowOutputSettings();
     void ShowInputSettings();
     void ShowSystemSettings();
+
+    // Marks the entries of the zone and input selectors whose part differs
+    // from what the mixer holds, or whose part it is not known to hold: an
+    // icon and the note as the entry's tooltip; an empty note, no mark. The
+    // entries' texts stay as they are. Twelve output notes, eight input ones.
+    void ShowMixerMarks(const QStringList &outputNotes, const QStringList &inputNotes);
+    // The note on an entry, empty when it has no mark.
+    QString OutputMark(int position) const;
+    QString InputMark(int position) const;
 
     QLineEdit *OldKeyEdit() const;
     QLineEdit *NewKeyEdit() const;
@@ -90,4 +101,6 @@ private:
     QList<QCheckBox *> m_micGates;
     QButtonGroup *m_accessContacts;
     QButtonGroup *m_emContacts;
+    QIcon m_markIcon;
+    QIcon m_blankIcon;
 };

@@ -4,7 +4,14 @@
 #include <QScreen>
 
 #include "FormLook.h"
+#include "SettingsStore.h"
 #include "ui_SendDialog.h"
+
+namespace {
+
+const QString VerifyKey = QStringLiteral("Verify");
+
+} // namespace
 
 TSendDlg::TSendDlg(QWidget *parent)
     : QDialog(parent,
@@ -19,11 +26,26 @@ TSendDlg::TSendDlg(QWidget *parent)
     layout()->activate();
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    m_ui->VerifyCheckBox->setChecked(SettingsStore().value(VerifyKey, false).toBool());
+    connect(m_ui->VerifyCheckBox, &QCheckBox::toggled, this, [](bool checked) {
+        QSettings settings = SettingsStore();
+        settings.setValue(VerifyKey, checked);
+    });
     connect(m_ui->OKBtn, &QPushButton::clicked, this, &TSendDlg::OKBtnClick);
     connect(m_ui->CancelBtn, &QPushButton::clicked, this, &TSendDlg::reject);
 }
 
 TSendDlg::~TSendDlg() = default;
+
+bool TSendDlg::Verify() const
+{
+    return m_ui->VerifyCheckBox->isChecked();
+}
+
+void TSendDlg::SetVerify(bool verify)
+{
+    m_ui->VerifyCheckBox->setChecked(verify);
+}
 
 void TSendDlg::OKBtnClick()
 {

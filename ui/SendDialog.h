@@ -12,6 +12,10 @@ class TSendDlg;
 // "Send All Parameters to the QVR-1?" asked before Send All. exec() answers
 // QMessageBox::Ok or Cancel; only Ok lets the transfer go ahead. Escape and
 // the title bar's close answer Cancel.
+//
+// Its "Verify" box says whether a Send All or Send Changes is followed by a
+// read of the mixer and a comparison with what was sent; the choice is kept
+// in the settings ("Verify") from one run to the next.
 class TSendDlg : public QDialog
 {
     Q_OBJECT
@@ -19,6 +23,9 @@ class TSendDlg : public QDialog
 public:
     explicit TSendDlg(QWidget *parent = nullptr);
     ~TSendDlg() override;
+
+    bool Verify() const;
+    void SetVerify(bool verify);
 
 public slots:
     void OKBtnClick();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSettings>
+#include <QString>
 
 // The per-user store of the program's settings (window settings, and the
 // device each of COM1-COM4 stands for where those are not port names). On
@@ -8,3 +9,9 @@
 // Ltd\QVR1 Config", directly under the root where the program has always
 // kept it; elsewhere the per-user INI file that QSettings picks for that name.
 QSettings SettingsStore();
+
+// The per-user folder of the program's data (the backups of what was read
+// from mixers): the per-user data location (QStandardPaths) under the same
+// organisation and application as the settings, so that the window and
+// qvr1ctl share it whatever each program calls itself.
+QString DataFolder();

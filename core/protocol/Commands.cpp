@@ -63,100 +63,112 @@ QString OutputLabel(int position)
     return Choices::Outputs().at(position);
 }
 
-QByteArrayList OutputBodies(const DeviceConfig &config, int position)
+// One unit of one body.
+CommandUnit One(const QByteArray &body, bool earlyMixerReports = true)
 {
+    return {{body}, earlyMixerReports};
+}
+
+} // namespace
+
+QList<CommandUnit> OutputUnits(const DeviceConfig &config, int position)
+{
+    if (!IsZone(position) && !IsGroup(position))
+        return {};
     const OutputSettings &output = config.Outputs[position];
     const QByteArray p = Wire::OutputPrefix(position);
     const bool zone = IsZone(position);
-    QByteArrayList bodies;
+    QList<CommandUnit> units;
 
-    bodies << p + ",L=" + NameText(output.Name);
-    bodies << p + ".MU,S" + Number(output.Source + 1);
+    units << One(p + ",L=" + NameText(output.Name), false);
+    units << One(p + ".MU,S" + Number(output.Source + 1));
     if (zone) {
-        bodies << p + ".MU,MX" + Number(output.MaxLevel);
-        bodies << p + ".MU,MN" + Number(output.MinLevel);
+        units << One(p + ".MU,MX" + Number(output.MaxLevel));
+        units << One(p + ".MU,MN" + Number(output.MinLevel));
     }
-    bodies << p + ".MU,L" + Number(output.Level);
+    units << One(p + ".MU,L" + Number(output.Level));
     for (int m = 1; m <= MicCount; ++m)
-        bodies << p + ".M" + Number(m) + Switch(output.MicEnables, m - 1, ",E", ",D");
+        units << One(p + ".M" + Number(m) + Switch(output.MicEnables, m - 1, ",E", ",D"));
     for (int m = 1; m <= MicCount; ++m)
-        bodies << p + ".M" + Number(m) + Switch(output.MicPriorities, m - 1, ",TV", ",TO");
+        units << One(p + ".M" + Number(m) + Switch(output.MicPriorities, m - 1, ",TV", ",TO"));
     for (int n = 1; n <= InputCount; ++n)
-        bodies << p + ".L" + Number(n) + Switch(output.LineEnables, n - 1, ",E", ",D");
+        units << One(p + ".L" + Number(n) + Switch(output.LineEnables, n - 1, ",E", ",D"));
     if (output.PriorityInput == 0) {
         // The mixer has no "no priority input" command: line 1 is given the
         // priority and has it taken away again.
-        bodies << p + ".L1,TV";
-        bodies << p + ".L1,TO";
+        units << CommandUnit{{p + ".L1,TV", p + ".L1,TO"}};
     } else {
-        bodies << p + ".L" + Number(output.PriorityInput) + ",TV";
+        units << One(p + ".L" + Number(output.PriorityInput) + ",TV");
     }
 
     if (zone) {
         const EqSettings &eq = config.Eq[position];
-        bodies << p + ".MU,T" + ListText(Choices::Eq(), eq.Treble);
-        bodies << p + ".MU,M" + ListText(Choices::Eq(), eq.Mid);
-        bodies << p + ".MU,B" + ListText(Choices::Eq(), eq.Bass);
+        units << One(p + ".MU,T" + ListText(Choices::Eq(), eq.Treble));
+        units << One(p + ".MU,M" + ListText(Choices::Eq(), eq.Mid));
+        units << One(p + ".MU,B" + ListText(Choices::Eq(), eq.Bass));
         static const char *const triggers[] = {"O", "V", "A"};
         QByteArray trigger = p + ".PM,T";
         if (output.PageTrigger >= 0 && output.PageTrigger < 3)
             trigger += triggers[output.PageTrigger];
-        bodies << trigger;
+        units << One(trigger);
         // The mixer sets a stereo pair as a system command naming the zone.
         if (IsStereoCapable(position))
-            bodies << "SY.Z" + Number(position + 1) + (output.Stereo ? ",S" : ",M");
+            units << One("SY.Z" + Number(position + 1) + (output.Stereo ? ",S" : ",M"));
     } else {
         const GroupSettings &group = config.Groups[GroupOf(position)];
         // Members are only ever added by ",ZA", so every zone is taken out
         // first; otherwise zones from an earlier send would stay in the group.
-        bodies << p + ",ZR12345678";
+        CommandUnit members{{p + ",ZR12345678"}};
         if (group.Members != 0) {
-            QByteArray members;
+            QByteArray list;
             for (int n = 1; n <= ZoneCount; ++n) {
                 if ((group.Members >> (n - 1)) & 1)
-                    members += Number(n);
+                    list += Number(n);
             }
-            bodies << p + ",ZA" + members;
+            members.Bodies << p + ",ZA" + list;
         }
-        bodies << p + (group.Enabled ? ",E" : ",D");
+        units << members;
+        units << One(p + (group.Enabled ? ",E" : ",D"));
     }
-    return bodies;
+    return units;
 }
 
-QByteArrayList InputBodies(const DeviceConfig &config, int position)
+QList<CommandUnit> InputUnits(const DeviceConfig &config, int position)
 {
+    if (position < 0 || position >= InputCount)
+        return {};
     const InputSettings &input = config.Inputs[position];
     const QByteArray p = Wire::InputPrefix(position);
     return {
-        p + ",L=" + NameText(input.Name),
-        p + ",G" + ListText(Choices::Gain(), input.Gain),
+        One(p + ",L=" + NameText(input.Name), false),
+        One(p + ",G" + ListText(Choices::Gain(), input.Gain)),
     };
 }
 
-QByteArrayList SystemBodies(const DeviceConfig &config)
+QList<CommandUnit> SystemUnits(const DeviceConfig &config)
 {
     const SystemSettings &s = config.System;
-    QByteArrayList bodies;
+    QList<CommandUnit> units;
 
     static const char *const powerUp[] = {"IF", "ID", "IP"};
     QByteArray power = "SY,";
     if (s.PowerUpMode >= 0 && s.PowerUpMode < 3)
         power += powerUp[s.PowerUpMode];
-    bodies << power;
-    bodies << "RM,Z" + ListText(Choices::ZoneOffset(), s.ZoneOffset);
-    bodies << "PM,Z" + Number(s.PagingMicOffset);
-    bodies << QByteArray(s.AccessContactsInput ? "PM,I" : "PM,O");
-    bodies << PMAttenuationBody(s);
-    bodies << "PM,H" + Number(s.PMPriorityHold + 1);
-    bodies << "PM,R" + Number(s.PMPriorityRelease + 1);
-    bodies << "MI,A" + Number(s.MicPriorityAttenuation);
-    bodies << "MI,H" + Number(s.MicPriorityHold + 1);
-    bodies << "MI,R" + Number(s.MicPriorityRelease + 1);
+    units << One(power);
+    units << One("RM,Z" + ListText(Choices::ZoneOffset(), s.ZoneOffset));
+    units << One("PM,Z" + Number(s.PagingMicOffset));
+    units << One(QByteArray(s.AccessContactsInput ? "PM,I" : "PM,O"));
+    units << One(PMAttenuationBody(s), false);
+    units << One("PM,H" + Number(s.PMPriorityHold + 1));
+    units << One("PM,R" + Number(s.PMPriorityRelease + 1));
+    units << One("MI,A" + Number(s.MicPriorityAttenuation));
+    units << One("MI,H" + Number(s.MicPriorityHold + 1));
+    units << One("MI,R" + Number(s.MicPriorityRelease + 1));
     for (int m = 1; m <= MicCount; ++m)
-        bodies << "SY.M" + Number(m) + Switch(s.MicGates, m - 1, ",NE", ",ND");
-    bodies << "LI,H" + Number(s.LinePriorityHold + 1);
-    bodies << "LI,R" + Number(s.LinePriorityRelease + 1);
-    bodies << QByteArray(s.MuteContactsNO ? "SY.EM,NO" : "SY.EM,NC");
+        units << One("SY.M" + Number(m) + Switch(s.MicGates, m - 1, ",NE", ",ND"), false);
+    units << One("LI,H" + Number(s.LinePriorityHold + 1));
+    units << One("LI,R" + Number(s.LinePriorityRelease + 1));
+    units << One(QByteArray(s.MuteContactsNO ? "SY.EM,NO" : "SY.EM,NC"));
     QByteArray source = "SY.EM,S";
     if (s.EMSource == 0)
         source += 'O';
@@ -164,10 +176,33 @@ QByteArrayList SystemBodies(const DeviceConfig &config)
         source += 'L' + Number(s.EMSource);
     else if (s.EMSource >= 9 && s.EMSource <= 12)
         source += 'M' + Number(s.EMSource - 8);
-    bodies << source;
-    bodies << "SY.EM,L" + Number(s.EMLevel);
+    units << One(source);
+    units << One("SY.EM,L" + Number(s.EMLevel));
+    return units;
+}
+
+QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part)
+{
+    switch (part.Kind) {
+    case ConfigPart::Kind::Output:
+        return OutputUnits(config, part.Position);
+    case ConfigPart::Kind::Input:
+        return InputUnits(config, part.Position);
+    case ConfigPart::Kind::System:
+        return SystemUnits(config);
+    }
+    return {};
+}
+
+QByteArrayList Bodies(const QList<CommandUnit> &units)
+{
+    QByteArrayList bodies;
+    for (const CommandUnit &unit : units)
+        bodies += unit.Bodies;
     return bodies;
 }
+
+namespace {
 
 void Emit(CommandChannel &channel, const QByteArrayList &bodies, SendMode mode)
 {
@@ -244,28 +279,44 @@ Result CheckSystem(const DeviceConfig &config)
     });
 }
 
+Result CheckPart(const DeviceConfig &config, const ConfigPart &part)
+{
+    switch (part.Kind) {
+    case ConfigPart::Kind::Output:
+        return CheckOutput(config, part.Position);
+    case ConfigPart::Kind::Input:
+        return CheckInput(config, part.Position);
+    case ConfigPart::Kind::System:
+        return CheckSystem(config);
+    }
+    return Result::Failure(QStringLiteral("There is no such part of the configuration."));
+}
+
+Result SendPartUnits(CommandChannel &channel, const DeviceConfig &config, const ConfigPart &part,
+                     const QList<CommandUnit> &units, SendMode mode)
+{
+    if (Result check = CheckPart(config, part); !check)
+        return check;
+    Emit(channel, Bodies(units), mode);
+    return Result::Success();
+}
+
 Result SendOutputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode)
 {
-    if (Result check = CheckOutput(config, position); !check)
-        return check;
-    Emit(channel, OutputBodies(config, position), mode);
-    return Result::Success();
+    const ConfigPart part = ConfigPart::Output(position);
+    return SendPartUnits(channel, config, part, PartUnits(config, part), mode);
 }
 
 Result SendInputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode)
 {
-    if (Result check = CheckInput(config, position); !check)
-        return check;
-    Emit(channel, InputBodies(config, position), mode);
-    return Result::Success();
+    const ConfigPart part = ConfigPart::Input(position);
+    return SendPartUnits(channel, config, part, PartUnits(config, part), mode);
 }
 
 Result SendSystemCommands(CommandChannel &channel, const DeviceConfig &config, SendMode mode)
 {
-    if (Result check = CheckSystem(config); !check)
-        return check;
-    Emit(channel, SystemBodies(config), mode);
-    return Result::Success();
+    const ConfigPart part = ConfigPart::System();
+    return SendPartUnits(channel, config, part, PartUnits(config, part), mode);
 }
 
 Result CheckPMAttenuation(const SystemSettings &system)

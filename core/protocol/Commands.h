@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
 #include "Result.h"
+#include "TransferReport.h"
 
 // The mixer's write vocabulary: every setting of an output, an input or the
 // system turned into the command bodies that set it, in the order the mixer
@@ -31,6 +34,46 @@ Result CheckPMAttenuation(const SystemSettings &system);
 Result CheckOutput(const DeviceConfig &config, int position);
 Result CheckInput(const DeviceConfig &config, int position);
 Result CheckSystem(const DeviceConfig &config);
+
+// The bodies that must reach the mixer together to set one setting, in the
+// order they go out. Most units are one body: a name, a source, a level, one
+// microphone's enable or priority, one line's enable, an EQ band, a switch,
+// one system value. Two kinds are pairs:
+// - a priority input of "None" is line 1 given the priority and then taken
+//   away ("L1,TV", "L1,TO"): the mixer has no command for no priority input;
+// - a group's membership is the clear of all eight zones and then the list
+//   of members (",ZR12345678", ",ZA..."), since ",ZA" only ever adds zones;
+//   a group without members has the clear alone.
+// Send All, the partial sends, the export and Send Changes all send units
+// made here, so no body is written in a second place.
+struct CommandUnit
+{
+    QByteArrayList Bodies;
+    // False for what an early mixer (1.04 and below) cannot report back: the
+    // names, the microphone gates and the paging microphone attenuation.
+    bool EarlyMixerReports = true;
+
+    bool operator==(const CommandUnit &) const = default;
+};
+
+// The units of a zone or group (output position 0-11), an input (0-7), the
+// system settings, or any part. They are built without the checks below:
+// a value outside its list gives a body the mixer would not take (an empty
+// EQ text, say), which never equals a body of a value inside it. A
+// position outside its range gives no unit.
+QList<CommandUnit> OutputUnits(const DeviceConfig &config, int position);
+QList<CommandUnit> InputUnits(const DeviceConfig &config, int position);
+QList<CommandUnit> SystemUnits(const DeviceConfig &config);
+QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part);
+// The bodies of `units` one after another.
+QByteArrayList Bodies(const QList<CommandUnit> &units);
+
+// CheckOutput, CheckInput or CheckSystem, as the part asks.
+Result CheckPart(const DeviceConfig &config, const ConfigPart &part);
+// Checks the whole part, then hands the bodies of `units` (units of that
+// part) to the channel; nothing when the check fails.
+Result SendPartUnits(CommandChannel &channel, const DeviceConfig &config, const ConfigPart &part,
+                     const QList<CommandUnit> &units, SendMode mode);
 
 // Zone or group at output position 0-11: 22 to 28 bodies.
 Result SendOutputCommands(CommandChannel &channel, const DeviceConfig &config, int position, SendMode mode);

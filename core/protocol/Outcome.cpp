@@ -148,9 +148,11 @@ QString Subject(const TransferReport &report)
             return QStringLiteral("System settings sent");
         return Capitalised(NamePhrase({name}).Text) + QStringLiteral(" sent");
     }
-    if (outputs)
+    // Every output or every input, as Send All Outputs and Send All Inputs
+    // send them; any other set (Send Changes) goes by the transfer's name.
+    if (outputs && report.Units.size() == OutputCount)
         return QStringLiteral("Outputs sent");
-    if (inputs)
+    if (inputs && report.Units.size() == InputCount)
         return QStringLiteral("Inputs sent");
     return report.Title;
 }
@@ -267,11 +269,11 @@ QString VersionWords(const QByteArray &version)
     return QStringLiteral("QVR-1 version %1").arg(QString::fromLatin1(version));
 }
 
-QString ReadBackWords(int answered, int sent)
+QString ReadBackWords(const QString &title, int answered, int sent)
 {
     if (answered == sent)
-        return QStringLiteral("Read QVR1: %1 queries answered.").arg(answered);
-    return QStringLiteral("Read QVR1: %1 of %2 queries answered.").arg(answered).arg(sent);
+        return QStringLiteral("%1: %2 queries answered.").arg(title).arg(answered);
+    return QStringLiteral("%1: %2 of %3 queries answered.").arg(title).arg(answered).arg(sent);
 }
 
 } // namespace Outcome

@@ -53,6 +53,6 @@ QString UnwrittenMessage(const QString &title, int unwritten, int sent);
 QString VersionWords(const QByteArray &version);
 
 // "Read QVR1: 239 queries answered." for a complete read-back.
-QString ReadBackWords(int answered, int sent);
+QString ReadBackWords(const QString &title, int answered, int sent);
 
 } // namespace Outcome

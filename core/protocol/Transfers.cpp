@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Commands.h"
 #include "InstallerKey.h"
+#include "MixerState.h"
 #include "Outcome.h"
 #include "SilentPort.h"
 #include "TransferReport.h"
@@ -24,9 +25,23 @@ struct Unit
     std::optional<ConfigPart> Part;
 };
 
+// "Zone 3", "Input 2", "the system settings".
+QString PartLabel(const ConfigPart &part)
+{
+    switch (part.Kind) {
+    case ConfigPart::Kind::Output:
+        return IsZone(part.Position) || IsGroup(part.Position) ? Choices::Outputs().at(part.Position) : QString();
+    case ConfigPart::Kind::Input:
+        return part.Position >= 0 && part.Position < InputCount ? Choices::Inputs().at(part.Position) : QString();
+    case ConfigPart::Kind::System:
+        break;
+    }
+    return QStringLiteral("the system settings");
+}
+
 Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
 {
-    return {IsZone(position) || IsGroup(position) ? Choices::Outputs().at(position) : QString(),
+    return {PartLabel(ConfigPart::Output(position)),
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendOutputCommands(c, config, position, mode);
             },
@@ -35,7 +50,7 @@ Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
 
 Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
 {
-    return {position >= 0 && position < InputCount ? Choices::Inputs().at(position) : QString(),
+    return {PartLabel(ConfigPart::Input(position)),
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendInputCommands(c, config, position, mode);
             },
@@ -44,7 +59,7 @@ Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
 
 Unit SystemUnit(const DeviceConfig &config)
 {
-    return {QStringLiteral("the system settings"),
+    return {PartLabel(ConfigPart::System()),
             [&config](CommandChannel &c, SendMode mode) { return Commands::SendSystemCommands(c, config, mode); },
             0, ConfigPart::System()};
 }
@@ -132,6 +147,24 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
         units << InputUnit(config, position, PauseAfterUnitMs);
     units << SystemUnit(config);
     return Run(channel, QStringLiteral("Send All"), units, mode, report);
+}
+
+Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
+                   TransferReport *report)
+{
+    QList<Unit> units;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        const QList<Commands::CommandUnit> changes = known.Changes(config, part);
+        if (changes.isEmpty())
+            continue;
+        const bool system = part.Kind == ConfigPart::Kind::System;
+        units << Unit{PartLabel(part),
+                      [&config, part, changes](CommandChannel &c, SendMode mode) {
+                          return Commands::SendPartUnits(c, config, part, changes, mode);
+                      },
+                      system ? 0 : PauseAfterUnitMs, part};
+    }
+    return Run(channel, QStringLiteral("Send Changes"), units, ModeSend, report);
 }
 
 Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)

@@ -8,6 +8,7 @@
 #include "DeviceConfig.h"
 #include "Result.h"
 
+class MixerState;
 struct TransferReport;
 
 // What the buttons that write to the mixer send. Every transfer checks all
@@ -27,6 +28,14 @@ inline constexpr int PauseAfterUnitMs = 500;  // after each output and input of 
 // system settings. In ModeRecord nothing pauses: that is the export.
 Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mode = ModeSend,
                TransferReport *report = nullptr);
+// Only what the mixer is not known to hold, in Send All's order: for each
+// part the units in which `config` differs from `known` (the whole part when
+// it is unknown), each zone, group and input that sent anything followed by
+// Send All's pause. Every value of a part that sends is checked, as for any
+// send of that part. With nothing to send it sends nothing and succeeds
+// (Plan() then counts 0 commands).
+Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
+                   TransferReport *report = nullptr);
 // The partial sends: one body after another, no pauses.
 Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report = nullptr);
 Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config, TransferReport *report = nullptr);

@@ -68,6 +68,8 @@ expect "qvr1ctl help send "
 # Options, without those already given
 expect "qvr1ctl send a.qvx --" --port --only --log --changes-from --help
 expect "qvr1ctl send a.qvx --port COM1 --log x.txt --" --only --changes-from --help
+expect "qvr1ctl send a.qvx --changes-from a.qvx --" --port --log --help
+expect "qvr1ctl send a.qvx --only system --" --port --log --help
 expect "qvr1ctl read -" --port -o --output --log --help
 expect "qvr1ctl version " --port --log --help
 expect "qvr1ctl ports --" --probe --help

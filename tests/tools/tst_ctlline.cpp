@@ -11,14 +11,19 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Backups.h"
 #include "Clock.h"
 #include "CommandExport.h"
+#include "Choices.h"
 #include "ConfigFile.h"
+#include "ConfigReport.h"
 #include "CtlArguments.h"
 #include "CtlRunner.h"
 #include "MixerSimulator.h"
@@ -268,8 +273,16 @@ private slots:
     void portThatCannotBeOpened();
     void portAuto_data();
     void portAuto();
+    void sendChangesFrom();
+    void syncSendsWhatDiffers();
+    void verify_data();
+    void verify();
+    void backupThatCannotBeWritten();
 
 private:
+    // sample.qvx with zone 3's level and group 1's members changed, saved.
+    QString EditedSample(DeviceConfig &edited);
+
     QTemporaryDir m_dir;
 };
 
@@ -279,6 +292,8 @@ void TestCtlLine::initTestCase()
     // also when the test is started by hand outside ctest.
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    // And the backups of every read to a data folder of its own.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
 }
 
 void TestCtlLine::sendThenReadGivesBackTheFile()
@@ -643,6 +658,172 @@ void TestCtlLine::portThatCannotBeOpened()
     // The system's reason follows the port.
     QVERIFY2(run.Err.trimmed().size() > message.size() + 15, run.Err.constData());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("no.qvx"))));
+}
+
+QString TestCtlLine::EditedSample(DeviceConfig &edited)
+{
+    if (!OpenConfigFile(Data("sample.qvx"), edited))
+        return {};
+    edited.Outputs[2].Level = 20;
+    edited.Groups[0].Members = 0b101;
+    const QString path = m_dir.filePath(QStringLiteral("edited.qvx"));
+    return SaveConfigFile(path, edited) ? path : QString();
+}
+
+void TestCtlLine::sendChangesFrom()
+{
+    Mixer mixer;
+    DeviceConfig base;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), base));
+    mixer.Simulator.SetConfig(base);
+    DeviceConfig edited;
+    const QString file = EditedSample(edited);
+    QVERIFY(!file.isEmpty());
+
+    const CtlRun run = RunHere({"send", file, "--changes-from", Data("sample.qvx"), "--port", SimPort},
+                               mixer.Environment());
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    // The level alone, and the group's members as their pair.
+    QCOMPARE(mixer.Received(), QByteArray("<Z3.MU,L20/><G1,ZR12345678/><G1,ZA13/>"));
+    QCOMPARE(mixer.Simulator.Config().Outputs[2], edited.Outputs[2]);
+    QCOMPARE(mixer.Simulator.Config().Groups[0], edited.Groups[0]);
+
+    // Nothing to send: not even the port is opened.
+    int opened = 0;
+    CtlEnvironment counting = mixer.Environment();
+    counting.OpenPort = [&opened, open = counting.OpenPort](const QString &port, QString *error) {
+        ++opened;
+        return open(port, error);
+    };
+    const CtlRun same = RunHere({"send", file, "--changes-from", file, "--port", SimPort}, counting);
+    QCOMPARE(same.ExitCode, 0);
+    QCOMPARE(same.Out, QByteArray("nothing to send\n"));
+    QCOMPARE(opened, 0);
+}
+
+void TestCtlLine::syncSendsWhatDiffers()
+{
+    Mixer mixer;
+    DeviceConfig base;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), base));
+    mixer.Simulator.SetConfig(base);
+    DeviceConfig edited;
+    const QString file = EditedSample(edited);
+    QVERIFY(!file.isEmpty());
+    const QStringList backupsBefore = Backups::List();
+
+    const CtlRun run = RunHere({"sync", file, "--port", SimPort}, mixer.Environment());
+    QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    const QByteArray level = "Zone 3 Level: " + ConfigReport::Entry(Choices::Level(), base.Outputs[2].Level,
+                                                                     QStringLiteral("dB")).toLatin1();
+    QCOMPARE(run.Out, "Send Changes: 3 commands, all answered.\n" + level + " -> -20 dB\nGroup 1 Members: "
+                          + ConfigReport::Bits(Choices::Zones(), base.Groups[0].Members).toLatin1()
+                          + " -> Zone 1, Zone 3\n");
+    // The read, then only what differed.
+    QVERIFY(mixer.Received().endsWith("<SY.M4,NQ/><Z3.MU,L20/><G1,ZR12345678/><G1,ZA13/>"));
+    QCOMPARE(mixer.Simulator.FramesReceived(), ReadBack::CurrentDeviceCommands + 3);
+    QCOMPARE(mixer.Simulator.Config().Outputs[2], edited.Outputs[2]);
+    QCOMPARE(mixer.Simulator.Config().Groups[0], edited.Groups[0]);
+    // What was read is kept.
+    const QStringList backups = Backups::List();
+    QCOMPARE(backups.size(), backupsBefore.size() + 1);
+    DeviceConfig kept;
+    QVERIFY(OpenConfigFile(backups.first(), kept));
+    QCOMPARE(kept.Outputs[2].Level, base.Outputs[2].Level);
+
+    const CtlRun again = RunHere({"sync", file, "--port", SimPort}, mixer.Environment());
+    QCOMPARE(again.ExitCode, 0);
+    QCOMPARE(again.Out, QByteArray("nothing to send\n"));
+}
+
+void TestCtlLine::verify_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("holds the file") << "1.05" << false << false << 0 << QByteArray("The QVR-1 holds FILE.\n")
+                                    << QByteArray();
+    QTest::newRow("differs") << "1.05" << false << true << 1
+                             << QByteArray("Zone 3 Level: -20 dB -> -6 dB\nGroup 1 Members: Zone 1, Zone 3 -> "
+                                           "Zone 1, Zone 2\n")
+                             << QByteArray();
+    QTest::newRow("silent mixer") << "1.05" << true << false << 1 << QByteArray()
+                                  << QByteArray("Cannot receive version. Check connection");
+    // The mixer's names are its defaults, the file's are not: an early
+    // mixer cannot report them, so they are no difference.
+    QTest::newRow("early mixer") << "1.04" << false << false << 0 << QByteArray("The QVR-1 holds FILE.\n")
+                                 << QByteArray("cannot be read and were not compared");
+}
+
+void TestCtlLine::verify()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, silent);
+    QFETCH(bool, edited);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    Mixer mixer;
+    DeviceConfig base;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), base));
+    base.Outputs[2].Level = 6;
+    if (version == QLatin1String("1.04")) {
+        for (OutputSettings &output : base.Outputs)
+            output.Name = "?";
+        base.System.MicGates = 0;
+        base.System.PMPriorityAttenuation = 44;
+    }
+    mixer.Simulator.SetConfig(base);
+    mixer.Simulator.SetVersion(version.toLatin1());
+    mixer.Simulator.Options().Silent = silent;
+    DeviceConfig changed;
+    const QString file = edited ? EditedSample(changed) : m_dir.filePath(QStringLiteral("verify.qvx"));
+    if (!edited) {
+        QVERIFY(OpenConfigFile(Data("sample.qvx"), changed));
+        changed.Outputs[2].Level = 6;
+        QVERIFY(SaveConfigFile(file, changed));
+    }
+
+    const CtlRun run = RunHere({"verify", file, "--port", SimPort}, mixer.Environment());
+    QCOMPARE(run.ExitCode, exitCode);
+    QCOMPARE(run.Out, QByteArray(out).replace("FILE", file.toLocal8Bit()));
+    if (err.isEmpty())
+        QVERIFY2(run.Err.isEmpty(), run.Err.constData());
+    else
+        QVERIFY2(run.Err.contains(err), run.Err.constData());
+    // Only queries: the mixer is left as it was.
+    const QByteArray received = mixer.Received();
+    QCOMPARE(received.count("/>"), received.count("Q/>"));
+    QCOMPARE(mixer.Simulator.Config(), [&] {
+        DeviceConfig held = base;
+        held.System.DeviceVersion = version.toLatin1();
+        return held;
+    }());
+}
+
+void TestCtlLine::backupThatCannotBeWritten()
+{
+    // A file stands where the backups folder goes: the read is still done.
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    QVERIFY(QDir().mkpath(QFileInfo(Backups::Folder()).path()));
+    QVERIFY(WriteBytes(Backups::Folder(), "in the way"));
+
+    Mixer mixer;
+    const QString out = m_dir.filePath(QStringLiteral("unbacked.qvx"));
+    const CtlRun read = RunHere({"read", "--port", SimPort, "-o", out}, mixer.Environment());
+    qputenv("XDG_DATA_HOME", before);
+    QCOMPARE(read.ExitCode, 0);
+    QVERIFY(QFile::exists(out));
+    QVERIFY2(read.Err.startsWith("qvr1ctl: warning: The backup of what was read could not be written to "),
+             read.Err.constData());
 }
 
 void TestCtlLine::portAuto_data()

@@ -82,6 +82,20 @@ public:
         return *this;
     }
 
+    // A window of that object name: `look` gets it, reads what it shows and
+    // answers it.
+    ModalScript &Inspect(const QString &dialogName, std::function<void(QWidget *)> look)
+    {
+        m_steps << [dialogName, look = std::move(look), this](QWidget *w) {
+            if (w->objectName() != dialogName)
+                return false;
+            Texts << dialogName;
+            look(w);
+            return true;
+        };
+        return *this;
+    }
+
     bool Done() const { return m_steps.isEmpty() && Unexpected.isEmpty(); }
 
     // What every window answered said: a box's text, a dialog's name.

@@ -15,6 +15,7 @@ enum Option
     OptLog = 4,
     OptOnly = 8,
     OptProbe = 16,
+    OptChangesFrom = 32,
 };
 
 // The options that stand alone, without a value after them.
@@ -45,8 +46,8 @@ const QList<Subcommand> &Subcommands()
         {"diff", CtlCommand::Diff, 2, 0, 0, "diff A.qvx B.qvx",
          "Lists the settings in which B.qvx differs from A.qvx, one a line, in the\n"
          "words of show. Exits 0 when the two are equal, 1 when they differ.\n"},
-        {"send", CtlCommand::Send, 1, OptPort | OptLog | OptOnly, OptPort,
-         "send FILE.qvx --port PORT [--only PART] [--log LOG.txt]",
+        {"send", CtlCommand::Send, 1, OptPort | OptLog | OptOnly | OptChangesFrom, OptPort,
+         "send FILE.qvx --port PORT [--only PART | --changes-from BASE.qvx] [--log LOG.txt]",
          "Sends FILE.qvx to the mixer on PORT. PART is one of\n"
          "  all        every zone, group, input and the system (the default), with\n"
          "             the pauses of Send All\n"
@@ -56,6 +57,11 @@ const QList<Subcommand> &Subcommands()
          "  zone N     zone N, 1-8 (Send Output)\n"
          "  group N    group N, 1-4 (Send Output)\n"
          "  input N    line input N, 1-8 (Send Input)\n"
+         "--changes-from BASE.qvx sends, for a mixer known to hold BASE.qvx, only\n"
+         "the settings in which FILE.qvx differs from it, in the order of a whole\n"
+         "send: one command for most settings, both commands where two go together\n"
+         "(a priority input of None, a group's members). With no difference it\n"
+         "prints \"nothing to send\" and exits 0 without opening the port.\n"
          "The installer key is never part of a send. Every command is sent whatever\n"
          "the mixer answers (--log keeps the replies); afterwards the send prints how\n"
          "many commands went out and how many got no answer, and fails when the mixer\n"
@@ -66,7 +72,24 @@ const QList<Subcommand> &Subcommands()
          "OUT.qvx. OUT.qvx is written only when the read-back completes. The\n"
          "installer key is not read, and nothing on the mixer is changed. An early\n"
          "mixer (software 1.04 or below) cannot report its paging mic priority\n"
-         "attenuation: OUT.qvx then holds the default, and a warning says so.\n"},
+         "attenuation: OUT.qvx then holds the default, and a warning says so.\n"
+         "Every complete read is also kept as a backup (see below).\n"},
+        {"sync", CtlCommand::Sync, 1, OptPort | OptLog, OptPort, "sync FILE.qvx --port PORT [--log LOG.txt]",
+         "Reads the mixer on PORT, then sends only the settings in which FILE.qvx\n"
+         "differs from what was read, and prints those differences (\"Zone 3 Level:\n"
+         "-12 dB -> -20 dB\", the mixer's value first). Prints \"nothing to send\"\n"
+         "when the mixer already holds FILE.qvx. An early mixer (1.04 and below)\n"
+         "cannot report its names, mic gates and paging mic attenuation: those are\n"
+         "sent whatever it holds, and a line says so. Nothing is sent when the\n"
+         "read fails. The read is kept as a backup (see below).\n"},
+        {"verify", CtlCommand::Verify, 1, OptPort | OptLog, OptPort, "verify FILE.qvx --port PORT [--log LOG.txt]",
+         "Reads the mixer on PORT and compares it with FILE.qvx. Exits 0 with \"The\n"
+         "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences in the\n"
+         "words of diff (FILE.qvx's value first) when they do not, and 1 with the\n"
+         "reason when the read fails. What the mixer cannot report is left out: the\n"
+         "installer key always, and on an early mixer (1.04 and below) the names,\n"
+         "the mic gates and the paging mic attenuation. Nothing on the mixer is\n"
+         "changed. The read is kept as a backup (see below).\n"},
         {"version", CtlCommand::Version, 0, OptPort | OptLog, OptPort, "version --port PORT [--log LOG.txt]",
          "Asks the mixer on PORT for its software version and prints it.\n"},
         {"set-defaults", CtlCommand::SetDefaults, 0, OptPort | OptLog, OptPort,
@@ -113,6 +136,19 @@ const char *PortHelp =
     "ports tried, when none or more than one answers.\n"
     "--log LOG.txt writes the communication log to LOG.txt.\n";
 
+const char *BackupHelp =
+    "Every complete read (read, sync, verify, and in the configuration program\n"
+    "Read QVR1 and Compare with Mixer) is also saved as a .qvx file named by\n"
+    "date, time and port in the backups folder of the per-user data location\n"
+    "(on Linux ~/.local/share/Marlo Electronics Ltd/QVR1 Config/backups); the\n"
+    "newest 100 are kept. A backup that cannot be written is a warning, never\n"
+    "a failure of the read.\n";
+
+bool Reads(CtlCommand command)
+{
+    return command == CtlCommand::Read || command == CtlCommand::Sync || command == CtlCommand::Verify;
+}
+
 QString OptionName(Option option)
 {
     switch (option) {
@@ -126,6 +162,8 @@ QString OptionName(Option option)
         return QStringLiteral("--only");
     case OptProbe:
         return QStringLiteral("--probe");
+    case OptChangesFrom:
+        return QStringLiteral("--changes-from");
     }
     return {};
 }
@@ -183,8 +221,10 @@ QString HelpText(const QString &topic)
         for (const Subcommand &s : Subcommands())
             text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
         text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n") + QLatin1String(PortHelp)
+                + QLatin1Char('\n') + QLatin1String(BackupHelp)
                 + QStringLiteral("\nExit status: 0 done, 1 the mixer, the line or a file failed (or diff\n"
-                                 "found differences, or ports --probe no QVR-1), 2 wrong usage.\n");
+                                 "found differences, verify found differences, or ports --probe no QVR-1),\n"
+                                 "2 wrong usage.\n");
         return text;
     }
     const Subcommand *s = Find(topic);
@@ -194,6 +234,8 @@ QString HelpText(const QString &topic)
                    + QLatin1String(s->Help);
     if (s->Options & OptPort)
         text += QLatin1Char('\n') + QLatin1String(PortHelp);
+    if (Reads(s->Command))
+        text += QLatin1Char('\n') + QLatin1String(BackupHelp);
     return text;
 }
 
@@ -248,6 +290,8 @@ CtlParse Parse(const QStringList &arguments)
             option = OptOnly;
         else if (arg == QLatin1String("--probe"))
             option = OptProbe;
+        else if (arg == QLatin1String("--changes-from"))
+            option = OptChangesFrom;
         else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("%1: unknown option %2").arg(first, arg));
         else {
@@ -278,6 +322,9 @@ CtlParse Parse(const QStringList &arguments)
         case OptLog:
             request.LogFile = value;
             break;
+        case OptChangesFrom:
+            request.ChangesFrom = value;
+            break;
         case OptOnly: {
             const QString number = i + 1 < arguments.size() ? arguments.at(i + 1) : QString();
             bool usedNumber = false;
@@ -295,6 +342,9 @@ CtlParse Parse(const QStringList &arguments)
         return fail(sub->Files == 1 ? QStringLiteral("%1 needs a configuration file").arg(first)
                                     : QStringLiteral("%1 needs two configuration files").arg(first));
     }
+    // Only the differences from BASE, or one part whole: not both.
+    if ((seen & OptOnly) && (seen & OptChangesFrom))
+        return fail(QStringLiteral("%1: --only and --changes-from cannot be given together").arg(first));
     for (Option option : {OptPort, OptOutput}) {
         if ((sub->Needed & option) && !(seen & option))
             return fail(QStringLiteral("%1 needs %2").arg(first, OptionName(option)));

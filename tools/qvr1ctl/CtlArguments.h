@@ -20,6 +20,8 @@ enum class CtlCommand
     Diff,
     Send,
     Read,
+    Sync,
+    Verify,
     Version,
     SetDefaults,
     Reset,
@@ -49,6 +51,7 @@ struct CtlRequest
     QString LogFile;        // --log
     SendPart Only = SendPart::All;
     int OnlyPosition = -1;  // output position 0-11 or input position 0-7
+    QString ChangesFrom;    // send --changes-from BASE.qvx
     bool Probe = false;     // ports --probe
 };
 

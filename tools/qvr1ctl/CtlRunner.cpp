@@ -10,6 +10,7 @@
 #include <QByteArrayList>
 #include <QFileInfo>
 
+#include "Backups.h"
 #include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
@@ -21,6 +22,7 @@
 #include "KeyPrompt.h"
 #include "LinePort.h"
 #include "LogFile.h"
+#include "MixerState.h"
 #include "LineDevicePort.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
@@ -333,6 +335,10 @@ public:
             return Send();
         case CtlCommand::Read:
             return Read();
+        case CtlCommand::Sync:
+            return Sync();
+        case CtlCommand::Verify:
+            return Verify();
         case CtlCommand::Version:
             return Version();
         case CtlCommand::SetDefaults:
@@ -455,6 +461,8 @@ private:
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
             return ExitFailed;
+        if (!m_request.ChangesFrom.isEmpty())
+            return SendChangesFrom(config);
         const ReportedTransfer transfer = SendTransfer(m_request, config);
         // Values outside their lists refuse the send before the port opens.
         const Transfers::TransferPlan plan =
@@ -466,12 +474,46 @@ private:
         Line line(m_request, m_environment);
         if (!Open(line))
             return ExitFailed;
+        return SendOn(line, transfer, plan);
+    }
+
+    // send FILE --changes-from BASE: for a mixer that holds BASE.
+    int SendChangesFrom(const DeviceConfig &config)
+    {
+        DeviceConfig base;
+        if (!OpenConfig(m_request.ChangesFrom, base))
+            return ExitFailed;
+        MixerState known;
+        known.Assume(base);
+        const ReportedTransfer transfer = [&config, &known](CommandChannel &c, TransferReport *report) {
+            return Transfers::SendChanges(c, config, known, report);
+        };
+        const Transfers::TransferPlan plan =
+            Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
+        if (!plan.Check) {
+            Err(InFile(m_request.Files.at(0), plan.Check.Message));
+            return ExitFailed;
+        }
+        if (plan.Commands == 0) {
+            Out(QStringLiteral("nothing to send\n"));
+            return ExitOk;
+        }
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        return SendOn(line, transfer, plan);
+    }
+
+    // Runs a planned send on an open line, with the progress.
+    int SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan)
+    {
         Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock());
         progress.SetTotal(plan.Commands, plan.BudgetMs);
         line.Watch(progress);
         TransferReport report;
         const Result sent = transfer(line.Channel(), &report);
         progress.Finish();
+        line.Channel().SetExchangeObserver({});
         return Tell(line, Outcome::Judge(report, sent));
     }
 
@@ -487,6 +529,38 @@ private:
         return ExitOk;
     }
 
+    // The whole read-back into `config`, kept as a backup once complete.
+    // False, with the reason said, when it did not complete; `notDone`
+    // says what that left undone ("OUT.qvx was not written.").
+    bool ReadMixer(Line &line, DeviceConfig &config, const QString &notDone)
+    {
+        Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
+        line.Watch(progress);
+        // The tool leaves the mixer as it is, also an early one, which the
+        // window would hand its paging attenuation.
+        ReadBack::ReadOptions options;
+        options.SendEarlyPMAttenuation = false;
+        const ReadBack::ReadAllResult read = ReadBack::ReadAll(
+            line.Channel(), config, [&progress](int total) { progress.SetTotal(total); }, options);
+        progress.Finish();
+        line.Channel().SetExchangeObserver({});
+        if (!read.VersionWarning.isEmpty())
+            Err(line.About(read.VersionWarning));
+        if (!read.Status) {
+            Err(line.About(notDone.isEmpty() ? read.Status.Message : read.Status.Message + QLatin1Char(' ') + notDone));
+            return false;
+        }
+        // A backup that cannot be written costs the user nothing of this read.
+        if (const Result backup = Backups::Write(config, m_request.Port); !backup)
+            Err(QStringLiteral("warning: ") + OneLine(backup.Message));
+        return true;
+    }
+
+    static bool IsEarly(const DeviceConfig &read)
+    {
+        return ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+    }
+
     int Read()
     {
         if (const Result target = CheckTarget(m_request.Output); !target) {
@@ -496,27 +570,14 @@ private:
         Line line(m_request, m_environment);
         if (!Open(line))
             return ExitFailed;
-        Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
-        line.Watch(progress);
         DeviceConfig config;
-        // Asked only to read, the tool leaves the mixer as it is, also an
-        // early one, which the window would hand its paging attenuation.
-        ReadBack::ReadOptions options;
-        options.SendEarlyPMAttenuation = false;
-        const ReadBack::ReadAllResult read = ReadBack::ReadAll(
-            line.Channel(), config, [&progress](int total) { progress.SetTotal(total); }, options);
-        progress.Finish();
-        if (!read.VersionWarning.isEmpty())
-            Err(line.About(read.VersionWarning));
-        if (!read.Status) {
-            Err(line.About(read.Status.Message + QStringLiteral(" %1 was not written.").arg(m_request.Output)));
+        if (!ReadMixer(line, config, QStringLiteral("%1 was not written.").arg(m_request.Output)))
             return ExitFailed;
-        }
         if (const Result saved = SaveConfigFile(m_request.Output, config); !saved) {
             Err(saved.Message);
             return ExitFailed;
         }
-        if (ReadBack::IsCurrentDevice(config.System.DeviceVersion) == false) {
+        if (IsEarly(config)) {
             const QString attenuation =
                 ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
             Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
@@ -524,6 +585,73 @@ private:
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
         }
         return ExitOk;
+    }
+
+    int Sync()
+    {
+        DeviceConfig config;
+        if (!OpenConfig(m_request.Files.at(0), config))
+            return ExitFailed;
+        // Whatever part turns out to differ, none may hold a value that
+        // cannot be sent: found now, not after a read of most of a minute.
+        if (const Transfers::TransferPlan whole =
+                Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+            !whole.Check) {
+            Err(InFile(m_request.Files.at(0), whole.Check.Message));
+            return ExitFailed;
+        }
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        DeviceConfig read;
+        if (!ReadMixer(line, read, QStringLiteral("Nothing was sent.")))
+            return ExitFailed;
+        MixerState known;
+        known.ReadComplete(read);
+        const ReportedTransfer transfer = [&config, &known](CommandChannel &c, TransferReport *report) {
+            return Transfers::SendChanges(c, config, known, report);
+        };
+        const Transfers::TransferPlan plan =
+            Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
+        if (plan.Commands == 0) {
+            Out(QStringLiteral("nothing to send\n"));
+            return ExitOk;
+        }
+        if (const int sent = SendOn(line, transfer, plan); sent != ExitOk)
+            return sent;
+        for (const QString &difference : ConfigReport::DiffLines(read, config, IsEarly(read)))
+            Out(difference + QLatin1Char('\n'));
+        if (IsEarly(read))
+            Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
+                               "(version %1) cannot report them.\n")
+                    .arg(QString::fromLatin1(read.System.DeviceVersion)));
+        return ExitOk;
+    }
+
+    int Verify()
+    {
+        const QString file = m_request.Files.at(0);
+        DeviceConfig config;
+        if (!OpenConfig(file, config))
+            return ExitFailed;
+        Line line(m_request, m_environment);
+        if (!Open(line))
+            return ExitFailed;
+        DeviceConfig read;
+        if (!ReadMixer(line, read, QString()))
+            return ExitFailed;
+        if (IsEarly(read))
+            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
+                                          "mic attenuation cannot be read and were not compared.")
+                               .arg(QString::fromLatin1(read.System.DeviceVersion))));
+        const QStringList differences = ConfigReport::DiffLines(config, read, IsEarly(read));
+        if (differences.isEmpty()) {
+            Out(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
+            return ExitOk;
+        }
+        for (const QString &difference : differences)
+            Out(difference + QLatin1Char('\n'));
+        return ExitFailed;
     }
 
     int Version()

@@ -33,7 +33,12 @@ public:
     void Section(const QString &section) { m_section = section; }
     void Add(const char *setting, const QString &value)
     {
-        m_items.append({m_section, QLatin1String(setting), value});
+        m_items.append({m_section, QLatin1String(setting), value, true});
+    }
+    // A setting an early mixer does not report.
+    void AddUnreported(const char *setting, const QString &value)
+    {
+        m_items.append({m_section, QLatin1String(setting), value, false});
     }
 
 private:
@@ -76,7 +81,7 @@ QList<ReportItem> Items(const DeviceConfig &config)
     for (int o = 0; o < OutputCount; ++o) {
         const OutputSettings &out = config.Outputs[o];
         b.Section(Choices::Outputs().at(o));
-        b.Add("Name", Quoted(out.Name));
+        b.AddUnreported("Name", Quoted(out.Name));
         if (IsStereoCapable(o))
             b.Add("Output type", Entry(Choices::OutputType(), out.Stereo ? 1 : 0));
         b.Add("Source", Entry(Choices::Inputs(), out.Source));
@@ -104,7 +109,7 @@ QList<ReportItem> Items(const DeviceConfig &config)
     for (int i = 0; i < InputCount; ++i) {
         const InputSettings &in = config.Inputs[i];
         b.Section(Choices::Inputs().at(i));
-        b.Add("Name", Quoted(in.Name));
+        b.AddUnreported("Name", Quoted(in.Name));
         b.Add("Gain", Entry(Choices::Gain(), in.Gain, Db));
     }
     const SystemSettings &s = config.System;
@@ -113,8 +118,8 @@ QList<ReportItem> Items(const DeviceConfig &config)
     b.Add("Access contacts", Entry(Choices::AccessContacts(), s.AccessContactsInput ? 0 : 1));
     b.Add("Paging mic hold", Entry(Choices::Time(), s.PMPriorityHold, Seconds));
     b.Add("Paging mic release", Entry(Choices::Time(), s.PMPriorityRelease, Seconds));
-    b.Add("Paging mic attenuation", Entry(Choices::Attenuation(), s.PMPriorityAttenuation, Db));
-    b.Add("Mic gates", Bits(Choices::Mics(), s.MicGates));
+    b.AddUnreported("Paging mic attenuation", Entry(Choices::Attenuation(), s.PMPriorityAttenuation, Db));
+    b.AddUnreported("Mic gates", Bits(Choices::Mics(), s.MicGates));
     b.Add("Mic priority hold", Entry(Choices::Time(), s.MicPriorityHold, Seconds));
     b.Add("Mic priority release", Entry(Choices::Time(), s.MicPriorityRelease, Seconds));
     b.Add("Mic priority attenuation", Entry(Choices::Attenuation(), s.MicPriorityAttenuation, Db));
@@ -142,18 +147,36 @@ QStringList ShowLines(const DeviceConfig &config)
     return lines;
 }
 
-QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to)
+QList<ReportDifference> Differences(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer)
 {
     const QList<ReportItem> a = Items(from);
     const QList<ReportItem> b = Items(to);
     // Both lists come from the same layout, item for item.
     Q_ASSERT(a.size() == b.size());
-    QStringList lines;
-    for (qsizetype i = 0; i < a.size(); ++i) {
+    QList<ReportDifference> differences;
+    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+        if (earlyMixer && !a[i].EarlyMixerReports)
+            continue;
         if (a[i].Value != b[i].Value)
-            lines << a[i].Section + QLatin1Char(' ') + a[i].Setting + QStringLiteral(": ") + a[i].Value
-                         + QStringLiteral(" -> ") + b[i].Value;
+            differences.append({a[i].Section, a[i].Setting, a[i].Value, b[i].Value});
     }
+    return differences;
+}
+
+QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer)
+{
+    QStringList lines;
+    for (const ReportDifference &d : Differences(from, to, earlyMixer))
+        lines << d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" -> ") + d.To;
+    return lines;
+}
+
+QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer)
+{
+    QStringList lines;
+    for (const ReportDifference &d : Differences(pages, mixer, earlyMixer))
+        lines << d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From
+                     + QStringLiteral(" on the pages, ") + d.To + QStringLiteral(" in the mixer");
     return lines;
 }
 

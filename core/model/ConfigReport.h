@@ -8,12 +8,24 @@
 
 // A configuration in the words an installer reads on the pages: dB, seconds,
 // names. One item per setting, so that a listing and a comparison of two
-// configurations say the same thing.
+// configurations say the same thing, in qvr1ctl and in the window alike.
 struct ReportItem
 {
     QString Section;  // "Zone 1", "Group 2", "Input 3", "System"
     QString Setting;  // "Level"
     QString Value;    // "-20 dB"
+    // False for what an early mixer (1.04 and below) cannot report: the
+    // names, the microphone gates, the paging mic attenuation.
+    bool EarlyMixerReports = true;
+};
+
+// One setting in which two configurations differ.
+struct ReportDifference
+{
+    QString Section;
+    QString Setting;
+    QString From;  // the first configuration's value
+    QString To;    // the second's
 };
 
 namespace ConfigReport {
@@ -26,8 +38,18 @@ QList<ReportItem> Items(const DeviceConfig &config);
 // The listing: a heading per section, one indented line per setting.
 QStringList ShowLines(const DeviceConfig &config);
 
+// The settings in which `to` differs from `from`, in the order of Items().
+// With `earlyMixer` what an early mixer cannot report is left out: one of
+// the two was read from such a mixer and holds no word of the mixer's there.
+// The installer key is never part of a configuration, so never compared.
+QList<ReportDifference> Differences(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer = false);
+
 // "Zone 1 Level: -61 dB -> -20 dB", one line per setting that differs.
-QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to);
+QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer = false);
+
+// The pages against what was read from the mixer: "Zone 3 Level: -20 dB on
+// the pages, -12 dB in the mixer", one line per setting that differs.
+QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer = false);
 
 // The text of entry `index` of `list` with its unit ("-20 dB", "3 s"),
 // "MUTE" and other words without one; an index outside the list as

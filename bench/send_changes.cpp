@@ -1,0 +1,196 @@
+// send_changes: how long Send Changes takes to put a few edits on the mixer,
+// against the time the line's timing rules give the commands it sent.
+// Runs the real line worker on a real serial line against qvr1sim on a
+// pseudo-terminal. Instead of a read-back (48 s), the simulator starts
+// loaded with a file and every part is marked known as holding it; each
+// case then edits the configuration further, sends the changes and marks
+// what the mixer took. At the end the simulator saves what it holds, which
+// must be the last configuration sent.
+// Usage: send_changes [path of qvr1sim]
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+#include <QByteArrayList>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "CommandChannel.h"
+#include "ConfigFile.h"
+#include "DeviceConfig.h"
+#include "LineDevicePort.h"
+#include "LineWorker.h"
+#include "MixerState.h"
+#include "TransferReport.h"
+#include "Transfers.h"
+
+namespace {
+
+int Fail(const QString &message)
+{
+    std::fprintf(stderr, "send_changes: %s\n", qPrintable(message));
+    return 1;
+}
+
+struct Case
+{
+    const char *Name;
+    double TargetSeconds;
+    std::function<void(DeviceConfig &)> Edit;
+};
+
+// A configuration as an installed mixer might hold it.
+DeviceConfig Installed()
+{
+    DeviceConfig c;
+    const char *const zones[] = {"Reception", "Bar", "Restaurant", "Terrace", "Lounge", "Gym", "Pool", "Office"};
+    for (int z = 0; z < ZoneCount; ++z) {
+        c.Outputs[z].Name = zones[z];
+        c.Outputs[z].Level = 20 + z;
+    }
+    c.Groups[0] = {0b00000111, true};
+    c.Groups[1] = {0b00110000, true};
+    c.Inputs[0].Name = "Background";
+    c.Inputs[1].Name = "Radio";
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString simulatorPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QVR1SIM_PATH);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return Fail(QStringLiteral("no temporary folder"));
+    const QString loaded = dir.filePath(QStringLiteral("installed.qvx"));
+    const QString saved = dir.filePath(QStringLiteral("held.qvx"));
+    DeviceConfig config = Installed();
+    if (const Result written = SaveConfigFile(loaded, config); !written)
+        return Fail(written.Message);
+
+    QProcess simulator;
+    simulator.start(simulatorPath, {QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved});
+    if (!simulator.waitForStarted())
+        return Fail(QStringLiteral("cannot start %1").arg(simulatorPath));
+    while (!simulator.canReadLine() && simulator.waitForReadyRead(5000)) {
+    }
+    const QString device = QString::fromLocal8Bit(simulator.readLine().trimmed());
+    if (device.isEmpty())
+        return Fail(QStringLiteral("the simulator named no device"));
+
+    // Every zone, group or input that sends anything costs its commands and
+    // Send All's pause of 500 ms after them: ten edits in ten different
+    // zones would take 7 s whatever is sent. The ten edits here touch four
+    // of them and the system settings, which have no pause.
+    const Case cases[] = {
+        {"one edited level", 1.0, [](DeviceConfig &c) { c.Outputs[2].Level = 12; }},
+        {"one edited name", 1.0, [](DeviceConfig &c) { c.Outputs[4].Name = "Lobby"; }},
+        // A framed command of 16 characters or more goes in pieces, each
+        // followed by 250 ms: a long name cannot make the second.
+        {"the longest name (16 chars)", 0.0, [](DeviceConfig &c) { c.Outputs[5].Name = "Fitness Studio 2"; }},
+        {"a changed group membership", 1.5, [](DeviceConfig &c) { c.Groups[1].Members = 0b11110000; }},
+        {"ten scattered edits", 5.0,
+         [](DeviceConfig &c) {
+             c.Outputs[0].Level = 30;
+             c.Eq[0].Bass = 5;
+             c.Outputs[0].MicEnables = 0b0101;
+             c.Outputs[3].Name = "Patio";
+             c.Groups[0].Enabled = false;
+             c.Inputs[1].Gain = 8;
+             c.System.MicGates = 0b1110;
+             c.System.EMLevel = 20;
+             c.System.PMPriorityHold = 4;
+             c.System.PowerUpMode = 2;
+         }},
+    };
+
+    int result = 0;
+    {
+        QByteArrayList sent;
+        LineWorker worker;
+        QObject::connect(&worker, &LineWorker::LogEvent, &app, [&sent](LogColor color, const QByteArray &text) {
+            if (color == LogColor::Black)
+                sent << text;
+        });
+        const Result opened = worker.RunSync([&device](CommandChannel &c) {
+            return static_cast<LineDevicePort &>(c.Port()).OpenDevice(device)
+                       ? Result::Success()
+                       : Result::Failure(QStringLiteral("cannot open %1").arg(device));
+        });
+        if (!opened)
+            return Fail(opened.Message);
+
+        const Transfers::TransferPlan all =
+            Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+        const Transfers::TransferPlan output =
+            Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendOutput(c, config, 2); });
+        std::printf("Send Changes through the line worker to qvr1sim (loaded with the file, every part known)\n");
+        std::printf("  for comparison: Send All %d commands, %.1f s; Send Output of zone 3 %d commands, %.1f s "
+                    "(budgets)\n",
+                    all.Commands, double(all.BudgetMs) / 1000, output.Commands, double(output.BudgetMs) / 1000);
+
+        MixerState known;
+        known.Assume(config);
+        for (const Case &c : cases) {
+            c.Edit(config);
+            const DeviceConfig edited = config;
+            const MixerState before = known;
+            auto report = std::make_shared<TransferReport>();
+            const LineJob job = [edited, before, report](CommandChannel &channel) {
+                return Transfers::SendChanges(channel, edited, before, report.get());
+            };
+            const Transfers::TransferPlan plan = Transfers::Plan(job);
+            sent.clear();
+            QElapsedTimer wall;
+            wall.start();
+            const Result done = worker.RunSync(job, plan.Commands);
+            const double wallMs = double(wall.nsecsElapsed()) / 1e6;
+            QCoreApplication::processEvents();
+            if (!done)
+                return Fail(done.Message);
+            known.SendEnded(*report, edited);
+
+            // The budget of what actually went out, as the log shows it.
+            qint64 exchangesMs = 0;
+            for (const QByteArray &framed : std::as_const(sent))
+                exchangesMs += CommandChannel::ExchangeBudgetMs(framed);
+            int pauses = 0;
+            for (const UnitReport &unit : std::as_const(report->Units))
+                pauses += unit.Part && unit.Part->Kind != ConfigPart::Kind::System ? 1 : 0;
+            const qint64 budgetMs = exchangesMs + qint64(pauses) * Transfers::PauseAfterUnitMs;
+            const double ratio = wallMs / double(budgetMs);
+            const QByteArray target = c.TargetSeconds > 0
+                                          ? QByteArray("target under ") + QByteArray::number(c.TargetSeconds, 'f', 1)
+                                                + " s" + (wallMs < c.TargetSeconds * 1000 ? "" : ", MISSED")
+                                          : QByteArray("no target");
+            std::printf("  %-28s %2lld commands, %d pauses: wall %7.1f ms (%s), budget %5lld ms, "
+                        "ratio %.5f (target at most 1.01)%s\n",
+                        c.Name, static_cast<long long>(sent.size()), pauses, wallMs, target.constData(),
+                        static_cast<long long>(budgetMs), ratio, ratio <= 1.01 ? "" : "  MISSED");
+            if (sent.size() != plan.Commands || report->Refused() + report->Unanswered() != 0
+                || known.DifferingParts(edited) != 0) {
+                std::printf("    the mixer did not take every command\n");
+                result = 1;
+            }
+        }
+        (void)worker.RunSync([](CommandChannel &c) {
+            c.Port().Close();
+            return Result::Success();
+        });
+    }
+
+    // The simulator saves what it holds when it is stopped.
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+    DeviceConfig held;
+    const Result read = OpenConfigFile(saved, held);
+    const bool holds = read.Ok && held == config;
+    std::printf("  the mixer holds the last configuration sent: %s\n", holds ? "yes" : "NO");
+    return holds ? result : 1;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include "DeviceConfig.h"
+#include "Result.h"
+
+// A copy of every complete read-back, so that what a mixer held before it
+// was changed can always be loaded again. Each read is a .qvx file named by
+// the date, the time and the port it came from, in a folder of the per-user
+// data location; the newest Kept stay and older ones are removed. Only
+// files with such a name are ever touched there.
+namespace Backups {
+
+inline constexpr int Kept = 100;
+
+// <per-user data folder>/backups (see DataFolder in SettingsStore.h).
+QString Folder();
+
+// "2025-03-14_09-26-53_COM1.qvx" for a read at that local time from the
+// port named `port`. The port's text becomes letters, digits, "." and "-"
+// only ("/dev/ttyUSB0" -> "dev-ttyUSB0", "tcp://10.0.0.7:4001" ->
+// "tcp-10.0.0.7-4001"), so no port can put the file anywhere else. The
+// `number`th backup of the same second and port gets "_<number>" before the
+// extension.
+QString FileName(const QDateTime &when, const QString &port, int number = 1);
+
+// Whether `fileName` is one FileName() makes.
+bool IsBackupName(const QString &fileName);
+
+// The backups in `folder`, the newest first.
+QStringList List(const QString &folder = Folder());
+
+// Writes `config` as a new backup in `folder` (made if missing), then
+// removes all but the newest Kept there. The result names the folder and
+// the system's reason when the file could not be written; `path`, when
+// given, receives the file written.
+Result Write(const DeviceConfig &config, const QString &port, QString *path = nullptr,
+             const QString &folder = Folder(), const QDateTime &when = QDateTime::currentDateTime());
+
+} // namespace Backups

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+
+#include <QList>
+#include <QString>
+
+#include "Commands.h"
+#include "DeviceConfig.h"
+#include "TransferReport.h"
+
+// What the mixer is known to hold, part by part (each zone, group and input,
+// and the system settings), beside the configuration the pages show. It
+// changes only with what the line showed:
+// - a complete read-back makes every part known, with the values read;
+// - a send of a part that the mixer took whole (UnitReport::Taken) makes
+//   that part known with the values sent; any other end of a part that went
+//   on the line (refused, unanswered, cancelled half-way, not written)
+//   makes it unknown;
+// - a reset, Set Defaults (the mixer may load its defaults at any later
+//   power-up), a change of port and a read-back that failed make every part
+//   unknown (Forget).
+//
+// An early mixer (1.04 and below) reports neither names nor microphone
+// gates nor the paging microphone attenuation, so after its read-back those
+// units stay unknown: Send Changes sends them, until a send the mixer takes
+// makes the part whole.
+class MixerState
+{
+public:
+    // Zones 1-8, groups 1-4, inputs 1-8, the system: Send All's order.
+    static constexpr int PartCount = OutputCount + InputCount + 1;
+    static const QList<ConfigPart> &Parts();
+
+    void Forget();
+    void ReadComplete(const DeviceConfig &read);
+    // Every part as `held` has it, for a mixer the user knows holds it
+    // (qvr1ctl send --changes-from).
+    void Assume(const DeviceConfig &held);
+    // After a send of `sent`: each unit of the report that carries a part
+    // and went on the line, as its end says.
+    void SendEnded(const TransferReport &report, const DeviceConfig &sent);
+
+    bool IsKnown(const ConfigPart &part) const;
+    bool AnyKnown() const;
+    // The values of the known parts; those of an unknown part mean nothing.
+    const DeviceConfig &Held() const { return m_held; }
+
+    // The units of `part` that must go out for the mixer to hold what
+    // `config` has: every unit when the part is unknown, else those whose
+    // bodies differ from the ones the known values give, and those the
+    // mixer could not report.
+    QList<Commands::CommandUnit> Changes(const DeviceConfig &config, const ConfigPart &part) const;
+    bool Differs(const DeviceConfig &config, const ConfigPart &part) const;
+    // Parts that differ from `config` or are unknown.
+    int DifferingParts(const DeviceConfig &config) const;
+    // For the status bar: "3 parts differ from the QVR-1", "the QVR-1 holds
+    // what the pages show", "what the QVR-1 holds is not known".
+    QString Summary(const DeviceConfig &config) const;
+
+private:
+    enum class Knowledge
+    {
+        Unknown,
+        // Known but for what an early mixer cannot report.
+        Reported,
+        Whole,
+    };
+
+    static int Index(const ConfigPart &part);
+
+    DeviceConfig m_held;
+    std::array<Knowledge, PartCount> m_known{};
+};

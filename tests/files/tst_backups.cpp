@@ -1,0 +1,145 @@
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Backups.h"
+#include "ConfigFile.h"
+#include "DeviceConfig.h"
+
+// The backup every complete read-back leaves: its name, the newest kept,
+// and a folder that cannot take it.
+class TestBackups : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void names_data();
+    void names();
+    void writesWhatWasRead();
+    void keepsTheNewest();
+    void folderThatCannotTakeIt_data();
+    void folderThatCannotTakeIt();
+};
+
+namespace {
+
+const QDateTime When(QDate(2025, 3, 14), QTime(9, 26, 53));
+
+} // namespace
+
+void TestBackups::names_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("COM1") << "COM1" << "2025-03-14_09-26-53_COM1.qvx";
+    QTest::newRow("device path") << "/dev/ttyUSB0" << "2025-03-14_09-26-53_dev-ttyUSB0.qvx";
+    QTest::newRow("device server") << "tcp://10.1.2.3:4001" << "2025-03-14_09-26-53_tcp-10.1.2.3-4001.qvx";
+    QTest::newRow("IPv6 server") << "tcp://[fd00::12]:4001" << "2025-03-14_09-26-53_tcp-fd00-12-4001.qvx";
+    // No port text may lead out of the folder or hide the file.
+    QTest::newRow("climbing out") << "../../etc/passwd" << "2025-03-14_09-26-53_etc-passwd.qvx";
+    QTest::newRow("dots only") << ".." << "2025-03-14_09-26-53_port.qvx";
+    QTest::newRow("empty") << "" << "2025-03-14_09-26-53_port.qvx";
+    QTest::newRow("Latin-1 and blanks") << "Ger\xe4t 2" << "2025-03-14_09-26-53_Ger-t-2.qvx";
+}
+
+void TestBackups::names()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, name);
+    QCOMPARE(Backups::FileName(When, port), name);
+    QVERIFY(Backups::IsBackupName(name));
+    QCOMPARE(Backups::FileName(When, port, 3), QString(name).replace(QStringLiteral(".qvx"), QStringLiteral("_3.qvx")));
+}
+
+void TestBackups::writesWhatWasRead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("data/backups"));
+    DeviceConfig read;
+    read.Outputs[2].Name = "Foyer";
+    read.Outputs[2].Level = 20;
+    read.System.EMSource = 9;
+
+    QString path;
+    QVERIFY(Backups::Write(read, QStringLiteral("COM2"), &path, folder, When));
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("2025-03-14_09-26-53_COM2.qvx"));
+    DeviceConfig loaded;
+    QVERIFY(OpenConfigFile(path, loaded));
+    QCOMPARE(loaded, read);
+
+    // A second read in the same second is a file of its own, and the newer.
+    QString second;
+    QVERIFY(Backups::Write(DeviceConfig(), QStringLiteral("COM2"), &second, folder, When));
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("2025-03-14_09-26-53_COM2_2.qvx"));
+    QCOMPARE(Backups::List(folder), (QStringList{second, path}));
+}
+
+void TestBackups::keepsTheNewest()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path();
+    // The user's own files there are never touched, backups or not.
+    const QString own = dir.filePath(QStringLiteral("hotel.qvx"));
+    QVERIFY(SaveConfigFile(own, DeviceConfig()));
+
+    const int written = Backups::Kept + 5;
+    QStringList paths;
+    for (int n = 0; n < written; ++n) {
+        QString path;
+        // Written out of time order (the odd ones days later): the time in
+        // the name decides which go.
+        const QDateTime when = When.addSecs(qint64(n % 2 == 0 ? n : n + 3000) * 60);
+        QVERIFY(Backups::Write(DeviceConfig(), QStringLiteral("COM1"), &path, folder, when));
+        paths << path;
+    }
+    const QStringList kept = Backups::List(folder);
+    QCOMPARE(kept.size(), Backups::Kept);
+    // The oldest five are the first five even-numbered writes.
+    for (int n = 0; n < 10; n += 2)
+        QVERIFY2(!QFileInfo::exists(paths.at(n)), qPrintable(paths.at(n)));
+    QVERIFY(QFileInfo::exists(paths.at(10)));
+    QCOMPARE(kept.first(), paths.at(written - 2)); // the last odd one
+    QCOMPARE(kept.last(), paths.at(10));
+    QVERIFY(QFileInfo::exists(own));
+}
+
+void TestBackups::folderThatCannotTakeIt_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("a file where the folder goes") << false;
+    QTest::newRow("a read-only folder") << true;
+}
+
+void TestBackups::folderThatCannotTakeIt()
+{
+    QFETCH(bool, readOnly);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("backups"));
+    if (readOnly) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+            QSKIP("This user may write into a read-only folder (root).");
+    } else {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    const Result written = Backups::Write(DeviceConfig(), QStringLiteral("COM1"), nullptr, folder, When);
+    QVERIFY(!written);
+    QVERIFY2(written.Message.startsWith(QStringLiteral("The backup of what was read could not be written to ")),
+             qPrintable(written.Message));
+    QVERIFY2(written.Message.contains(QDir::toNativeSeparators(folder)), qPrintable(written.Message));
+    if (readOnly)
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QTEST_GUILESS_MAIN(TestBackups)
+#include "tst_backups.moc"
