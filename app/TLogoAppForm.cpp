@@ -45,6 +45,7 @@
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "Outcome.h"
+#include "OverviewWindow.h"
 #include "ReadBack.h"
 #include "SendDialog.h"
 #include "TransferDialog.h"
@@ -216,6 +217,11 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_logMenu = new LogWindowMenu(m_ui->LogWindowMenuItem, m_ui->LogWindowOnTopMenuItem, m_log.get(), this, this);
     connect(m_ui->LogWindowMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowMenuItemClick);
     connect(m_ui->LogWindowOnTopMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowOnTopMenuItemClick);
+    m_overview = new OverviewWindow(m_config, this);
+    connect(m_ui->OverviewMenuItem, &QAction::triggered, this, &TLogoAppForm::OverviewMenuItemClick);
+    connect(m_overview, &OverviewWindow::OutputChosen, m_pages, &ConfigPages::ChooseOutput);
+    connect(m_overview, &OverviewWindow::InputChosen, m_pages, &ConfigPages::ChooseInput);
+    ShowMixerState();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
     m_outcomeLabel = new QLabel(this);
     m_outcomeLabel->setObjectName(QStringLiteral("TransferOutcomeLabel"));
@@ -631,6 +637,7 @@ void TLogoAppForm::closeEvent(QCloseEvent *event)
     // screen and keep it, and the port, alive.
     m_log->close();
     m_help->close();
+    m_overview->close();
     event->accept();
 }
 
@@ -989,6 +996,28 @@ void TLogoAppForm::ShowMixerState()
     m_pages->ShowMixerMarks(outputs, inputs);
     m_mixerStateLabel->setText(m_mixer.Summary(m_config));
     m_mixerStateLabel->setToolTip(m_mixer.AnyKnown() ? differing.join(QStringLiteral(", ")) : QString());
+
+    if (!m_overview)
+        return;
+    OverviewWindow::MixerView view;
+    view.Held = m_mixer.Held();
+    const auto known = [this](const ConfigPart &part) {
+        if (!m_mixer.IsKnown(part))
+            return OverviewWindow::Known::Nothing;
+        return m_mixer.IsWhole(part) ? OverviewWindow::Known::Whole : OverviewWindow::Known::AllReported;
+    };
+    for (int o = 0; o < OutputCount; ++o)
+        view.Outputs[size_t(o)] = known(ConfigPart::Output(o));
+    for (int i = 0; i < InputCount; ++i)
+        view.Inputs[size_t(i)] = known(ConfigPart::Input(i));
+    m_overview->Update(view);
+}
+
+void TLogoAppForm::OverviewMenuItemClick()
+{
+    m_overview->show();
+    m_overview->raise();
+    m_overview->activateWindow();
 }
 
 void TLogoAppForm::ForgetMixerState()

@@ -19,6 +19,7 @@
 class CommandChannel;
 class ConfigPages;
 class LogWindowMenu;
+class OverviewWindow;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -101,6 +102,8 @@ public:
 
     // What the mixer is known to hold, part by part.
     const MixerState &Mixer() const { return m_mixer; }
+    // View > Overview: every zone, group and input against the mixer.
+    OverviewWindow &Overview() { return *m_overview; }
 
     // The File menu.
     void FileNewItemClick();
@@ -191,6 +194,7 @@ private:
     // of the configuration or of what the mixer is known to hold.
     void ShowMixerState();
     void ForgetMixerState();
+    void OverviewMenuItemClick();
     // The whole read-back into a copy of the configuration, leaving the
     // pages alone: once complete, what the mixer holds is known and a
     // backup kept, then `done` gets the copy. A read that fails forgets
@@ -228,6 +232,7 @@ private:
     THelpForm *m_help = nullptr;
     TCloseDlg *m_closeDlg = nullptr;
     TSendDlg *m_sendDlg = nullptr;
+    OverviewWindow *m_overview = nullptr;
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
     QPointer<QMessageBox> m_errorLater;

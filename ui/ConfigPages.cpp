@@ -384,6 +384,22 @@ void ConfigPages::ShowSystemSettings()
     ui.EMSourceComboBox->setCurrentIndex(s.EMSource);
 }
 
+void ConfigPages::ChooseOutput(int position)
+{
+    if (position < 0 || position >= OutputCount)
+        return;
+    m_ui->PageControl->setCurrentWidget(m_ui->TabSheet2);
+    ZoneSelectComboBoxChange(position);
+}
+
+void ConfigPages::ChooseInput(int position)
+{
+    if (position < 0 || position >= InputCount)
+        return;
+    m_ui->PageControl->setCurrentWidget(m_ui->TabSheet1);
+    InputSelectComboBoxChange(position);
+}
+
 void ConfigPages::ZoneSelectComboBoxChange(int index)
 {
     m_state.SelectedOutput = index;

@@ -38,6 +38,11 @@ public:
     void ShowInputSettings();
     void ShowSystemSettings();
 
+    // Brings up output `position` on the OUTPUTS page, or input `position`
+    // on the INPUTS page, as a pick in that page's selector does.
+    void ChooseOutput(int position);
+    void ChooseInput(int position);
+
     // Marks the entries of the zone and input selectors whose part differs
     // from what the mixer holds, or whose part it is not known to hold: an
     // icon and the note as the entry's tooltip; an empty note, no mark. The

@@ -171,12 +171,17 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
     return lines;
 }
 
+QString MixerDiffLine(const ReportDifference &d)
+{
+    return d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" on the pages, ")
+           + d.To + QStringLiteral(" in the mixer");
+}
+
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer)
 {
     QStringList lines;
     for (const ReportDifference &d : Differences(pages, mixer, earlyMixer))
-        lines << d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From
-                     + QStringLiteral(" on the pages, ") + d.To + QStringLiteral(" in the mixer");
+        lines << MixerDiffLine(d);
     return lines;
 }
 

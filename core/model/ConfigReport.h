@@ -50,6 +50,8 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
 // The pages against what was read from the mixer: "Zone 3 Level: -20 dB on
 // the pages, -12 dB in the mixer", one line per setting that differs.
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer = false);
+// One of those lines, for a difference of the pages (From) and the mixer (To).
+QString MixerDiffLine(const ReportDifference &difference);
 
 // The text of entry `index` of `list` with its unit ("-20 dB", "3 s"),
 // "MUTE" and other words without one; an index outside the list as

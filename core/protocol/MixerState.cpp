@@ -105,6 +105,12 @@ bool MixerState::IsKnown(const ConfigPart &part) const
     return index >= 0 && m_known[size_t(index)] != Knowledge::Unknown;
 }
 
+bool MixerState::IsWhole(const ConfigPart &part) const
+{
+    const int index = Index(part);
+    return index >= 0 && m_known[size_t(index)] == Knowledge::Whole;
+}
+
 bool MixerState::AnyKnown() const
 {
     return std::any_of(m_known.begin(), m_known.end(), [](Knowledge k) { return k != Knowledge::Unknown; });

@@ -42,6 +42,9 @@ public:
     void SendEnded(const TransferReport &report, const DeviceConfig &sent);
 
     bool IsKnown(const ConfigPart &part) const;
+    // Known, also in what an early mixer cannot report (its names, the
+    // microphone gates, the paging mic attenuation).
+    bool IsWhole(const ConfigPart &part) const;
     bool AnyKnown() const;
     // The values of the known parts; those of an unknown part mean nothing.
     const DeviceConfig &Held() const { return m_held; }

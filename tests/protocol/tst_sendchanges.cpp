@@ -233,6 +233,7 @@ void TestSendChanges::earlyMixerGetsWhatItCannotReport()
     line.Read(known);
     DeviceConfig pages = base;
     QCOMPARE(known.DifferingParts(pages), MixerState::PartCount);
+    QVERIFY(known.IsKnown(ConfigPart::Input(3)) && !known.IsWhole(ConfigPart::Input(3)));
 
     const qsizetype from = line.channel.SentCommands().size();
     TransferReport report;
@@ -246,6 +247,7 @@ void TestSendChanges::earlyMixerGetsWhatItCannotReport()
     QCOMPARE(line.BodiesSince(from), expected);
     known.SendEnded(report, pages);
     QCOMPARE(known.DifferingParts(pages), 0);
+    QVERIFY(known.IsWhole(ConfigPart::Input(3)));
 }
 
 void TestSendChanges::valueOutsideItsListRefusesItsPart()

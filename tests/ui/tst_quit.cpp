@@ -1,5 +1,5 @@
 // Closing the main window ends the program, whatever else shows: the log
-// window in either style, the help window. Each case runs the application's
+// window in either style, the help window, the overview. Each case runs the application's
 // own event loop, as main() does, and checks that it returns.
 
 #include <QAction>
@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "LogDialog.h"
+#include "OverviewWindow.h"
 #include "TLogoAppForm.h"
 
 class TestQuit : public QObject
@@ -27,6 +28,7 @@ void TestQuit::closingTheMainWindowEndsTheProgram_data()
     QTest::newRow("log window on top, close") << QStringLiteral("LogWindowOnTopMenuItem") << false;
     QTest::newRow("log window on top, File Exit") << QStringLiteral("LogWindowOnTopMenuItem") << true;
     QTest::newRow("help window, File Exit") << QStringLiteral("Help1") << true;
+    QTest::newRow("overview, close") << QStringLiteral("OverviewMenuItem") << false;
 }
 
 void TestQuit::closingTheMainWindowEndsTheProgram()
@@ -40,6 +42,8 @@ void TestQuit::closingTheMainWindowEndsTheProgram()
     window->findChild<QAction *>(item)->trigger();
     if (item.startsWith(QLatin1String("Log")))
         QVERIFY(window->Log().isVisible());
+    if (item == QLatin1String("OverviewMenuItem"))
+        QVERIFY(window->Overview().isVisible());
 
     bool ended = false;
     QTimer::singleShot(0, window.get(), [&window, byExit] {
@@ -57,7 +61,9 @@ void TestQuit::closingTheMainWindowEndsTheProgram()
     ended = code == 0;
     QVERIFY2(ended, "the application went on running after its main window closed");
     QVERIFY(!window->isVisible());
-    QVERIFY(!window->Log().isVisible());
+    // Nothing of the program stays on screen.
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
 }
 
 QTEST_MAIN(TestQuit)
