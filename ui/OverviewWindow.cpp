@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -112,8 +113,10 @@ OverviewWindow::OverviewWindow(const DeviceConfig &pages, QWidget *parent)
         }
     }
     // The columns take every header and value whole (Refresh); the table
-    // scrolls when the window is smaller than that.
+    // scrolls when the window is smaller than that. A bold header marks a
+    // row, so the selection does not make one bold.
     table->horizontalHeader()->setHighlightSections(false);
+    table->verticalHeader()->setHighlightSections(false);
 
     connect(table, &QTableWidget::activated, this, [this](const QModelIndex &index) { RowChosen(index.row()); });
     connect(m_ui->OverviewCloseButton, &QPushButton::clicked, this, &QDialog::close);
@@ -242,18 +245,27 @@ void OverviewWindow::Refresh()
             ShowMark(header, Mark::None, QString(), headerFont);
     }
     table->resizeColumnsToContents();
+    table->resizeRowsToContents();
 }
 
 void OverviewWindow::FitToTable()
 {
+    // The table's room within the window, as the layout gives it now.
+    ensurePolished();
+    layout()->activate();
     QTableWidget *table = m_ui->OverviewTable;
     const int frame = 2 * table->frameWidth();
-    const int scrollBar = table->verticalScrollBar()->sizeHint().width();
-    const int tableWidth = table->verticalHeader()->width() + table->horizontalHeader()->length() + frame + scrollBar;
-    const int tableHeight = table->horizontalHeader()->height() + table->verticalHeader()->length() + frame + scrollBar;
-    QSize wanted = size() + QSize(tableWidth - table->width(), tableHeight - table->height());
-    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()) {
-        const QSize room = screen->availableGeometry().size() * 9 / 10;
+    const QSize whole(table->verticalHeader()->sizeHint().width() + table->horizontalHeader()->length() + frame,
+                      table->horizontalHeader()->sizeHint().height() + table->verticalHeader()->length() + frame);
+    QSize wanted = size() + whole - table->size();
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QSize room = screen->availableGeometry().size() * 19 / 20;
+        // What does not fit scrolls, and its scroll bar takes room as well.
+        if (wanted.width() > room.width())
+            wanted.rheight() += table->horizontalScrollBar()->sizeHint().height();
+        if (wanted.height() > room.height())
+            wanted.rwidth() += table->verticalScrollBar()->sizeHint().width();
         wanted = wanted.boundedTo(room);
     }
     resize(wanted.expandedTo(minimumSizeHint()));
