@@ -237,8 +237,17 @@ Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, c
                                    .arg(ConfigFileLineCount));
     }
 
+    // Anything else with enough lines (an exported command text, a list of
+    // names) would load as a configuration of zeros, ready to be sent at
+    // full level: only the header says a file is one.
+    if (configLines.constFirst() != Header) {
+        const QString name = fileName.isEmpty() ? QStringLiteral("The file") : fileName;
+        return Result::Failure(
+            QStringLiteral("%1 is not a QVR-1 configuration file: its first line is not the header.").arg(name));
+    }
+
     DeviceConfig loaded;
-    int n = 2;  // the header and version lines are not examined
+    int n = 2;  // the version line is not examined
     for (OutputSettings &out : loaded.Outputs)
         ReadLine(configLines.at(n++), out, OutputLine);
     for (EqSettings &eq : loaded.Eq)

@@ -24,8 +24,9 @@ QByteArrayList ConfigFileLines(const DeviceConfig &config);
 Result SaveConfigFile(const QString &path, const DeviceConfig &config);
 
 // Parses the lines of a file over the defaults into `config`. A text of fewer
-// than 35 lines is refused whole and `config` stays as it was; `fileName`
-// names the file in that message. Lines after the 35th are ignored.
+// than 35 lines, or one whose first line is not the header, is refused whole
+// and `config` stays as it was; `fileName` names the file in that message.
+// The version line is not examined; lines after the 35th are ignored.
 Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config,
                       const QString &fileName = QString());
 

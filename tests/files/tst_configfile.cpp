@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CommandExport.h"
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
 #include "TestFiles.h"
@@ -87,8 +88,8 @@ private slots:
     void fields();
     void namesOnLoad_data();
     void namesOnLoad();
-    void shortFileIsRefused_data();
-    void shortFileIsRefused();
+    void refusedFile_data();
+    void refusedFile();
     void linesAfterTheLastAreIgnored();
     void foreignFileReadsAsZero();
     void outOfRangeValuesKeepTheWidth();
@@ -272,24 +273,43 @@ void TestConfigFile::namesOnLoad()
     }
 }
 
-void TestConfigFile::shortFileIsRefused_data()
+void TestConfigFile::refusedFile_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("34 lines") << "short.qvx" << "short.qvx has 34 lines; a configuration file has 35.";
-    QTest::newRow("empty file") << "empty.qvx" << "empty.qvx has 0 lines; a configuration file has 35.";
-    QTest::newRow("missing file") << "missing.qvx" << "Cannot read missing.qvx";
+
+    const QByteArray sample = ReadBytes(DataFile("sample.qvx"));
+    const QString notHeader = QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
+    QTest::newRow("34 lines") << "short.qvx" << ReadBytes(DataFile("short.qvx"))
+                              << "short.qvx has 34 lines; a configuration file has 35.";
+    QTest::newRow("empty file") << "empty.qvx" << QByteArray() << "empty.qvx has 0 lines; a configuration file has 35.";
+    QTest::newRow("missing file") << "missing.qvx" << QByteArray() << "Cannot read missing.qvx";
+
+    // An export of the same configuration: 345 framed commands, no header.
+    const QString exported = m_dir.filePath(QStringLiteral("export.txt"));
+    QVERIFY(CommandExport::ExportCommands(SampleConfig(), exported));
+    QVERIFY(TextFile::SplitLines(ReadBytes(exported)).size() > ConfigFileLineCount);
+    QTest::newRow("exported command text") << "hotel.txt" << ReadBytes(exported) << QStringLiteral("hotel.txt") + notHeader;
+
+    QByteArray lower = sample;
+    lower.replace("MARLO ELECTRONICS QVR-1 CONFIG", "marlo electronics qvr-1 config");
+    QTest::newRow("header in lower case") << "lower.qvx" << lower << QStringLiteral("lower.qvx") + notHeader;
+    QByteArray blank = sample;
+    blank.replace("CONFIG\r\n", "CONFIG \r\n");
+    QTest::newRow("blank after the header") << "blank.qvx" << blank << QStringLiteral("blank.qvx") + notHeader;
+    QTest::newRow("empty line before the header") << "late.qvx" << "\r\n" + sample << QStringLiteral("late.qvx") + notHeader;
 }
 
-void TestConfigFile::shortFileIsRefused()
+// Refused whole: the configuration and the lines stay as they were.
+void TestConfigFile::refusedFile()
 {
     QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString path = m_dir.filePath(fileName);
-    if (fileName == QLatin1String("short.qvx"))
-        QVERIFY(QFile::copy(DataFile("short.qvx"), path));
-    else if (fileName == QLatin1String("empty.qvx"))
-        QVERIFY(WriteBytes(path, QByteArray()));
+    if (fileName != QLatin1String("missing.qvx"))
+        QVERIFY(WriteBytes(path, bytes));
 
     const DeviceConfig before = SampleConfig();
     DeviceConfig config = before;
@@ -310,10 +330,12 @@ void TestConfigFile::linesAfterTheLastAreIgnored()
     QCOMPARE(config, SampleConfig());
 }
 
+// Past the header nothing is checked, the version line included: fields
+// that are not valid read as 0 or false.
 void TestConfigFile::foreignFileReadsAsZero()
 {
-    QByteArrayList lines;
-    for (int i = 0; i < ConfigFileLineCount; ++i)
+    QByteArrayList lines{"MARLO ELECTRONICS QVR-1 CONFIG"};
+    while (lines.size() < ConfigFileLineCount)
         lines << "Lorem ipsum dolor sit amet, consectetur adipiscing elit";
     DeviceConfig config;
     QVERIFY(LoadConfigFile(lines, config));

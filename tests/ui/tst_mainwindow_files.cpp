@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "CommandExport.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
 #include "LogDialog.h"
@@ -47,6 +48,7 @@ private slots:
     void closeNoDropsChanges();
     void fileNewKeepsFileName();
     void openAsksOnlyWhenModified();
+    void openRejectedKeepsFileName_data();
     void openRejectedKeepsFileName();
     void exportWithoutNameActsAsExportAs();
     void overwriteAnswerOtherThanYesWritesNothing_data();
@@ -195,24 +197,41 @@ void TestMainWindowFiles::openAsksOnlyWhenModified()
     QCOMPARE(m_window->Config(), DeviceConfig{});
 }
 
+void TestMainWindowFiles::openRejectedKeepsFileName_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("short file") << "short.qvx" << "short.qvx" << "short.qvx has 2 lines; a configuration file has 35.";
+    // Typed without its extension, the name gets "txt": the exported
+    // commands of a configuration, which hold no header.
+    QTest::newRow("exported text") << "hotel.txt" << "hotel"
+                                   << "hotel.txt is not a QVR-1 configuration file: its first line is not the header.";
+}
+
 void TestMainWindowFiles::openRejectedKeepsFileName()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
     const QString good = Path("good.qvx");
     QVERIFY(SaveConfigFile(good, DeviceConfig{}).Ok);
     m_window->ConfigFileName = good;
     m_window->Config().Inputs[2].Name = "Kept";
     const DeviceConfig before = m_window->Config();
-    const QString shortFile = Path("short.qvx");
-    Write(shortFile, "0001\r\n0002\r\n");
+    if (file.endsWith(QLatin1String(".txt")))
+        QVERIFY(CommandExport::ExportCommands(DeviceConfig{}, m_dir->filePath(file)).Ok);
+    else
+        Write(m_dir->filePath(file), "0001\r\n0002\r\n");
 
     ModalScript script;
-    script.PickFile(QStringLiteral("OpenDialog"), shortFile).Answer(QMessageBox::Ok);
+    script.PickFile(QStringLiteral("OpenDialog"), m_dir->filePath(typed)).Answer(QMessageBox::Ok);
     Item("FileOpenItem")->trigger();
     QTRY_VERIFY(script.Done());
-    QCOMPARE(script.Texts.size(), 2);
-    QVERIFY(!script.Texts.at(1).isEmpty());
+    QCOMPARE(script.Texts, (QStringList{QStringLiteral("OpenDialog"), message}));
     QCOMPARE(m_window->ConfigFileName, good);
     QCOMPARE(m_window->Config(), before);
+    QVERIFY(!m_window->State().Modified);
     QVERIFY(m_window->ConfigLines.isEmpty());
 }
 
