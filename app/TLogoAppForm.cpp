@@ -5,14 +5,17 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -36,6 +39,7 @@
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "ReadBack.h"
+#include "RecentFilesMenu.h"
 #include "SendDialog.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -135,6 +139,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->FileSaveItem, &QAction::triggered, this, &TLogoAppForm::FileSaveItemClick);
     connect(m_ui->FileSaveAsItem, &QAction::triggered, this, &TLogoAppForm::FileSaveAsItemClick);
     connect(m_ui->FileExitItem, &QAction::triggered, this, &TLogoAppForm::FileExitItemClick);
+    SetUpFileStatus();
     connect(m_ui->Help1, &QAction::triggered, this, &TLogoAppForm::Help1Click);
     connect(m_ui->HelpAboutItem, &QAction::triggered, this, &TLogoAppForm::HelpAboutItemClick);
     const std::pair<QPushButton *, void (TLogoAppForm::*)()> buttons[] = {
@@ -155,6 +160,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Cut); });
     connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Copy); });
     connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
+    SetUpMixerMenu();
 
     // The port opened at start is not examined: a failure shows only when
     // the user sends or picks a port.
@@ -528,6 +534,27 @@ void TLogoAppForm::AfterErrorLater(std::function<void()> next)
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
+void TLogoAppForm::SetUpMixerMenu()
+{
+    // Keys for the day's commonest steps, clear of the File and Edit menus'
+    // Ctrl keys and of the log's Ctrl+F. F5 stays free for Send Changes.
+    // The items do what their buttons do, and only while those are enabled.
+    connect(m_ui->MixerSendAllItem, &QAction::triggered, this, [this] {
+        if (m_ui->SendButton->isEnabled())
+            SendButtonClick();
+    });
+    connect(m_ui->MixerReadQvr1Item, &QAction::triggered, this, [this] {
+        if (m_ui->ReadQvr1Button->isEnabled())
+            ReadQvr1ButtonClick();
+    });
+    connect(m_ui->MixerMenu, &QMenu::aboutToShow, this, [this] {
+        m_ui->MixerSendAllItem->setEnabled(m_ui->SendButton->isEnabled());
+        m_ui->MixerReadQvr1Item->setEnabled(m_ui->ReadQvr1Button->isEnabled());
+    });
+    // F8 shows the log from the main window and hides it again from the log.
+    m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
+}
+
 void TLogoAppForm::SendButtonClick()
 {
     if (m_transfer->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
@@ -722,6 +749,18 @@ void TLogoAppForm::FileOpenItemClick()
                                   m_openPath);
     if (path.isEmpty())
         return;
+    OpenConfig(path);
+}
+
+void TLogoAppForm::OpenRecentFile(const QString &path)
+{
+    if (!ConfirmReplaceConfig())
+        return;
+    OpenConfig(path);
+}
+
+void TLogoAppForm::OpenConfig(const QString &path)
+{
     m_openPath = path;
     ConfigLines.clear();
     DeviceConfig loaded;
@@ -733,7 +772,7 @@ void TLogoAppForm::FileOpenItemClick()
         ShowError(opened.Message);
         return;
     }
-    ConfigFileName = path;
+    SetConfigFileName(path);
     ConfigLines = lines;
     m_config = loaded;
     m_state.SelectedOutput = 0;
@@ -742,6 +781,7 @@ void TLogoAppForm::FileOpenItemClick()
     ShowInputSettings();
     ShowSystemSettings();
     ClearModified();
+    m_recent->Add(path);
 }
 
 bool TLogoAppForm::SaveConfigTo(const QString &path)
@@ -752,7 +792,42 @@ bool TLogoAppForm::SaveConfigTo(const QString &path)
         return false;
     }
     ClearModified();
+    m_recent->Add(path);
+    // The pages keep a name from the mixer whole; the file holds 16 characters.
+    const QString cut = NamesCutMessage(NamesCutBySave(m_config));
+    if (!cut.isEmpty())
+        statusBar()->showMessage(cut);
     return true;
+}
+
+void TLogoAppForm::SetConfigFileName(const QString &path)
+{
+    ConfigFileName = path;
+    ShowFileName();
+}
+
+void TLogoAppForm::SetUpFileStatus()
+{
+    m_fileStatus = new QLabel(this);
+    m_fileStatus->setObjectName(QStringLiteral("FileStatusLabel"));
+    statusBar()->addPermanentWidget(m_fileStatus);
+    ShowFileName();
+
+    m_recent = new RecentFilesMenu(m_ui->FileOpenRecentMenu, this);
+    connect(m_recent, &RecentFilesMenu::OpenRequested, this, &TLogoAppForm::OpenRecentFile);
+}
+
+void TLogoAppForm::ShowFileName()
+{
+    // File New keeps the file name, and so does the status bar: Save still
+    // writes there.
+    if (ConfigFileName.isEmpty()) {
+        m_fileStatus->setText(QStringLiteral("no file"));
+        m_fileStatus->setToolTip(QString());
+        return;
+    }
+    m_fileStatus->setText(QFileInfo(ConfigFileName).fileName());
+    m_fileStatus->setToolTip(QDir::toNativeSeparators(QFileInfo(ConfigFileName).absoluteFilePath()));
 }
 
 void TLogoAppForm::FileSaveItemClick()
@@ -771,7 +846,7 @@ void TLogoAppForm::FileSaveAsItemClick()
         return;
     if (QFileInfo::exists(path) && !Ask(QStringLiteral("OK to overwrite %1").arg(path), true))
         return;
-    ConfigFileName = path;
+    SetConfigFileName(path);
     SaveConfigTo(ConfigFileName);
 }
 

@@ -18,6 +18,8 @@ class ConfigPages;
 class LogWindowMenu;
 class QAction;
 class QActionGroup;
+class QLabel;
+class RecentFilesMenu;
 class TAboutBox;
 class TCloseDlg;
 class THelpForm;
@@ -91,6 +93,8 @@ public:
     void FileExitItemClick();
     bool ConfirmReplaceConfig();
     bool ExportCommands();
+    // File > Open Recent: asks as File Open does, then opens `path`.
+    void OpenRecentFile(const QString &path);
 
     QString ConfigFileName;
     QString ExportFileName;
@@ -146,6 +150,15 @@ private:
     QString PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
                      const QString &preset);
     bool SaveConfigTo(const QString &path);
+    void OpenConfig(const QString &path);
+    void SetConfigFileName(const QString &path);
+
+    // Beside the File menu's described items: the file in the status bar
+    // and Open Recent.
+    void SetUpFileStatus();
+    void ShowFileName();
+    // The Mixer menu and the keys for the buttons that talk to the mixer.
+    void SetUpMixerMenu();
 
     void CheckPortItem(int port);
     // Opens COM`port` on the line thread; `done` hears whether it opened.
@@ -171,4 +184,6 @@ private:
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
     QPointer<QMessageBox> m_errorLater;
+    QLabel *m_fileStatus = nullptr;
+    RecentFilesMenu *m_recent = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "Choices.h"
 #include "TextFile.h"
 
 namespace {
@@ -218,6 +219,31 @@ QByteArrayList ConfigFileLines(const DeviceConfig &config)
         lines << WriteLine(in, InputLine);
     lines << WriteLine(config.System, SystemLine);
     return lines;
+}
+
+QStringList NamesCutBySave(const DeviceConfig &config)
+{
+    QStringList names;
+    for (int o = 0; o < OutputCount; ++o) {
+        if (config.Outputs[o].Name.size() > NameLength)
+            names << Choices::Outputs().at(o);
+    }
+    for (int i = 0; i < InputCount; ++i) {
+        if (config.Inputs[i].Name.size() > NameLength)
+            names << Choices::Inputs().at(i);
+    }
+    return names;
+}
+
+QString NamesCutMessage(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return QStringLiteral("%1's name was cut to %2 characters in the file.").arg(names.constFirst()).arg(NameLength);
+    const QString listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                           + names.constLast();
+    return QStringLiteral("The names of %1 were cut to %2 characters in the file.").arg(listed).arg(NameLength);
 }
 
 Result SaveConfigFile(const QString &path, const DeviceConfig &config)

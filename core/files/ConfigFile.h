@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 #include "DeviceConfig.h"
 #include "Result.h"
@@ -17,6 +18,13 @@ inline constexpr int ConfigFileLineCount = 2 + OutputCount + ZoneCount + GroupCo
 
 // The 35 lines of `config`, as a save writes them.
 QByteArrayList ConfigFileLines(const DeviceConfig &config);
+
+// The outputs and inputs whose names are longer than a name field, as the
+// pages list them ("Zone 3", "Group 1", "Input 2"): a save keeps only their
+// first 16 characters.
+QStringList NamesCutBySave(const DeviceConfig &config);
+// What to tell the user about those names; empty when there are none.
+QString NamesCutMessage(const QStringList &names);
 
 // Writes the file through QSaveFile: when the save fails the old file stays
 // whole and the result carries the system's reason; the caller keeps the

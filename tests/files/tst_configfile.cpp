@@ -93,6 +93,8 @@ private slots:
     void linesAfterTheLastAreIgnored();
     void foreignFileReadsAsZero();
     void outOfRangeValuesKeepTheWidth();
+    void namesCutBySave_data();
+    void namesCutBySave();
     void awkwardNamesKeepTheLines_data();
     void awkwardNamesKeepTheLines();
     void failedSaveKeepsTheOldFile_data();
@@ -406,6 +408,46 @@ void TestConfigFile::awkwardNamesKeepTheLines()
     QCOMPARE(back.Outputs[3].Name, loaded);
     QCOMPARE(back.Inputs[5].Name, loaded);
     QCOMPARE(back.Outputs[4], config.Outputs[4]);
+}
+
+void TestConfigFile::namesCutBySave_data()
+{
+    QTest::addColumn<QList<int>>("outputs");
+    QTest::addColumn<QList<int>>("inputs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("16 characters fit") << QList<int>{} << QList<int>{} << QString();
+    QTest::newRow("one zone") << QList<int>{2} << QList<int>{}
+                              << "Zone 3's name was cut to 16 characters in the file.";
+    QTest::newRow("a group and an input") << QList<int>{9} << QList<int>{7}
+                                          << "The names of Group 2 and Input 8 were cut to 16 characters in the file.";
+    QTest::newRow("three") << QList<int>{0, 11} << QList<int>{0}
+                           << "The names of Zone 1, Group 4 and Input 1 were cut to 16 characters in the file.";
+}
+
+// A name from the mixer may be longer than its field: the save keeps what
+// fits and says whose names it cut.
+void TestConfigFile::namesCutBySave()
+{
+    QFETCH(QList<int>, outputs);
+    QFETCH(QList<int>, inputs);
+    QFETCH(QString, message);
+    DeviceConfig config;
+    for (OutputSettings &out : config.Outputs)
+        out.Name = QByteArray(NameLength, 'o');
+    for (InputSettings &in : config.Inputs)
+        in.Name = QByteArray(NameLength, 'i');
+    for (const int o : outputs)
+        config.Outputs[o].Name = "A name of 17 char";
+    for (const int i : inputs)
+        config.Inputs[i].Name = "A much longer name than any field holds";
+
+    QCOMPARE(NamesCutMessage(NamesCutBySave(config)), message);
+    DeviceConfig back;
+    QVERIFY(LoadConfigFile(ConfigFileLines(config), back));
+    for (const int o : outputs)
+        QCOMPARE(back.Outputs[o].Name, QByteArray("A name of 17 cha"));
+    for (const int i : inputs)
+        QCOMPARE(back.Inputs[i].Name, QByteArray("A much longer na"));
 }
 
 void TestConfigFile::failedSaveKeepsTheOldFile_data()

@@ -5,8 +5,11 @@
 
 #include <optional>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -36,6 +39,7 @@ private slots:
     void versionWarningShowsWhileTheReadGoesOn();
     void shortTransferEndsBeforeItsMessage_data();
     void shortTransferEndsBeforeItsMessage();
+    void mixerMenuAndKeys();
 
 private:
     template <typename T> static T *Find(QWidget &w, const char *name)
@@ -264,6 +268,76 @@ void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
     QCOMPARE(progressDialogs, 0);
     QVERIFY(enabled);
     QVERIFY(!w.Transfer().IsRunning());
+}
+
+// The Mixer menu and the keys of the buttons that talk to the mixer: none
+// takes a key of the described menus or the log's Ctrl+F.
+void TestMainWindowTransfer::mixerMenuAndKeys()
+{
+    DeviceConfig mixer;
+    mixer.Outputs[5].Name = "Terrace";
+    mixer.System.EMSource = 3;
+    SimulatedLine line;
+    line.Mixer.SetConfig(mixer);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QStringList menus;
+    for (QAction *menu : w.menuBar()->actions())
+        menus << menu->menu()->objectName();
+    QCOMPARE(menus, (QStringList{"FileMenu", "EditMenu", "ViewMenu", "PortMenu", "MixerMenu", "HelpMenu"}));
+    QStringList items;
+    for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
+        items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
+    QCOMPARE(items, (QStringList{"Send All... F9", "Read QVR1 F6"}));
+    QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
+    for (QAction *item : w.findChildren<QAction *>()) {
+        if (item->shortcut().isEmpty())
+            continue;
+        QVERIFY2(!keys.contains(item->shortcut()), qPrintable(item->shortcut().toString()));
+        keys << item->shortcut();
+    }
+
+    // F6 reads the mixer into the pages, with no question.
+    {
+        ModalScript noQuestion;
+        QTest::keyClick(&w, Qt::Key_F6);
+        QVERIFY(w.Transfer().IsRunning());
+        QTRY_VERIFY(!w.Transfer().IsRunning());
+        QVERIFY(noQuestion.Done());
+    }
+    QCOMPARE(w.Config().Outputs[5].Name, QByteArray("Terrace"));
+
+    // F9 asks as Send All does; its OK sends the pages to the mixer.
+    w.Config().Outputs[6].Name = "Pool";
+    w.Config().System.EMLevel = 12;
+    for (const char *answer : {"Cancel", "OK"}) {
+        ModalScript script;
+        script.Press(QStringLiteral("TSendDlg"), QLatin1String(answer));
+        // As the desktop does once the question has gone.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F9);
+        QVERIFY(script.Done());
+        QCOMPARE(w.Transfer().IsRunning(), qstrcmp(answer, "OK") == 0);
+    }
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(line.Mixer.Config().Outputs[6].Name, QByteArray("Pool"));
+    QCOMPARE(line.Mixer.Config().System.EMLevel, 12);
+
+    // F8 shows the log, and hides it again from the log itself.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F8);
+    QVERIFY(w.Log().isVisible());
+    w.Log().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.Log()));
+    QTest::keyClick(&w.Log(), Qt::Key_F8);
+    QVERIFY(!w.Log().isVisible());
+    QVERIFY(!Find<QAction>(w, "LogWindowMenuItem")->isChecked());
 }
 
 QTEST_MAIN(TestMainWindowTransfer)
