@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -46,6 +47,7 @@
 #include "PortDevicesDialog.h"
 #include "PortNames.h"
 #include "SettingsStore.h"
+#include "TextFile.h"
 #include "ui_TLogoAppForm.h"
 
 static void InitResources()
@@ -190,6 +192,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     // program has always made them.
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
+    m_log->SetLogWriter(&TextFile::WriteLines);
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -392,6 +395,18 @@ void TLogoAppForm::EditAction(EditCommand command)
             break;
         case EditCommand::Paste:
             line->paste();
+            break;
+        }
+    } else if (auto *log = qobject_cast<QPlainTextEdit *>(focus)) {
+        switch (command) {
+        case EditCommand::Cut:
+            log->cut();
+            break;
+        case EditCommand::Copy:
+            log->copy();
+            break;
+        case EditCommand::Paste:
+            log->paste();
             break;
         }
     } else if (auto *text = qobject_cast<QTextEdit *>(focus)) {

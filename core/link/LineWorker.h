@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QTime>
 
 #include "CommandChannel.h"
 #include "LogSink.h"
@@ -56,8 +57,9 @@ public:
     void SetTotal(int total) { m_total.store(total); }
 
 signals:
-    // One line of the communication log, in its colour.
-    void LogEvent(LogColor color, const QByteArray &text);
+    // One line of the communication log, in its colour. `at` is the time of
+    // day a command went out (its first byte), or a reply was read.
+    void LogEvent(LogColor color, const QByteArray &text, const QTime &at);
     // After every exchange: commands done, the total, and the time left as
     // estimated from the pace so far.
     void Progress(int done, int total, qint64 msLeft);

@@ -6,7 +6,9 @@
 #include <optional>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,7 +18,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "CommandChannel.h"
@@ -25,6 +31,7 @@
 #include "LogDialog.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
+#include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
@@ -40,6 +47,8 @@ private slots:
     void shortTransferEndsBeforeItsMessage_data();
     void shortTransferEndsBeforeItsMessage();
     void mixerMenuAndKeys();
+    void logUsableWhileATransferRuns();
+    void logShowsWhenCommandsWentOut();
 
 private:
     template <typename T> static T *Find(QWidget &w, const char *name)
@@ -338,6 +347,100 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QTest::keyClick(&w.Log(), Qt::Key_F8);
     QVERIFY(!w.Log().isVisible());
     QVERIFY(!Find<QAction>(w, "LogWindowMenuItem")->isChecked());
+}
+
+// The progress blocks only the main window: the log can be scrolled,
+// searched and copied while the line is held in the middle of a send, and
+// it keeps the place the user scrolled to as the rest comes in.
+void TestMainWindowTransfer::logUsableWhileATransferRuns()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Find<QAction>(w, "LogWindowMenuItem")->trigger();
+    TLogDlog &log = w.Log();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+
+    constexpr int HeldAt = 40;
+    line.Hold->HoldAt = HeldAt;
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(1);
+    QTest::mouseClick(Find<QPushButton>(w, "SendAllOutputButton"), Qt::LeftButton);
+    QVERIFY(line.Hold->WaitHeld(10000));
+    // The exchanges before, and the held command waiting for its reply.
+    QTRY_COMPARE(log.Edit()->document()->blockCount(), 2 * (HeldAt - 1) + 1 + 1);
+    QTRY_VERIFY(w.Transfer().ProgressDialog());
+    QVERIFY(!w.isEnabled());
+
+    // Clicks reach the log past the progress dialog.
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(Find<QPushButton>(log, "CopyAllButton"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), log.Edit()->toPlainText());
+    QVERIFY(log.Edit()->toPlainText().startsWith(QStringLiteral("<Z1")));
+
+    log.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log));
+    log.Edit()->setFocus();
+    QScrollBar *down = log.Edit()->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    QCOMPARE(down->value(), down->maximum());
+    QTest::keyClick(log.Edit(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(down->value(), 0);
+
+    QTest::keyClick(log.Edit(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(log.FindEdit()->hasFocus());
+    QTest::keyClicks(log.FindEdit(), QStringLiteral("<z2,"));
+    QTest::keyClick(log.FindEdit(), Qt::Key_Return);
+    QCOMPARE(log.Edit()->textCursor().selectedText(), QStringLiteral("<Z2,"));
+    QTest::mouseClick(Find<QPushButton>(log, "CopyButton"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<Z2,"));
+    const int place = down->value();
+    QVERIFY(place < down->maximum());
+
+    line.Hold->Release();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QVERIFY(log.Edit()->document()->blockCount() > 2 * HeldAt);
+    QCOMPARE(down->value(), place);
+}
+
+// With "Times" checked, every command in the log carries the time of day it
+// went out, as the line thread saw it; the replies carry none.
+void TestMainWindowTransfer::logShowsWhenCommandsWentOut()
+{
+    SettingsStore().remove(QStringLiteral("LogTimes"));
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TLogDlog &log = w.Log();
+    Find<QCheckBox>(log, "TimesCheckBox")->setChecked(true);
+
+    const QTime before = QTime::currentTime();
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(w, "SendInputButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    const QTime after = QTime::currentTime();
+    Find<QCheckBox>(log, "TimesCheckBox")->setChecked(false);
+
+    const QRegularExpression stamped(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d) <L1"));
+    int commands = 0;
+    QTime last = before;
+    for (QTextBlock block = log.Edit()->document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.isEmpty())
+            continue;
+        if (text.startsWith(QLatin1String("<l1"))) {
+            QCOMPARE(block.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+            continue;
+        }
+        const QRegularExpressionMatch match = stamped.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        const QTime at = QTime::fromString(match.captured(1), QStringLiteral("hh:mm:ss.zzz"));
+        QVERIFY2(last.msecsTo(at) >= 0 && at.msecsTo(after) >= 0, qPrintable(text));
+        last = at;
+        ++commands;
+    }
+    QVERIFY(commands >= 2);
 }
 
 QTEST_MAIN(TestMainWindowTransfer)
