@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +34,7 @@
 #include "ReadBack.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
+#include "TestFiles.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 
@@ -49,6 +51,7 @@ private slots:
     void mixerMenuAndKeys();
     void logUsableWhileATransferRuns();
     void logShowsWhenCommandsWentOut();
+    void savedLogHidesTheKey();
 
 private:
     template <typename T> static T *Find(QWidget &w, const char *name)
@@ -441,6 +444,46 @@ void TestMainWindowTransfer::logShowsWhenCommandsWentOut()
         ++commands;
     }
     QVERIFY(commands >= 2);
+}
+
+// The key goes to the mixer in the clear and nowhere else: a saved log of a
+// key change holds the command with its digits hidden.
+void TestMainWindowTransfer::savedLogHidesTheKey()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto noMessages = std::make_unique<ModalScript>();
+    ConfigPages &pages = w.Pages();
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(2);
+    const std::pair<QLineEdit *, QString> keys[] = {
+        {pages.OldKeyEdit(), QString::fromLatin1(MixerSimulator::FactoryInstallerKey)},
+        {pages.NewKeyEdit(), QStringLiteral("2671")},
+        {pages.NewKeyRepeatEdit(), QStringLiteral("2671")}};
+    for (const auto &[edit, text] : keys) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QTest::mouseClick(Find<QPushButton>(w, "SendKeyButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QVERIFY(noMessages->Done());
+    noMessages.reset();
+    QCOMPARE(line.Mixer.InstallerKey(), QByteArray("2671"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("key.txt"));
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), path);
+        QTest::mouseClick(Find<QPushButton>(w.Log(), "SaveLogButton"), Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+    }
+    const QByteArray saved = ReadBytes(path);
+    QVERIFY2(saved.contains("SY,K"), saved.constData());
+    QVERIFY2(!saved.contains(MixerSimulator::FactoryInstallerKey), saved.constData());
+    QVERIFY2(!saved.contains("2671"), saved.constData());
 }
 
 QTEST_MAIN(TestMainWindowTransfer)
