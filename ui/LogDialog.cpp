@@ -50,6 +50,9 @@ TLogDlog::TLogDlog(QWidget *parent)
     // The log must never keep the program alive once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    m_paint.setSingleShot(true);
+    connect(&m_paint, &QTimer::timeout, this, &TLogDlog::PaintNow);
+
     SetTextColor(LogColor::Black);
     m_ui->TimesCheckBox->setChecked(SettingsStore().value(TimesKey, false).toBool());
     m_ui->SaveLogButton->setEnabled(false);
@@ -115,23 +118,59 @@ void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
     QScrollBar *down = edit->verticalScrollBar();
     QScrollBar *across = edit->horizontalScrollBar();
     // At the end the log follows the traffic; whoever has scrolled back to
-    // read keeps the place.
-    const bool following = down->value() == down->maximum();
+    // read keeps the place. Hidden, it goes on as it was.
+    const bool shown = isVisible();
+    if (shown)
+        m_following = down->value() == down->maximum();
     const int downAt = down->value();
     const int acrossAt = across->value();
 
+    PaintSoon();
     // Only at the end: the lines above are never laid out again.
     QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(output, m_format);
     const int dropped = DropOldest();
-    edit->setTextCursor(cursor);
-    if (following) {
-        edit->ensureCursorVisible();
-    } else {
+    // The insertion point goes to the end, nothing selected; one that was
+    // at the end already has moved along with the text.
+    const QTextCursor insertionPoint = edit->textCursor();
+    if (insertionPoint.hasSelection() || insertionPoint.position() != cursor.position())
+        edit->setTextCursor(cursor);
+    if (!m_following) {
         down->setValue(downAt - dropped);
         across->setValue(acrossAt);
+    } else if (shown) {
+        edit->ensureCursorVisible();
     }
+}
+
+void TLogDlog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_following)
+        m_ui->Edit->ensureCursorVisible();
+}
+
+// Every line that comes in would repaint the box and its scroll bars, which
+// costs far more than taking the line in. While lines keep coming they are
+// painted together, twice a second; a line after a quiet spell shows at once.
+void TLogDlog::PaintSoon()
+{
+    if (!isVisible() || m_paint.isActive())
+        return;
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= PaintIntervalMs) {
+        m_sincePaint.start();
+        return;
+    }
+    m_ui->Edit->setUpdatesEnabled(false);
+    m_paint.start(int(PaintIntervalMs - m_sincePaint.elapsed()));
+}
+
+void TLogDlog::PaintNow()
+{
+    m_paint.stop();
+    m_sincePaint.start();
+    m_ui->Edit->setUpdatesEnabled(true);
 }
 
 int TLogDlog::DropOldest()
@@ -158,6 +197,7 @@ void TLogDlog::ClearLogButtonClick()
 {
     m_lineBreaker.Reset();
     m_dropped = false;
+    m_following = true;
     m_ui->Edit->clear();
 }
 

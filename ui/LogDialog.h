@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTime>
+#include <QTimer>
 
 #include "LogLineBreaker.h"
 #include "LogSink.h"
@@ -39,6 +41,9 @@ class TLogDlog : public QDialog, public LogSink
 
 public:
     static constexpr int MaxLines = 100000;
+    // While traffic pours in, the shown log is painted at most this often;
+    // a lone line shows at once.
+    static constexpr int PaintIntervalMs = 500;
     // How Save Log writes its lines (the program's atomic text file save).
     using LogWriter = std::function<Result(const QString &path, const QByteArrayList &lines)>;
 
@@ -81,10 +86,13 @@ protected:
     // to every window when it quits goes through, or the program could never
     // end while the log shows.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Insert(const QString &prefix, const QByteArray &text);
+    void PaintSoon();
+    void PaintNow();
     // Past MaxLines the oldest lines go; the number of lines gone.
     int DropOldest();
     bool AskOverwrite(const QString &path);
@@ -97,4 +105,8 @@ private:
     LogWriter m_writer;
     // The top line says that older lines were dropped.
     bool m_dropped = false;
+    // The view stays at the end as lines come in.
+    bool m_following = true;
+    QElapsedTimer m_sincePaint;
+    QTimer m_paint;
 };
