@@ -26,9 +26,14 @@ namespace {
 
 const QString TimesKey = QStringLiteral("LogTimes");
 
+// Lines go a thousand at a time: dropping the top line for every line that
+// comes in would cost each of them a second change to the document.
+constexpr int DropBatch = 1000;
+
 QString DroppedNote()
 {
-    return QStringLiteral("Older lines were dropped: the log keeps the last %1 lines.").arg(TLogDlog::MaxLines);
+    return QStringLiteral("Older lines were dropped: the log keeps no more than the last %1 lines.")
+        .arg(TLogDlog::MaxLines);
 }
 
 } // namespace
@@ -176,9 +181,10 @@ void TLogDlog::PaintNow()
 int TLogDlog::DropOldest()
 {
     QTextDocument *document = m_ui->Edit->document();
-    const int excess = document->blockCount() - (m_dropped ? 1 : 0) - MaxLines;
-    if (excess <= 0)
+    const int over = document->blockCount() - (m_dropped ? 1 : 0) - MaxLines;
+    if (over <= 0)
         return 0;
+    const int excess = over + DropBatch - 1;
     QTextCursor cursor(document);
     if (m_dropped) {
         cursor.movePosition(QTextCursor::NextBlock);

@@ -31,7 +31,8 @@ class QLineEdit;
 // Beside Clear and the two copies: "Times" puts the time each command went
 // out before it, Save Log... writes the text to a file, and Ctrl+F opens a
 // find field. The log stays cheap over a long day: text goes in at the end
-// only, and past MaxLines the oldest lines go, which its top line then says.
+// only, and past MaxLines the oldest lines go, a thousand at a time, which
+// its top line then says.
 //
 // Create it without a parent: a child window would be disabled with the main
 // window during a transfer and could not stay behind it in normal style.

@@ -451,30 +451,36 @@ void TestLog::find()
 }
 
 // Over a long day the log keeps the newest lines: past the limit the oldest
-// go, and its top line says so once.
+// go, a thousand at a time, and its top line says so once.
 void TestLog::dropsOldestPastTheLimit()
 {
     TLogDlog log;
     int n = 0;
-    // 100,000 lines in pieces of 1,000, then three more one at a time.
+    const auto line = [&n] { return "<L" + QByteArray::number(n++) + "/>"; };
+    // 100,000 lines in pieces of 1,000: the last break opens line 100,001.
     for (int piece = 0; piece < TLogDlog::MaxLines / 1000; ++piece) {
         QByteArray text;
         for (int i = 0; i < 1000; ++i)
-            text += "<L" + QByteArray::number(n++) + "/>";
+            text += line();
         log.AppendText(text);
     }
     QTextDocument *document = log.Edit()->document();
-    const QString note = QStringLiteral("Older lines were dropped: the log keeps the last 100000 lines.");
+    const QString note = QStringLiteral("Older lines were dropped: the log keeps no more than the last 100000 lines.");
     QCOMPARE(document->firstBlock().text(), note);
-    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1/>"));
-    for (int i = 0; i < 3; ++i)
-        log.AppendText("<L" + QByteArray::number(n++) + "/>");
-    // The note, the last lines and the empty line the last break leaves.
-    QCOMPARE(document->blockCount(), TLogDlog::MaxLines + 1);
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1000/>"));
+    // The note, 99,000 lines and the empty line after the last break.
+    QCOMPARE(document->blockCount(), 1 + 99000 + 1);
+
+    // One at a time up to the limit, and once past it the next thousand go.
+    for (int i = 0; i < 999; ++i)
+        log.AppendText(line());
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1000/>"));
+    QCOMPARE(document->blockCount(), 1 + TLogDlog::MaxLines);
+    log.AppendText(line());
     QCOMPARE(document->firstBlock().text(), note);
-    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L4/>"));
-    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("<L100002/>"));
-    QCOMPARE(log.Lines().size(), TLogDlog::MaxLines);
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L2000/>"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("<L100999/>"));
+    QCOMPARE(log.Lines().size(), 1 + 99000);
 
     log.ClearLogButtonClick();
     log.AppendText("<A/>");
