@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,9 +17,11 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -47,6 +50,7 @@
 #include "Outcome.h"
 #include "OverviewWindow.h"
 #include "ReadBack.h"
+#include "RecentFilesMenu.h"
 #include "SendDialog.h"
 #include "TransferDialog.h"
 #include "TransferReport.h"
@@ -55,6 +59,7 @@
 #include "PortNames.h"
 #include "PortProbe.h"
 #include "SettingsStore.h"
+#include "TextFile.h"
 #include "ui_TLogoAppForm.h"
 
 static void InitResources()
@@ -154,6 +159,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->FileSaveItem, &QAction::triggered, this, &TLogoAppForm::FileSaveItemClick);
     connect(m_ui->FileSaveAsItem, &QAction::triggered, this, &TLogoAppForm::FileSaveAsItemClick);
     connect(m_ui->FileExitItem, &QAction::triggered, this, &TLogoAppForm::FileExitItemClick);
+    SetUpFileStatus();
     connect(m_ui->Help1, &QAction::triggered, this, &TLogoAppForm::Help1Click);
     connect(m_ui->HelpAboutItem, &QAction::triggered, this, &TLogoAppForm::HelpAboutItemClick);
     const std::pair<QPushButton *, void (TLogoAppForm::*)()> buttons[] = {
@@ -175,6 +181,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Cut); });
     connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Copy); });
     connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
+    SetUpMixerMenu();
 
     m_connectionLabel = new QLabel(this);
     m_connectionLabel->setObjectName(QStringLiteral("ConnectionStatusLabel"));
@@ -211,6 +218,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     // program has always made them.
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
+    m_log->SetLogWriter(&TextFile::WriteLines);
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -581,6 +589,18 @@ void TLogoAppForm::EditAction(EditCommand command)
             line->paste();
             break;
         }
+    } else if (auto *log = qobject_cast<QPlainTextEdit *>(focus)) {
+        switch (command) {
+        case EditCommand::Cut:
+            log->cut();
+            break;
+        case EditCommand::Copy:
+            log->copy();
+            break;
+        case EditCommand::Paste:
+            log->paste();
+            break;
+        }
     } else if (auto *text = qobject_cast<QTextEdit *>(focus)) {
         switch (command) {
         case EditCommand::Cut:
@@ -780,6 +800,27 @@ void TLogoAppForm::AfterErrorLater(std::function<void()> next)
     // Queued: the next message must not open from inside the closing one.
     connect(m_errorLater, &QDialog::finished, this, [next = std::move(next)] { next(); },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void TLogoAppForm::SetUpMixerMenu()
+{
+    // Keys for the day's commonest steps, clear of the File and Edit menus'
+    // Ctrl keys and of the log's Ctrl+F. F5 stays free for Send Changes.
+    // The items do what their buttons do, and only while those are enabled.
+    connect(m_ui->MixerSendAllItem, &QAction::triggered, this, [this] {
+        if (m_ui->SendButton->isEnabled())
+            SendButtonClick();
+    });
+    connect(m_ui->MixerReadQvr1Item, &QAction::triggered, this, [this] {
+        if (m_ui->ReadQvr1Button->isEnabled())
+            ReadQvr1ButtonClick();
+    });
+    connect(m_ui->MixerMenu, &QMenu::aboutToShow, this, [this] {
+        m_ui->MixerSendAllItem->setEnabled(m_ui->SendButton->isEnabled());
+        m_ui->MixerReadQvr1Item->setEnabled(m_ui->ReadQvr1Button->isEnabled());
+    });
+    // F8 shows the log from the main window and hides it again from the log.
+    m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
 }
 
 void TLogoAppForm::SendButtonClick()
@@ -1172,9 +1213,23 @@ void TLogoAppForm::FileOpenItemClick()
                                   m_openPath);
     if (path.isEmpty())
         return;
+    OpenConfig(path);
+}
+
+void TLogoAppForm::OpenRecentFile(const QString &path)
+{
+    if (!ConfirmReplaceConfig())
+        return;
+    OpenConfig(path);
+}
+
+void TLogoAppForm::OpenConfig(const QString &path)
+{
     m_openPath = path;
-    if (OpenConfigFrom(path))
-        ConfigFileName = path;
+    if (!OpenConfigFrom(path))
+        return;
+    SetConfigFileName(path);
+    m_recent->Add(path);
 }
 
 void TLogoAppForm::FileOpenBackupItemClick()
@@ -1189,7 +1244,7 @@ void TLogoAppForm::FileOpenBackupItemClick()
         return;
     // Without its file name: a Save must not write over the record of a read.
     if (OpenConfigFrom(path))
-        ConfigFileName.clear();
+        SetConfigFileName(QString());
 }
 
 bool TLogoAppForm::OpenConfigFrom(const QString &path)
@@ -1223,7 +1278,42 @@ bool TLogoAppForm::SaveConfigTo(const QString &path)
         return false;
     }
     ClearModified();
+    m_recent->Add(path);
+    // The pages keep a name from the mixer whole; the file holds 16 characters.
+    const QString cut = NamesCutMessage(NamesCutBySave(m_config));
+    if (!cut.isEmpty())
+        statusBar()->showMessage(cut);
     return true;
+}
+
+void TLogoAppForm::SetConfigFileName(const QString &path)
+{
+    ConfigFileName = path;
+    ShowFileName();
+}
+
+void TLogoAppForm::SetUpFileStatus()
+{
+    m_fileStatus = new QLabel(this);
+    m_fileStatus->setObjectName(QStringLiteral("FileStatusLabel"));
+    statusBar()->addPermanentWidget(m_fileStatus);
+    ShowFileName();
+
+    m_recent = new RecentFilesMenu(m_ui->FileOpenRecentMenu, this);
+    connect(m_recent, &RecentFilesMenu::OpenRequested, this, &TLogoAppForm::OpenRecentFile);
+}
+
+void TLogoAppForm::ShowFileName()
+{
+    // File New keeps the file name, and so does the status bar: Save still
+    // writes there.
+    if (ConfigFileName.isEmpty()) {
+        m_fileStatus->setText(QStringLiteral("no file"));
+        m_fileStatus->setToolTip(QString());
+        return;
+    }
+    m_fileStatus->setText(QFileInfo(ConfigFileName).fileName());
+    m_fileStatus->setToolTip(QDir::toNativeSeparators(QFileInfo(ConfigFileName).absoluteFilePath()));
 }
 
 void TLogoAppForm::FileSaveItemClick()
@@ -1242,7 +1332,7 @@ void TLogoAppForm::FileSaveAsItemClick()
         return;
     if (QFileInfo::exists(path) && !Ask(QStringLiteral("OK to overwrite %1").arg(path), true))
         return;
-    ConfigFileName = path;
+    SetConfigFileName(path);
     SaveConfigTo(ConfigFileName);
 }
 

@@ -23,6 +23,7 @@ class OverviewWindow;
 class QAction;
 class QActionGroup;
 class QLabel;
+class RecentFilesMenu;
 class TAboutBox;
 class TCloseDlg;
 class THelpForm;
@@ -117,6 +118,8 @@ public:
     void FileExitItemClick();
     bool ConfirmReplaceConfig();
     bool ExportCommands();
+    // File > Open Recent: asks as File Open does, then opens `path`.
+    void OpenRecentFile(const QString &path);
 
     QString ConfigFileName;
     QString ExportFileName;
@@ -188,6 +191,15 @@ private:
     // Replaces the configuration with the file's; false, said, when refused.
     bool OpenConfigFrom(const QString &path);
     bool SaveConfigTo(const QString &path);
+    void OpenConfig(const QString &path);
+    void SetConfigFileName(const QString &path);
+
+    // Beside the File menu's described items: the file in the status bar
+    // and Open Recent.
+    void SetUpFileStatus();
+    void ShowFileName();
+    // The Mixer menu and the keys for the buttons that talk to the mixer.
+    void SetUpMixerMenu();
 
     // --- What the mixer holds ---
     // The marks on the pages and the status bar's count, after any change
@@ -246,4 +258,6 @@ private:
     PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
     MixerState m_mixer;
     QLabel *m_mixerStateLabel = nullptr;
+    QLabel *m_fileStatus = nullptr;
+    RecentFilesMenu *m_recent = nullptr;
 };

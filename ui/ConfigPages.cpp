@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
@@ -75,6 +76,28 @@ void Fill(QComboBox *combo, const QStringList &entries)
     combo->setMaxVisibleItems(16);
 }
 
+// A list changes under the wheel only while it has the keyboard focus: the
+// pages take every reported choice for the user's, and a wheel turned over
+// the page on its way elsewhere must not turn 0 dB into -4.
+class WheelOnlyWithFocus final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        const auto *combo = qobject_cast<QComboBox *>(watched);
+        if (!combo || combo->hasFocus())
+            return false;
+        // Left to the page around it, which may scroll.
+        event->ignore();
+        return true;
+    }
+};
+
 } // namespace
 
 ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *parent)
@@ -134,8 +157,23 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
     }
 
     FillLists();
+    GuardLists();
     ConnectHandlers();
     ShowMixerMarks({}, {});
+}
+
+void ConfigPages::GuardLists()
+{
+    auto *wheelGuard = new WheelOnlyWithFocus(this);
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        // Not WheelFocus, which takes the focus on the first turn of the wheel.
+        combo->setFocusPolicy(Qt::StrongFocus);
+        combo->installEventFilter(wheelGuard);
+        // Styles that open a list as a menu over the control show all its
+        // entries, up to the height of the screen, whatever the limit; as a
+        // list it scrolls after 16 rows, with the skin and without.
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    }
 }
 
 ConfigPages::~ConfigPages() = default;

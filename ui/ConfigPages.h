@@ -71,6 +71,7 @@ signals:
 
 private:
     void FillLists();
+    void GuardLists();
     void ConnectHandlers();
     void MarkModified() { emit Edited(); }
 

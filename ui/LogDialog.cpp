@@ -3,12 +3,40 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColor>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "FormLook.h"
+#include "SettingsStore.h"
 #include "ui_LogDialog.h"
+
+namespace {
+
+const QString TimesKey = QStringLiteral("LogTimes");
+
+// Lines go a thousand at a time: dropping the top line for every line that
+// comes in would cost each of them a second change to the document.
+constexpr int DropBatch = 1000;
+
+QString DroppedNote()
+{
+    return QStringLiteral("Older lines were dropped: the log keeps no more than the last %1 lines.")
+        .arg(TLogDlog::MaxLines);
+}
+
+} // namespace
 
 TLogDlog::TLogDlog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
@@ -17,6 +45,9 @@ TLogDlog::TLogDlog(QWidget *parent)
     m_ui->setupUi(this);
     setFont(FormFont());
     m_ui->Edit->setFont(DialogFont(QStringLiteral("Courier New"), 16, QFontDatabase::FixedFont));
+    // The log is not a document to undo in: a stack of every append would
+    // grow all day.
+    m_ui->Edit->document()->setUndoRedoEnabled(false);
     // The layout fixes the size. The View menu places the log by that size
     // before showing it, so settle it now that the faces are set.
     layout()->activate();
@@ -24,19 +55,44 @@ TLogDlog::TLogDlog(QWidget *parent)
     // The log must never keep the program alive once the main window is gone.
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    m_paint.setSingleShot(true);
+    connect(&m_paint, &QTimer::timeout, this, &TLogDlog::PaintNow);
+
     SetTextColor(LogColor::Black);
+    m_ui->TimesCheckBox->setChecked(SettingsStore().value(TimesKey, false).toBool());
+    m_ui->SaveLogButton->setEnabled(false);
+
+    m_find = new QLineEdit(this);
+    m_find->setObjectName(QStringLiteral("FindEdit"));
+    m_find->setPlaceholderText(QStringLiteral("Find"));
+    m_find->setToolTip(QStringLiteral("Enter finds the next match; Escape closes"));
+    m_find->setClearButtonEnabled(true);
+    m_find->hide();
+    m_find->installEventFilter(this);
+    auto *findKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(findKey, &QShortcut::activated, this, &TLogDlog::ShowFind);
+    connect(m_find, &QLineEdit::returnPressed, this, &TLogDlog::FindNext);
+    connect(m_find, &QLineEdit::textEdited, this, [this] { m_find->setStyleSheet(QString()); });
 
     connect(m_ui->ClearLogButton, &QPushButton::clicked, this, &TLogDlog::ClearLogButtonClick);
     connect(m_ui->CopyButton, &QPushButton::clicked, this, &TLogDlog::CopyButtonClick);
     connect(m_ui->CopyAllButton, &QPushButton::clicked, this, &TLogDlog::CopyAllButtonClick);
-    connect(m_ui->Edit, &QTextEdit::selectionChanged, this, &TLogDlog::EditSelectionChange);
+    connect(m_ui->SaveLogButton, &QPushButton::clicked, this, &TLogDlog::SaveLogButtonClick);
+    connect(m_ui->TimesCheckBox, &QCheckBox::toggled, this, &TLogDlog::TimesCheckBoxClick);
+    connect(m_ui->Edit, &QPlainTextEdit::selectionChanged, this, &TLogDlog::EditSelectionChange);
 }
 
 TLogDlog::~TLogDlog() = default;
 
-QTextEdit *TLogDlog::Edit() const
+QPlainTextEdit *TLogDlog::Edit() const
 {
     return m_ui->Edit;
+}
+
+void TLogDlog::SetLogWriter(LogWriter writer)
+{
+    m_writer = std::move(writer);
+    m_ui->SaveLogButton->setEnabled(bool(m_writer));
 }
 
 void TLogDlog::SetTextColor(LogColor color)
@@ -46,28 +102,108 @@ void TLogDlog::SetTextColor(LogColor color)
 
 void TLogDlog::AppendText(const QByteArray &text)
 {
+    Insert(QString(), text);
+}
+
+void TLogDlog::LogText(LogColor color, const QByteArray &text, const QTime &at)
+{
+    SetTextColor(color);
+    const bool stamped = color == LogColor::Black && at.isValid() && m_ui->TimesCheckBox->isChecked();
+    Insert(stamped ? at.toString(QStringLiteral("hh:mm:ss.zzz ")) : QString(), text);
+}
+
+void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
+{
     // The mixer's replies are C strings on its side: nothing after a NUL.
     const qsizetype nul = text.indexOf('\0');
     const QByteArray chars = nul < 0 ? text : text.left(nul);
+    const QString output = prefix + QString::fromLatin1(m_lineBreaker.Break(chars));
 
-    const QByteArray output = m_lineBreaker.Break(chars);
+    QPlainTextEdit *edit = m_ui->Edit;
+    QScrollBar *down = edit->verticalScrollBar();
+    QScrollBar *across = edit->horizontalScrollBar();
+    // At the end the log follows the traffic; whoever has scrolled back to
+    // read keeps the place. Hidden, it goes on as it was.
+    const bool shown = isVisible();
+    if (shown)
+        m_following = down->value() == down->maximum();
+    const int downAt = down->value();
+    const int acrossAt = across->value();
 
-    QTextCursor cursor(m_ui->Edit->document());
+    PaintSoon();
+    // Only at the end: the lines above are never laid out again.
+    QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
-    cursor.insertText(QString::fromLatin1(output), m_format);
-    m_ui->Edit->setTextCursor(cursor);
-    m_ui->Edit->ensureCursorVisible();
+    cursor.insertText(output, m_format);
+    const int dropped = DropOldest();
+    // The insertion point goes to the end, nothing selected; one that was
+    // at the end already has moved along with the text.
+    const QTextCursor insertionPoint = edit->textCursor();
+    if (insertionPoint.hasSelection() || insertionPoint.position() != cursor.position())
+        edit->setTextCursor(cursor);
+    if (!m_following) {
+        down->setValue(downAt - dropped);
+        across->setValue(acrossAt);
+    } else if (shown) {
+        edit->ensureCursorVisible();
+    }
 }
 
-void TLogDlog::LogText(LogColor color, const QByteArray &text)
+void TLogDlog::showEvent(QShowEvent *event)
 {
-    SetTextColor(color);
-    AppendText(text);
+    QDialog::showEvent(event);
+    if (m_following)
+        m_ui->Edit->ensureCursorVisible();
+}
+
+// Every line that comes in would repaint the box and its scroll bars, which
+// costs far more than taking the line in. While lines keep coming they are
+// painted together, twice a second; a line after a quiet spell shows at once.
+void TLogDlog::PaintSoon()
+{
+    if (!isVisible() || m_paint.isActive())
+        return;
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= PaintIntervalMs) {
+        m_sincePaint.start();
+        return;
+    }
+    m_ui->Edit->setUpdatesEnabled(false);
+    m_paint.start(int(PaintIntervalMs - m_sincePaint.elapsed()));
+}
+
+void TLogDlog::PaintNow()
+{
+    m_paint.stop();
+    m_sincePaint.start();
+    m_ui->Edit->setUpdatesEnabled(true);
+}
+
+int TLogDlog::DropOldest()
+{
+    QTextDocument *document = m_ui->Edit->document();
+    const int over = document->blockCount() - (m_dropped ? 1 : 0) - MaxLines;
+    if (over <= 0)
+        return 0;
+    const int excess = over + DropBatch - 1;
+    QTextCursor cursor(document);
+    if (m_dropped) {
+        cursor.movePosition(QTextCursor::NextBlock);
+    } else {
+        QTextCharFormat note;
+        note.setForeground(QColor::fromRgb(0x808080));
+        cursor.insertText(DroppedNote() + QLatin1Char('\n'), note);
+        m_dropped = true;
+    }
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
+    cursor.removeSelectedText();
+    return excess;
 }
 
 void TLogDlog::ClearLogButtonClick()
 {
     m_lineBreaker.Reset();
+    m_dropped = false;
+    m_following = true;
     m_ui->Edit->clear();
 }
 
@@ -84,6 +220,108 @@ void TLogDlog::CopyAllButtonClick()
 void TLogDlog::EditSelectionChange()
 {
     m_ui->CopyButton->setEnabled(m_ui->Edit->textCursor().hasSelection());
+}
+
+void TLogDlog::TimesCheckBoxClick(bool checked)
+{
+    QSettings settings = SettingsStore();
+    settings.setValue(TimesKey, checked);
+    settings.sync();
+}
+
+QByteArrayList TLogDlog::Lines() const
+{
+    QByteArrayList lines;
+    const QTextDocument *document = m_ui->Edit->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines << block.text().toLatin1();
+    // The empty line after the last line break is no line of the log.
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TLogDlog::SaveLogButtonClick()
+{
+    if (!m_writer)
+        return;
+    // The program's own dialog, as for its other files; it blocks only the
+    // log, so a transfer under way can still be cancelled.
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveLogDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Text File (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.selectFile(QStringLiteral("qvr1-log-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo::exists(path) && !AskOverwrite(path))
+        return;
+    // The installer key reaches the log already masked.
+    if (const Result saved = m_writer(path, Lines()); !saved.Ok)
+        ShowError(saved.Message);
+}
+
+bool TLogDlog::AskOverwrite(const QString &path)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("OK to overwrite %1").arg(path),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::WindowModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void TLogDlog::ShowError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}
+
+void TLogDlog::ShowFind()
+{
+    const QRect edit = m_ui->Edit->geometry();
+    const int scrollBar = m_ui->Edit->verticalScrollBar()->sizeHint().width();
+    const int width = qMin(m_find->sizeHint().width() * 3 / 2, edit.width() / 2);
+    m_find->setGeometry(edit.right() - scrollBar - width - 4, edit.top() + 4, width, m_find->sizeHint().height());
+    m_find->show();
+    m_find->raise();
+    m_find->setFocus(Qt::ShortcutFocusReason);
+    m_find->selectAll();
+}
+
+bool TLogDlog::FindNext()
+{
+    const QString wanted = m_find->text();
+    if (wanted.isEmpty())
+        return false;
+    QPlainTextEdit *edit = m_ui->Edit;
+    bool found = edit->find(wanted);
+    if (!found) {
+        const QTextCursor kept = edit->textCursor();
+        edit->setTextCursor(QTextCursor(edit->document()));
+        found = edit->find(wanted);
+        if (!found)
+            edit->setTextCursor(kept);
+    }
+    m_find->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { color: red; }"));
+    return found;
+}
+
+bool TLogDlog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_find && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_find->hide();
+        m_ui->Edit->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLogDlog::reject()

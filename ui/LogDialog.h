@@ -1,24 +1,38 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QString>
 #include <QTextCharFormat>
+#include <QTime>
+#include <QTimer>
 
 #include "LogLineBreaker.h"
 #include "LogSink.h"
+#include "Result.h"
 
 namespace Ui {
 class TLogDlog;
 }
 
-class QTextEdit;
+class QLineEdit;
 
 // The communication log: every command that goes on the line in black, every
 // reply in green (red when it holds "!"), each framed command on a line of
 // its own. It has no close button; the main window's View menu shows and
 // hides it (LogWindowMenu). It receives text whether it is shown or not.
+//
+// Beside Clear and the two copies: "Times" puts the time each command went
+// out before it, Save Log... writes the text to a file, and Ctrl+F opens a
+// find field. The log stays cheap over a long day: text goes in at the end
+// only, and past MaxLines the oldest lines go, a thousand at a time, which
+// its top line then says.
 //
 // Create it without a parent: a child window would be disabled with the main
 // window during a transfer and could not stay behind it in normal style.
@@ -27,22 +41,42 @@ class TLogDlog : public QDialog, public LogSink
     Q_OBJECT
 
 public:
+    static constexpr int MaxLines = 100000;
+    // While traffic pours in, the shown log is painted at most this often;
+    // a lone line shows at once.
+    static constexpr int PaintIntervalMs = 500;
+    // How Save Log writes its lines (the program's atomic text file save).
+    using LogWriter = std::function<Result(const QString &path, const QByteArrayList &lines)>;
+
     explicit TLogDlog(QWidget *parent = nullptr);
     ~TLogDlog() override;
 
     void SetTextColor(LogColor color) override;
     void AppendText(const QByteArray &text) override;
 
-    QTextEdit *Edit() const;
+    QPlainTextEdit *Edit() const;
+    QLineEdit *FindEdit() const { return m_find; }
+    // Save Log... stays disabled until it has a way to write.
+    void SetLogWriter(LogWriter writer);
+    // The text of the log, line by line, as Save Log writes it.
+    QByteArrayList Lines() const;
 
 public slots:
-    // One piece of traffic as the line worker reports it.
-    void LogText(LogColor color, const QByteArray &text);
+    // One piece of traffic as the line worker reports it; `at` is the time a
+    // command went out, shown before it while "Times" is checked.
+    void LogText(LogColor color, const QByteArray &text, const QTime &at = QTime());
 
     void ClearLogButtonClick();
     void CopyButtonClick();
     void CopyAllButtonClick();
     void EditSelectionChange();
+    void SaveLogButtonClick();
+    void TimesCheckBoxClick(bool checked);
+    // Ctrl+F: the find field, over the top of the log.
+    void ShowFind();
+    // Enter in the find field: selects the next match after the insertion
+    // point, going round to the top after the last. False when there is none.
+    bool FindNext();
 
     // Escape and the window manager's close must not hide the log behind the
     // View menu's back: its check marks would lie.
@@ -53,9 +87,27 @@ protected:
     // to every window when it quits goes through, or the program could never
     // end while the log shows.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void Insert(const QString &prefix, const QByteArray &text);
+    void PaintSoon();
+    void PaintNow();
+    // Past MaxLines the oldest lines go; the number of lines gone.
+    int DropOldest();
+    bool AskOverwrite(const QString &path);
+    void ShowError(const QString &message);
+
     std::unique_ptr<Ui::TLogDlog> m_ui;
     QTextCharFormat m_format;
     LogLineBreaker m_lineBreaker;
+    QLineEdit *m_find = nullptr;
+    LogWriter m_writer;
+    // The top line says that older lines were dropped.
+    bool m_dropped = false;
+    // The view stays at the end as lines come in.
+    bool m_following = true;
+    QElapsedTimer m_sincePaint;
+    QTimer m_paint;
 };

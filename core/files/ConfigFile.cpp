@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include "Choices.h"
 #include "TextFile.h"
 
 namespace {
@@ -220,6 +221,31 @@ QByteArrayList ConfigFileLines(const DeviceConfig &config)
     return lines;
 }
 
+QStringList NamesCutBySave(const DeviceConfig &config)
+{
+    QStringList names;
+    for (int o = 0; o < OutputCount; ++o) {
+        if (config.Outputs[o].Name.size() > NameLength)
+            names << Choices::Outputs().at(o);
+    }
+    for (int i = 0; i < InputCount; ++i) {
+        if (config.Inputs[i].Name.size() > NameLength)
+            names << Choices::Inputs().at(i);
+    }
+    return names;
+}
+
+QString NamesCutMessage(const QStringList &names)
+{
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return QStringLiteral("%1's name was cut to %2 characters in the file.").arg(names.constFirst()).arg(NameLength);
+    const QString listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                           + names.constLast();
+    return QStringLiteral("The names of %1 were cut to %2 characters in the file.").arg(listed).arg(NameLength);
+}
+
 Result SaveConfigFile(const QString &path, const DeviceConfig &config)
 {
     return TextFile::WriteLines(path, ConfigFileLines(config));
@@ -237,8 +263,17 @@ Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, c
                                    .arg(ConfigFileLineCount));
     }
 
+    // Anything else with enough lines (an exported command text, a list of
+    // names) would load as a configuration of zeros, ready to be sent at
+    // full level: only the header says a file is one.
+    if (configLines.constFirst() != Header) {
+        const QString name = fileName.isEmpty() ? QStringLiteral("The file") : fileName;
+        return Result::Failure(
+            QStringLiteral("%1 is not a QVR-1 configuration file: its first line is not the header.").arg(name));
+    }
+
     DeviceConfig loaded;
-    int n = 2;  // the header and version lines are not examined
+    int n = 2;  // the version line is not examined
     for (OutputSettings &out : loaded.Outputs)
         ReadLine(configLines.at(n++), out, OutputLine);
     for (EqSettings &eq : loaded.Eq)

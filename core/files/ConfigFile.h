@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
+#include <QStringList>
 
 #include "DeviceConfig.h"
 #include "Result.h"
@@ -18,14 +19,22 @@ inline constexpr int ConfigFileLineCount = 2 + OutputCount + ZoneCount + GroupCo
 // The 35 lines of `config`, as a save writes them.
 QByteArrayList ConfigFileLines(const DeviceConfig &config);
 
+// The outputs and inputs whose names are longer than a name field, as the
+// pages list them ("Zone 3", "Group 1", "Input 2"): a save keeps only their
+// first 16 characters.
+QStringList NamesCutBySave(const DeviceConfig &config);
+// What to tell the user about those names; empty when there are none.
+QString NamesCutMessage(const QStringList &names);
+
 // Writes the file through QSaveFile: when the save fails the old file stays
 // whole and the result carries the system's reason; the caller keeps the
 // configuration marked modified then.
 Result SaveConfigFile(const QString &path, const DeviceConfig &config);
 
 // Parses the lines of a file over the defaults into `config`. A text of fewer
-// than 35 lines is refused whole and `config` stays as it was; `fileName`
-// names the file in that message. Lines after the 35th are ignored.
+// than 35 lines, or one whose first line is not the header, is refused whole
+// and `config` stays as it was; `fileName` names the file in that message.
+// The version line is not examined; lines after the 35th are ignored.
 Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config,
                       const QString &fileName = QString());
 

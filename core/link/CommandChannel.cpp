@@ -55,6 +55,8 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     if (IsCancelled())
         return;
 
+    if (m_log)
+        m_log->CommandGoesOut();
     qint64 written = 0;
     if (framed.size() < PieceLength) {
         written = m_port.Write(framed);

@@ -22,11 +22,19 @@ public:
     }
 
     void SetTextColor(LogColor color) override { m_color = color; }
-    void AppendText(const QByteArray &text) override { emit m_worker.LogEvent(m_color, text); }
+    void CommandGoesOut() override { m_commandAt = QTime::currentTime(); }
+    void AppendText(const QByteArray &text) override
+    {
+        const bool command = m_color == LogColor::Black && m_commandAt.isValid();
+        emit m_worker.LogEvent(m_color, text, command ? m_commandAt : QTime::currentTime());
+        if (command)
+            m_commandAt = QTime();
+    }
 
 private:
     LineWorker &m_worker;
     LogColor m_color = LogColor::Black;
+    QTime m_commandAt;
 };
 
 LineWorker::LineWorker(QObject *parent)
@@ -44,6 +52,7 @@ LineWorker::LineWorker(std::unique_ptr<LinePort> port, Clock *clock, QObject *pa
 {
     qRegisterMetaType<LogColor>("LogColor");
     qRegisterMetaType<Result>("Result");
+    qRegisterMetaType<QTime>("QTime");
     m_channel->SetExchangeObserver([this](const QByteArray &) { OnExchange(); });
     m_thread.reset(QThread::create([this] { Loop(); }));
     m_thread->setObjectName(QStringLiteral("line"));

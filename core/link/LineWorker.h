@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTime>
 
 #include "CommandChannel.h"
 #include "LogSink.h"
@@ -71,8 +72,9 @@ public:
     void CountStep() { OnExchange(); }
 
 signals:
-    // One line of the communication log, in its colour.
-    void LogEvent(LogColor color, const QByteArray &text);
+    // One line of the communication log, in its colour. `at` is the time of
+    // day a command went out (its first byte), or a reply was read.
+    void LogEvent(LogColor color, const QByteArray &text, const QTime &at);
     // After every exchange: commands done, the total, the time left as
     // estimated from the pace so far, and how many of the job's exchanges in
     // a row, up to this one, got no answer (0 when this one was answered).

@@ -32,4 +32,7 @@ public:
     virtual ~LogSink() = default;
     virtual void SetTextColor(LogColor color) = 0;
     virtual void AppendText(const QByteArray &text) = 0;
+    // A command is about to go on the line; it is logged once it has gone,
+    // after its pieces and their pauses.
+    virtual void CommandGoesOut() {}
 };

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CommandExport.h"
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
 #include "TestFiles.h"
@@ -87,11 +88,13 @@ private slots:
     void fields();
     void namesOnLoad_data();
     void namesOnLoad();
-    void shortFileIsRefused_data();
-    void shortFileIsRefused();
+    void refusedFile_data();
+    void refusedFile();
     void linesAfterTheLastAreIgnored();
     void foreignFileReadsAsZero();
     void outOfRangeValuesKeepTheWidth();
+    void namesCutBySave_data();
+    void namesCutBySave();
     void awkwardNamesKeepTheLines_data();
     void awkwardNamesKeepTheLines();
     void failedSaveKeepsTheOldFile_data();
@@ -272,24 +275,43 @@ void TestConfigFile::namesOnLoad()
     }
 }
 
-void TestConfigFile::shortFileIsRefused_data()
+void TestConfigFile::refusedFile_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    QTest::newRow("34 lines") << "short.qvx" << "short.qvx has 34 lines; a configuration file has 35.";
-    QTest::newRow("empty file") << "empty.qvx" << "empty.qvx has 0 lines; a configuration file has 35.";
-    QTest::newRow("missing file") << "missing.qvx" << "Cannot read missing.qvx";
+
+    const QByteArray sample = ReadBytes(DataFile("sample.qvx"));
+    const QString notHeader = QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
+    QTest::newRow("34 lines") << "short.qvx" << ReadBytes(DataFile("short.qvx"))
+                              << "short.qvx has 34 lines; a configuration file has 35.";
+    QTest::newRow("empty file") << "empty.qvx" << QByteArray() << "empty.qvx has 0 lines; a configuration file has 35.";
+    QTest::newRow("missing file") << "missing.qvx" << QByteArray() << "Cannot read missing.qvx";
+
+    // An export of the same configuration: 345 framed commands, no header.
+    const QString exported = m_dir.filePath(QStringLiteral("export.txt"));
+    QVERIFY(CommandExport::ExportCommands(SampleConfig(), exported));
+    QVERIFY(TextFile::SplitLines(ReadBytes(exported)).size() > ConfigFileLineCount);
+    QTest::newRow("exported command text") << "hotel.txt" << ReadBytes(exported) << QStringLiteral("hotel.txt") + notHeader;
+
+    QByteArray lower = sample;
+    lower.replace("MARLO ELECTRONICS QVR-1 CONFIG", "marlo electronics qvr-1 config");
+    QTest::newRow("header in lower case") << "lower.qvx" << lower << QStringLiteral("lower.qvx") + notHeader;
+    QByteArray blank = sample;
+    blank.replace("CONFIG\r\n", "CONFIG \r\n");
+    QTest::newRow("blank after the header") << "blank.qvx" << blank << QStringLiteral("blank.qvx") + notHeader;
+    QTest::newRow("empty line before the header") << "late.qvx" << "\r\n" + sample << QStringLiteral("late.qvx") + notHeader;
 }
 
-void TestConfigFile::shortFileIsRefused()
+// Refused whole: the configuration and the lines stay as they were.
+void TestConfigFile::refusedFile()
 {
     QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString path = m_dir.filePath(fileName);
-    if (fileName == QLatin1String("short.qvx"))
-        QVERIFY(QFile::copy(DataFile("short.qvx"), path));
-    else if (fileName == QLatin1String("empty.qvx"))
-        QVERIFY(WriteBytes(path, QByteArray()));
+    if (fileName != QLatin1String("missing.qvx"))
+        QVERIFY(WriteBytes(path, bytes));
 
     const DeviceConfig before = SampleConfig();
     DeviceConfig config = before;
@@ -310,10 +332,12 @@ void TestConfigFile::linesAfterTheLastAreIgnored()
     QCOMPARE(config, SampleConfig());
 }
 
+// Past the header nothing is checked, the version line included: fields
+// that are not valid read as 0 or false.
 void TestConfigFile::foreignFileReadsAsZero()
 {
-    QByteArrayList lines;
-    for (int i = 0; i < ConfigFileLineCount; ++i)
+    QByteArrayList lines{"MARLO ELECTRONICS QVR-1 CONFIG"};
+    while (lines.size() < ConfigFileLineCount)
         lines << "Lorem ipsum dolor sit amet, consectetur adipiscing elit";
     DeviceConfig config;
     QVERIFY(LoadConfigFile(lines, config));
@@ -384,6 +408,46 @@ void TestConfigFile::awkwardNamesKeepTheLines()
     QCOMPARE(back.Outputs[3].Name, loaded);
     QCOMPARE(back.Inputs[5].Name, loaded);
     QCOMPARE(back.Outputs[4], config.Outputs[4]);
+}
+
+void TestConfigFile::namesCutBySave_data()
+{
+    QTest::addColumn<QList<int>>("outputs");
+    QTest::addColumn<QList<int>>("inputs");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("16 characters fit") << QList<int>{} << QList<int>{} << QString();
+    QTest::newRow("one zone") << QList<int>{2} << QList<int>{}
+                              << "Zone 3's name was cut to 16 characters in the file.";
+    QTest::newRow("a group and an input") << QList<int>{9} << QList<int>{7}
+                                          << "The names of Group 2 and Input 8 were cut to 16 characters in the file.";
+    QTest::newRow("three") << QList<int>{0, 11} << QList<int>{0}
+                           << "The names of Zone 1, Group 4 and Input 1 were cut to 16 characters in the file.";
+}
+
+// A name from the mixer may be longer than its field: the save keeps what
+// fits and says whose names it cut.
+void TestConfigFile::namesCutBySave()
+{
+    QFETCH(QList<int>, outputs);
+    QFETCH(QList<int>, inputs);
+    QFETCH(QString, message);
+    DeviceConfig config;
+    for (OutputSettings &out : config.Outputs)
+        out.Name = QByteArray(NameLength, 'o');
+    for (InputSettings &in : config.Inputs)
+        in.Name = QByteArray(NameLength, 'i');
+    for (const int o : outputs)
+        config.Outputs[o].Name = "A name of 17 char";
+    for (const int i : inputs)
+        config.Inputs[i].Name = "A much longer name than any field holds";
+
+    QCOMPARE(NamesCutMessage(NamesCutBySave(config)), message);
+    DeviceConfig back;
+    QVERIFY(LoadConfigFile(ConfigFileLines(config), back));
+    for (const int o : outputs)
+        QCOMPARE(back.Outputs[o].Name, QByteArray("A name of 17 cha"));
+    for (const int i : inputs)
+        QCOMPARE(back.Inputs[i].Name, QByteArray("A much longer na"));
 }
 
 void TestConfigFile::failedSaveKeepsTheOldFile_data()

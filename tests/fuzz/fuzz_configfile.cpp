@@ -1,7 +1,7 @@
 // The configuration file loader fed arbitrary files: bytes, split into
-// lines as File Open splits them, then loaded. A file is refused whole or
-// loads into a configuration that saves as a well-formed file and loads
-// back to itself.
+// lines as File Open splits them, then loaded. A file is refused whole (too
+// short, or without the header) or loads into a configuration that saves as
+// a well-formed file and loads back to itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -43,12 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     DeviceConfig config = before;
     const Result loaded = LoadConfigFile(lines, config, QStringLiteral("fuzz.qvx"));
     if (!loaded) {
-        FUZZ_CHECK(lines.size() < ConfigFileLineCount);
+        FUZZ_CHECK(lines.size() < ConfigFileLineCount || lines.constFirst() != ConfigFileLines(before).constFirst());
         FUZZ_CHECK(!loaded.Message.isEmpty());
         FUZZ_CHECK(config == before);
         return 0;
     }
     FUZZ_CHECK(lines.size() >= ConfigFileLineCount);
+    FUZZ_CHECK(lines.constFirst() == ConfigFileLines(before).constFirst());
 
     static const int widths[] = {30, 5, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 12, 12, 12, 12,
                                  12, 12, 12, 12, 8, 8, 8, 8, 20, 20, 20, 20, 20, 20, 20, 20, 64};

@@ -234,9 +234,15 @@ void TestBadFiles::refusedFileLeavesConfigAlone_data()
     QTest::newRow("34 lines, no end on the last") << Joined(sample.mid(0, 34)).chopped(2) << "has 34 lines";
     QTest::newRow("only line ends") << QByteArray(20, '\n') << "has 20 lines";
     QTest::newRow("NULs") << QByteArray(4096, '\0') << "has 1 lines";
+
+    const QString notHeader = QStringLiteral("is not a QVR-1 configuration file: its first line is not the header.");
+    QByteArrayList bigFirst = sample;
+    bigFirst[0] = QByteArray(1 << 20, '\xFF');
+    QTest::newRow("1 MB first line") << Joined(bigFirst) << notHeader;
 }
 
-// A file of fewer than 35 lines is refused whole, with the file named.
+// A file of fewer than 35 lines, or without the header, is refused whole,
+// with the file named.
 void TestBadFiles::refusedFileLeavesConfigAlone()
 {
     QFETCH(QByteArray, bytes);
@@ -270,11 +276,10 @@ void TestBadFiles::oddFileOpensAsDocumented_data()
 
     QTest::newRow("every field ZZZZ") << Joined(AllZLines()) << AllZ();
 
-    // The header and version lines are never examined.
-    QByteArrayList noHeader = sample;
-    noHeader[0] = QByteArray(1 << 20, '\xFF');
-    noHeader[1] = BinaryWithoutLineEnds(300);
-    QTest::newRow("1 MB header, binary version") << Joined(noHeader) << Sample();
+    // The version line is never examined.
+    QByteArrayList binaryVersion = sample;
+    binaryVersion[1] = BinaryWithoutLineEnds(1 << 20);
+    QTest::newRow("1 MB binary version line") << Joined(binaryVersion) << Sample();
 
     // A long line gives its fields from its first columns; the rest is
     // never read.
@@ -325,7 +330,7 @@ void TestBadFiles::whateverOpensSavesAsWellFormedFile_data()
 {
     QTest::addColumn<QByteArray>("bytes");
 
-    QByteArray binary;
+    QByteArray binary = "MARLO ELECTRONICS QVR-1 CONFIG\r\n";
     for (int i = 0; i < 64 * 256; ++i)
         binary += char(i * 73 + i / 256);
     QTest::newRow("binary with line ends") << binary;

@@ -39,9 +39,10 @@ public:
 
     explicit Observer(LineWorker &worker)
     {
-        connect(&worker, &LineWorker::LogEvent, this, [this](LogColor color, const QByteArray &text) {
+        connect(&worker, &LineWorker::LogEvent, this, [this](LogColor color, const QByteArray &text, const QTime &at) {
             Note();
             Lines.append({color, text});
+            Times.append(at);
         });
         connect(&worker, &LineWorker::Progress, this, [this](int done, int total, qint64 msLeft) {
             Note();
@@ -63,6 +64,7 @@ public:
     }
 
     QList<Line> Lines;
+    QList<QTime> Times;  // of day, one per line
     QList<Tick> Ticks;
     QList<Result> Results;
     bool DeliveredElsewhere = false;
@@ -418,6 +420,7 @@ void TestLineWorker::commandGoesOutInPiecesOverARealLine()
     QElapsedTimer timer;
     timer.start();
     QList<qint64> arrivals;
+    QTime firstByteAt;
     QByteArray received;
     while (!received.endsWith("/>") && timer.elapsed() < 5000) {
         pollfd fd{pty.Master(), POLLIN, 0};
@@ -425,6 +428,8 @@ void TestLineWorker::commandGoesOutInPiecesOverARealLine()
             continue;
         char buffer[64];
         const ssize_t n = ::read(pty.Master(), buffer, sizeof buffer);
+        if (n > 0 && !firstByteAt.isValid())
+            firstByteAt = QTime::currentTime();
         for (ssize_t i = 0; i < n; ++i)
             arrivals.append(timer.elapsed());
         if (n > 0)
@@ -442,6 +447,12 @@ void TestLineWorker::commandGoesOutInPiecesOverARealLine()
     QVERIFY(observer.Results.constFirst().Ok);
     const QList<Observer::Line> expected{{LogColor::Black, "<" + body + "/>"}, {LogColor::Green, "<op1,nm/>"}};
     QCOMPARE(observer.Lines, expected);
+    // The command is logged once its last piece and pause are over, and
+    // carries the time its first byte went out; the reply the time it came.
+    const QTime commandAt = observer.Times.at(0);
+    QVERIFY2(commandAt.msecsTo(firstByteAt) >= 0,
+             qPrintable(commandAt.toString(Qt::ISODateWithMs) + QLatin1Char(' ') + firstByteAt.toString(Qt::ISODateWithMs)));
+    QVERIFY(firstByteAt.msecsTo(observer.Times.at(1)) >= 2 * CommandChannel::PiecePauseMs);
 }
 
 void TestLineWorker::idleWorkerStaysQuietAfterTheLineDrops()

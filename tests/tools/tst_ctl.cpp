@@ -274,6 +274,11 @@ void TestCtl::fileFailures_data()
                                               << "odd.qvx: ";
     QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", "/dev/null/none"}
                                        << "twolines.qvx has 2 lines";
+    // An exported command text has lines enough; only the header tells.
+    const QString notConfig = QStringLiteral("hotel.txt is not a QVR-1 configuration file: its first line is not the header.");
+    QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
+    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", "/dev/null/none"}
+                                           << notConfig;
 }
 
 void TestCtl::fileFailures()

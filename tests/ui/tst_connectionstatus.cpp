@@ -251,7 +251,9 @@ void TestConnectionStatus::windowOnPortsThatDoNotOpen()
     server.close();
     PtyPair pty;
     QVERIFY(pty.IsValid());
-    AssignDevices({QStringLiteral("/nonexistent/qvr-tty1"), QStringLiteral("/nonexistent/qvr-tty2"), refused,
+    // Names no other test uses: Qt locks a device by its name before it opens
+    // it, and two tests locking the same name at once see a lock error.
+    AssignDevices({QStringLiteral("/nonexistent/qvr-status-tty1"), QStringLiteral("/nonexistent/qvr-status-tty2"), refused,
                    pty.SlavePath()});
 
     TLogoAppForm w;
@@ -260,16 +262,16 @@ void TestConnectionStatus::windowOnPortsThatDoNotOpen()
     MessageBoxCatcher boxes;
     QLabel *label = Label(w);
     // At start a port that does not open shows here, and nowhere else.
-    QTRY_COMPARE(label->text(), QStringLiteral("COM1 (/nonexistent/qvr-tty1): cannot open: No such file or directory"));
+    QTRY_COMPARE(label->text(), QStringLiteral("COM1 (/nonexistent/qvr-status-tty1): cannot open: No such file or directory"));
     QCOMPARE(boxes.Texts, QStringList{});
     QCOMPARE(w.statusBar()->currentMessage(), QString());
 
     // From the menu: the box keeps its words, the reason shows beside it.
     Item(w, "Com2MenuItem")->trigger();
     QTRY_COMPARE(boxes.Texts, QStringList{QStringLiteral("Cannot connect on COM2")});
-    QCOMPARE(label->text(), QStringLiteral("COM2 (/nonexistent/qvr-tty2): cannot open: No such file or directory"));
+    QCOMPARE(label->text(), QStringLiteral("COM2 (/nonexistent/qvr-status-tty2): cannot open: No such file or directory"));
     QCOMPARE(w.statusBar()->currentMessage(),
-             QStringLiteral("Cannot connect on COM2 (/nonexistent/qvr-tty2): No such file or directory"));
+             QStringLiteral("Cannot connect on COM2 (/nonexistent/qvr-status-tty2): No such file or directory"));
 
     Item(w, "Com3MenuItem")->trigger();
     QTRY_COMPARE(boxes.Texts.size(), 2);

@@ -100,8 +100,8 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     };
     assign(1, mixer);
     assign(2, silent.SlavePath());
-    assign(3, QStringLiteral("/nonexistent/qvr-tty3"));
-    assign(4, QStringLiteral("/nonexistent/qvr-tty4"));
+    assign(3, QStringLiteral("/nonexistent/qvr-find-tty3"));
+    assign(4, QStringLiteral("/nonexistent/qvr-find-tty4"));
 
     // The real line on the real clock; only the system's own list of ports
     // is the test's, so no serial device of this machine is asked.
@@ -128,8 +128,8 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     const QString unopened = QStringLiteral(": cannot open: No such file or directory");
     QCOMPARE(boxes.FoundOthers.split(QLatin1Char('\n')),
              (QStringList{QStringLiteral("Also asked:"), QStringLiteral("COM2 (%1): no answer").arg(silent.SlavePath()),
-                          QStringLiteral("COM3 (/nonexistent/qvr-tty3)") + unopened,
-                          QStringLiteral("COM4 (/nonexistent/qvr-tty4)") + unopened,
+                          QStringLiteral("COM3 (/nonexistent/qvr-find-tty3)") + unopened,
+                          QStringLiteral("COM4 (/nonexistent/qvr-find-tty4)") + unopened,
                           QStringLiteral("/nonexistent/ttyUSB9") + unopened}));
     QCOMPARE(w.Log().Edit()->toPlainText().count(QStringLiteral("<SY,VQ/>")), 1);
     QVERIFY2(label->text().startsWith(QStringLiteral("COM1 (%1): QVR-1 V1.05, answered ").arg(mixer)),
@@ -139,7 +139,7 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
 
     // Now no COMn stands for the mixer's device, which the system lists,
     // and COM3 does not open: the device found is put on COM3.
-    assign(1, QStringLiteral("/nonexistent/qvr-tty1"));
+    assign(1, QStringLiteral("/nonexistent/qvr-find-tty1"));
     system << PortProbe::SystemPort{mixer, QStringLiteral("USB serial adapter")};
     w.findChild<QAction *>(QStringLiteral("Com3MenuItem"))->trigger();
     QTRY_COMPARE(boxes.Others, QStringList{QStringLiteral("Cannot connect on COM3")});

@@ -6,11 +6,20 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
+#include "ModalScript.h"
+#include "SettingsStore.h"
+#include "TestFiles.h"
+#include "TextFile.h"
 
 namespace {
 
@@ -22,7 +31,7 @@ struct Piece
 
 // Each line of the log as its runs of one colour, "text@rgb" joined by
 // " + ", read back from the document's character formats.
-QStringList LinesWithColors(const QTextEdit *edit)
+QStringList LinesWithColors(const QPlainTextEdit *edit)
 {
     QStringList lines;
     for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
@@ -57,6 +66,10 @@ private slots:
     void logWindowItemsOnToggled();
     void offScreenLogComesBack_data();
     void offScreenLogComesBack();
+    void timesBeforeCommands();
+    void saveLog();
+    void find();
+    void dropsOldestPastTheLimit();
 };
 
 void TestLog::window()
@@ -88,14 +101,17 @@ void TestLog::window()
     }
 
     // Focus runs Edit, Clear, Copy Selected, Copy All.
+    // Focus runs Edit, Clear, Copy Selected, Copy All, then Times and Save
+    // Log..., which sit to the left of Clear.
     QStringList chain;
     QWidget *widget = log.Edit();
-    for (int i = 0; i < 4; ++i, widget = widget->nextInFocusChain()) {
-        while (widget->focusPolicy() == Qt::NoFocus)
+    for (int i = 0; i < 6; ++i, widget = widget->nextInFocusChain()) {
+        while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(&log))
             widget = widget->nextInFocusChain();
         chain << widget->objectName();
     }
-    QCOMPARE(chain, (QStringList{"Edit", "ClearLogButton", "CopyButton", "CopyAllButton"}));
+    QCOMPARE(chain, (QStringList{"Edit", "ClearLogButton", "CopyButton", "CopyAllButton", "TimesCheckBox",
+                                 "SaveLogButton"}));
 
     // Escape must not hide a log the View menu believes shown; the
     // program's own close (the one every window gets when it quits) does.
@@ -310,6 +326,165 @@ void TestLog::offScreenLogComesBack()
     const QPoint expected(moveX ? monitor.width() / 2 - 300 / 2 : start.x(),
                           moveY ? monitor.height() / 2 - 201 / 2 : start.y());
     QCOMPARE(log.pos(), expected);
+}
+
+// "Times" puts the time each command went out before it, from the moment it
+// is checked, and is remembered.
+void TestLog::timesBeforeCommands()
+{
+    SettingsStore().remove(QStringLiteral("LogTimes"));
+    {
+        TLogDlog log;
+        auto *times = log.findChild<QCheckBox *>(QStringLiteral("TimesCheckBox"));
+        QVERIFY(!times->isChecked());
+        log.LogText(LogColor::Black, "<A/>", QTime(14, 3, 7, 123));
+        log.LogText(LogColor::Green, "<a/>", QTime(14, 3, 7, 330));
+        QTest::mouseClick(times, Qt::LeftButton);
+        QVERIFY(times->isChecked());
+        log.LogText(LogColor::Black, "<B/>", QTime(14, 3, 7, 401));
+        log.LogText(LogColor::Green, "", QTime(14, 3, 7, 602));
+        log.LogText(LogColor::Black, "<C/>", QTime(9, 0, 0, 5));
+        log.LogText(LogColor::Red, "<!/>", QTime(9, 0, 0, 210));
+        // Traffic without a time, as the channel logs it straight, has none.
+        log.LogText(LogColor::Black, "<D/>");
+        QCOMPARE(LinesWithColors(log.Edit()),
+                 (QStringList{"<A/>@0", "<a/>@8000", "14:03:07.401 <B/>@0", "09:00:00.005 <C/>@0", "<!/>@ff0000",
+                              "<D/>@0", ""}));
+    }
+    TLogDlog again;
+    auto *times = again.findChild<QCheckBox *>(QStringLiteral("TimesCheckBox"));
+    QVERIFY(times->isChecked());
+    QTest::mouseClick(times, Qt::LeftButton);
+    QCOMPARE(SettingsStore().value(QStringLiteral("LogTimes")).toBool(), false);
+}
+
+// Save Log... writes what the log shows, one line per line, through the
+// program's atomic text file save, asking before it replaces a file.
+void TestLog::saveLog()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.txt"));
+    TLogDlog log;
+    auto *save = log.findChild<QPushButton *>(QStringLiteral("SaveLogButton"));
+    QVERIFY(!save->isEnabled());
+    log.SetLogWriter(&TextFile::WriteLines);
+    QVERIFY(save->isEnabled());
+    log.LogText(LogColor::Black, "<Z1,L5/>", QTime(8, 0));
+    log.LogText(LogColor::Green, "<z1,l5/>", QTime(8, 0));
+    log.LogText(LogColor::Black, "<SY,VQ/>", QTime(8, 0));
+    log.LogText(LogColor::Green, "<sy,vq,1.05 \xe9", QTime(8, 0));
+
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), path);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+    }
+    const QByteArray written = "<Z1,L5/>\r\n<z1,l5/>\r\n<SY,VQ/>\r\n<sy,vq,1.05 \xe9\r\n";
+    QCOMPARE(ReadBytes(path), written);
+
+    // An existing file is replaced only on Yes.
+    log.AppendText("/>");
+    for (const auto answer : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Yes}) {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), path).Answer(answer);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+        QCOMPARE(script.Texts.at(1), QStringLiteral("OK to overwrite %1").arg(path));
+        QCOMPARE(ReadBytes(path), answer == QMessageBox::Yes ? written.chopped(2) + "/>\r\n" : written);
+    }
+
+    // A file that cannot be written says why and leaves nothing behind.
+    const QString nowhere = dir.filePath(QStringLiteral("missing/day.txt"));
+    ModalScript script;
+    script.PickFile(QStringLiteral("SaveLogDialog"), nowhere).Answer(QMessageBox::Ok);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY(script.Done());
+    QVERIFY2(script.Texts.at(1).startsWith(QStringLiteral("Cannot write day.txt")), qPrintable(script.Texts.at(1)));
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+// Ctrl+F opens the find field; Enter selects the next match, going round to
+// the top after the last, and Escape closes the field.
+void TestLog::find()
+{
+    TLogDlog log;
+    log.show();
+    log.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log));
+    log.AppendText("<Z1,L5/><z1,l5/><Z2,L5/><z2,l5/>");
+    QLineEdit *find = log.FindEdit();
+    QVERIFY(!find->isVisible());
+
+    log.Edit()->setFocus();
+    QTest::keyClick(log.Edit(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible());
+    QTRY_VERIFY(find->hasFocus());
+    QTest::keyClicks(find, QStringLiteral("l5/"));
+    QList<int> lines;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(find, Qt::Key_Return);
+        const QTextCursor match = log.Edit()->textCursor();
+        QCOMPARE(match.selectedText().toLower(), QStringLiteral("l5/"));
+        lines << match.block().blockNumber();
+    }
+    QCOMPARE(lines, (QList<int>{0, 1, 2, 3, 0}));
+    auto *copy = log.findChild<QPushButton *>(QStringLiteral("CopyButton"));
+    QVERIFY(copy->isEnabled());
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("L5/"));
+
+    // Nothing to find: the match before stays selected.
+    find->selectAll();
+    QTest::keyClicks(find, QStringLiteral("Z9"));
+    QVERIFY(!log.FindNext());
+    QCOMPARE(log.Edit()->textCursor().block().blockNumber(), 0);
+    QCOMPARE(log.Edit()->textCursor().selectedText(), QStringLiteral("L5/"));
+
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(!find->isVisible());
+    QVERIFY(log.isVisible());
+    QTRY_VERIFY(log.Edit()->hasFocus());
+    QTest::keyClick(log.Edit(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible());
+    QCOMPARE(find->selectedText(), QStringLiteral("Z9"));
+}
+
+// Over a long day the log keeps the newest lines: past the limit the oldest
+// go, a thousand at a time, and its top line says so once.
+void TestLog::dropsOldestPastTheLimit()
+{
+    TLogDlog log;
+    int n = 0;
+    const auto line = [&n] { return "<L" + QByteArray::number(n++) + "/>"; };
+    // 100,000 lines in pieces of 1,000: the last break opens line 100,001.
+    for (int piece = 0; piece < TLogDlog::MaxLines / 1000; ++piece) {
+        QByteArray text;
+        for (int i = 0; i < 1000; ++i)
+            text += line();
+        log.AppendText(text);
+    }
+    QTextDocument *document = log.Edit()->document();
+    const QString note = QStringLiteral("Older lines were dropped: the log keeps no more than the last 100000 lines.");
+    QCOMPARE(document->firstBlock().text(), note);
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1000/>"));
+    // The note, 99,000 lines and the empty line after the last break.
+    QCOMPARE(document->blockCount(), 1 + 99000 + 1);
+
+    // One at a time up to the limit, and once past it the next thousand go.
+    for (int i = 0; i < 999; ++i)
+        log.AppendText(line());
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1000/>"));
+    QCOMPARE(document->blockCount(), 1 + TLogDlog::MaxLines);
+    log.AppendText(line());
+    QCOMPARE(document->firstBlock().text(), note);
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L2000/>"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("<L100999/>"));
+    QCOMPARE(log.Lines().size(), 1 + 99000);
+
+    log.ClearLogButtonClick();
+    log.AppendText("<A/>");
+    QCOMPARE(log.Edit()->toPlainText(), QStringLiteral("<A/>\n"));
 }
 
 QTEST_MAIN(TestLog)

@@ -3,6 +3,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -11,10 +14,12 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "CommandExport.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
 #include "LogDialog.h"
 #include "ModalScript.h"
+#include "SettingsStore.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -47,6 +52,10 @@ private slots:
     void closeNoDropsChanges();
     void fileNewKeepsFileName();
     void openAsksOnlyWhenModified();
+    void openRecent();
+    void openRecentKeepsEight();
+    void saveSaysWhichNamesItCut();
+    void openRejectedKeepsFileName_data();
     void openRejectedKeepsFileName();
     void exportWithoutNameActsAsExportAs();
     void overwriteAnswerOtherThanYesWritesNothing_data();
@@ -61,6 +70,8 @@ private slots:
 private:
     QAction *Item(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
     QString Path(const char *name) const { return m_dir->filePath(QLatin1String(name)); }
+    QStringList RecentItems() const;
+    QAction *RecentItem(int n) const;
     // An edit the user makes: the name of the zone shown gets an "X".
     void Edit()
     {
@@ -146,6 +157,9 @@ void TestMainWindowFiles::fileNewKeepsFileName()
     site.Outputs[4].Name = "Bar";
     site.System.EMSource = 9;
     QVERIFY(SaveConfigFile(path, site).Ok);
+    auto *fileStatus = m_window->findChild<QLabel *>(QStringLiteral("FileStatusLabel"));
+    QVERIFY(fileStatus);
+    QCOMPARE(fileStatus->text(), QStringLiteral("no file"));
 
     {
         ModalScript open;
@@ -158,13 +172,17 @@ void TestMainWindowFiles::fileNewKeepsFileName()
     QCOMPARE(m_window->Config().Outputs[4].Name, QByteArray("Bar"));
     QVERIFY(!m_window->State().Modified);
     QCOMPARE(m_window->ConfigLines.size(), ConfigFileLineCount);
+    QCOMPARE(fileStatus->text(), QStringLiteral("site.qvx"));
+    QCOMPARE(fileStatus->toolTip(), QDir::toNativeSeparators(path));
 
     // No changes: File New asks nothing and keeps the file name, so Save
-    // writes over the file opened before without a dialog.
+    // writes over the file opened before without a dialog; the status bar
+    // still names it.
     ModalScript none;
     Item("FileNewItem")->trigger();
     QCOMPARE(m_window->Config(), DeviceConfig{});
     QCOMPARE(m_window->ConfigFileName, path);
+    QCOMPARE(fileStatus->text(), QStringLiteral("site.qvx"));
     Edit();
     Item("FileSaveItem")->trigger();
     QVERIFY(none.Done());
@@ -195,24 +213,179 @@ void TestMainWindowFiles::openAsksOnlyWhenModified()
     QCOMPARE(m_window->Config(), DeviceConfig{});
 }
 
+// What Open Recent lists, after the menu has opened as a user opens it.
+QStringList TestMainWindowFiles::RecentItems() const
+{
+    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("FileOpenRecentMenu"));
+    menu->popup(QPoint(0, 0));
+    menu->hide();
+    QStringList texts;
+    for (QAction *item : menu->actions()) {
+        if (!item->isSeparator())
+            texts << item->text() + (item->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    }
+    return texts;
+}
+
+QAction *TestMainWindowFiles::RecentItem(int n) const
+{
+    return m_window->findChild<QMenu *>(QStringLiteral("FileOpenRecentMenu"))->actions().at(n);
+}
+
+void TestMainWindowFiles::openRecent()
+{
+    QCOMPARE(RecentItems(), (QStringList{"No recent files (off)", "&Clear (off)"}));
+    DeviceConfig first;
+    first.Outputs[0].Name = "First";
+    QVERIFY(SaveConfigFile(Path("first.qvx"), first).Ok);
+    QVERIFY(SaveConfigFile(Path("second.qvx"), DeviceConfig{}).Ok);
+
+    // Opened and saved files alike, newest first.
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("OpenDialog"), Path("first.qvx"));
+        Item("FileOpenItem")->trigger();
+        QTRY_VERIFY(script.Done());
+    }
+    Edit();
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveDialog"), Path("second.qvx")).Answer(QMessageBox::Yes);
+        Item("FileSaveAsItem")->trigger();
+        QTRY_VERIFY(script.Done());
+    }
+    const QString native1 = QDir::toNativeSeparators(Path("first.qvx"));
+    const QString native2 = QDir::toNativeSeparators(Path("second.qvx"));
+    QCOMPARE(RecentItems(), (QStringList{"&1 " + native2, "&2 " + native1, "&Clear"}));
+    QCOMPARE(SettingsStore().value(QStringLiteral("RecentFiles")).toStringList(),
+             (QStringList{Path("second.qvx"), Path("first.qvx")}));
+
+    // Picking one asks first while there are changes, as File Open does.
+    Edit();
+    {
+        ModalScript script;
+        script.Answer(QMessageBox::No);
+        RecentItem(1)->trigger();
+        QTRY_VERIFY(script.Done());
+        QCOMPARE(script.Texts, QStringList{QStringLiteral("Ok to overwrite current config")});
+        QCOMPARE(m_window->ConfigFileName, Path("second.qvx"));
+    }
+    {
+        ModalScript script;
+        script.Answer(QMessageBox::Yes);
+        RecentItem(1)->trigger();
+        QTRY_VERIFY(script.Done());
+    }
+    QCOMPARE(m_window->ConfigFileName, Path("first.qvx"));
+    QCOMPARE(m_window->Config().Outputs[0].Name, QByteArray("First"));
+    QVERIFY(!m_window->State().Modified);
+    QCOMPARE(RecentItems(), (QStringList{"&1 " + native1, "&2 " + native2, "&Clear"}));
+
+    // A file that is gone drops out once the menu opens; the list lasts
+    // into the next run.
+    QVERIFY(QFile::remove(Path("second.qvx")));
+    delete m_window;
+    m_window = new TLogoAppForm;
+    QCOMPARE(RecentItems(), (QStringList{"&1 " + native1, "&Clear"}));
+    QCOMPARE(SettingsStore().value(QStringLiteral("RecentFiles")).toStringList(), QStringList{Path("first.qvx")});
+
+    RecentItem(2)->trigger();  // Clear, after the file and a separator
+    QCOMPARE(RecentItems(), (QStringList{"No recent files (off)", "&Clear (off)"}));
+    QVERIFY(SettingsStore().value(QStringLiteral("RecentFiles")).toStringList().isEmpty());
+}
+
+void TestMainWindowFiles::openRecentKeepsEight()
+{
+    QStringList expected;
+    for (int n = 1; n <= 9; ++n) {
+        const QString path = m_dir->filePath(QStringLiteral("site%1.qvx").arg(n));
+        QVERIFY(SaveConfigFile(path, DeviceConfig{}).Ok);
+        ModalScript script;
+        script.PickFile(QStringLiteral("OpenDialog"), path);
+        Item("FileOpenItem")->trigger();
+        QTRY_VERIFY(script.Done());
+        expected.prepend(path);
+    }
+    // The same file again, by another spelling of its path, moves to the top.
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("OpenDialog"), m_dir->path() + QStringLiteral("/./site4.qvx"));
+        Item("FileOpenItem")->trigger();
+        QTRY_VERIFY(script.Done());
+    }
+    expected.move(expected.indexOf(m_dir->filePath(QStringLiteral("site4.qvx"))), 0);
+    expected.removeLast();
+    QCOMPARE(SettingsStore().value(QStringLiteral("RecentFiles")).toStringList(), expected);
+    QCOMPARE(RecentItems().size(), 8 + 1);
+}
+
+// A name of more than 16 characters (from a mixer) is shown whole on the
+// page; the save that must cut it says so.
+void TestMainWindowFiles::saveSaysWhichNamesItCut()
+{
+    m_window->Config().Outputs[2].Name = "Restaurant Terrace";
+    m_window->Config().Inputs[1].Name = "Lounge CD player 2";
+    m_window->State().SelectedOutput = 2;
+    m_window->ShowOutputSettings();
+    QCOMPARE(m_window->findChild<QLineEdit *>(QStringLiteral("ZoneEdit"))->text(), QStringLiteral("Restaurant Terrace"));
+    m_window->MarkModified();
+
+    ModalScript script;
+    script.PickFile(QStringLiteral("SaveDialog"), Path("cut.qvx"));
+    Item("FileSaveAsItem")->trigger();
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("The names of Zone 3 and Input 2 were cut to 16 characters in the file."));
+    QCOMPARE(m_window->Config().Outputs[2].Name, QByteArray("Restaurant Terrace"));
+    DeviceConfig saved;
+    QVERIFY(OpenConfigFile(Path("cut.qvx"), saved).Ok);
+    QCOMPARE(saved.Outputs[2].Name, QByteArray("Restaurant Terra"));
+
+    // A save that cuts nothing says nothing.
+    m_window->statusBar()->clearMessage();
+    m_window->Config().Outputs[2].Name = "Terrace";
+    m_window->Config().Inputs[1].Name = "CD";
+    m_window->MarkModified();
+    Item("FileSaveItem")->trigger();
+    QVERIFY(!m_window->State().Modified);
+    QCOMPARE(m_window->statusBar()->currentMessage(), QString());
+}
+
+void TestMainWindowFiles::openRejectedKeepsFileName_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("short file") << "short.qvx" << "short.qvx" << "short.qvx has 2 lines; a configuration file has 35.";
+    // Typed without its extension, the name gets "txt": the exported
+    // commands of a configuration, which hold no header.
+    QTest::newRow("exported text") << "hotel.txt" << "hotel"
+                                   << "hotel.txt is not a QVR-1 configuration file: its first line is not the header.";
+}
+
 void TestMainWindowFiles::openRejectedKeepsFileName()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
     const QString good = Path("good.qvx");
     QVERIFY(SaveConfigFile(good, DeviceConfig{}).Ok);
     m_window->ConfigFileName = good;
     m_window->Config().Inputs[2].Name = "Kept";
     const DeviceConfig before = m_window->Config();
-    const QString shortFile = Path("short.qvx");
-    Write(shortFile, "0001\r\n0002\r\n");
+    if (file.endsWith(QLatin1String(".txt")))
+        QVERIFY(CommandExport::ExportCommands(DeviceConfig{}, m_dir->filePath(file)).Ok);
+    else
+        Write(m_dir->filePath(file), "0001\r\n0002\r\n");
 
     ModalScript script;
-    script.PickFile(QStringLiteral("OpenDialog"), shortFile).Answer(QMessageBox::Ok);
+    script.PickFile(QStringLiteral("OpenDialog"), m_dir->filePath(typed)).Answer(QMessageBox::Ok);
     Item("FileOpenItem")->trigger();
     QTRY_VERIFY(script.Done());
-    QCOMPARE(script.Texts.size(), 2);
-    QVERIFY(!script.Texts.at(1).isEmpty());
+    QCOMPARE(script.Texts, (QStringList{QStringLiteral("OpenDialog"), message}));
     QCOMPARE(m_window->ConfigFileName, good);
     QCOMPARE(m_window->Config(), before);
+    QVERIFY(!m_window->State().Modified);
     QVERIFY(m_window->ConfigLines.isEmpty());
 }
 

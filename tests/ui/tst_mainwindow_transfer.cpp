@@ -5,15 +5,25 @@
 
 #include <optional>
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTimer>
 
 #include "CommandChannel.h"
@@ -22,7 +32,9 @@
 #include "LogDialog.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
+#include "SettingsStore.h"
 #include "SimulatedLine.h"
+#include "TestFiles.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 
@@ -36,6 +48,10 @@ private slots:
     void versionWarningShowsWhileTheReadGoesOn();
     void shortTransferEndsBeforeItsMessage_data();
     void shortTransferEndsBeforeItsMessage();
+    void mixerMenuAndKeys();
+    void logUsableWhileATransferRuns();
+    void logShowsWhenCommandsWentOut();
+    void savedLogHidesTheKey();
 
 private:
     template <typename T> static T *Find(QWidget &w, const char *name)
@@ -277,6 +293,210 @@ void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
     QCOMPARE(progressDialogs, 0);
     QVERIFY(enabled);
     QVERIFY(!w.Transfer().IsRunning());
+}
+
+// The Mixer menu and the keys of the buttons that talk to the mixer: none
+// takes a key of the described menus or the log's Ctrl+F.
+void TestMainWindowTransfer::mixerMenuAndKeys()
+{
+    DeviceConfig mixer;
+    mixer.Outputs[5].Name = "Terrace";
+    mixer.System.EMSource = 3;
+    SimulatedLine line;
+    line.Mixer.SetConfig(mixer);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    QStringList menus;
+    for (QAction *menu : w.menuBar()->actions())
+        menus << menu->menu()->objectName();
+    QCOMPARE(menus, (QStringList{"FileMenu", "EditMenu", "ViewMenu", "PortMenu", "MixerMenu", "HelpMenu"}));
+    QStringList items;
+    for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
+        items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
+    QCOMPARE(items, (QStringList{"Send All... F9", "Send Changes F5", "Read QVR1 F6", "Compare with Mixer... "}));
+    QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
+    for (QAction *item : w.findChildren<QAction *>()) {
+        if (item->shortcut().isEmpty())
+            continue;
+        QVERIFY2(!keys.contains(item->shortcut()), qPrintable(item->shortcut().toString()));
+        keys << item->shortcut();
+    }
+
+    // F6 reads the mixer into the pages, with no question.
+    {
+        ModalScript noQuestion;
+        QTest::keyClick(&w, Qt::Key_F6);
+        QVERIFY(w.Transfer().IsRunning());
+        QTRY_VERIFY(!w.Transfer().IsRunning());
+        QVERIFY(noQuestion.Done());
+    }
+    QCOMPARE(w.Config().Outputs[5].Name, QByteArray("Terrace"));
+
+    // F9 asks as Send All does; its OK sends the pages to the mixer.
+    w.Config().Outputs[6].Name = "Pool";
+    w.Config().System.EMLevel = 12;
+    for (const char *answer : {"Cancel", "OK"}) {
+        ModalScript script;
+        script.Press(QStringLiteral("TSendDlg"), QLatin1String(answer));
+        // As the desktop does once the question has gone.
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_F9);
+        QVERIFY(script.Done());
+        QCOMPARE(w.Transfer().IsRunning(), qstrcmp(answer, "OK") == 0);
+    }
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(line.Mixer.Config().Outputs[6].Name, QByteArray("Pool"));
+    QCOMPARE(line.Mixer.Config().System.EMLevel, 12);
+
+    // F8 shows the log, and hides it again from the log itself.
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F8);
+    QVERIFY(w.Log().isVisible());
+    w.Log().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.Log()));
+    QTest::keyClick(&w.Log(), Qt::Key_F8);
+    QVERIFY(!w.Log().isVisible());
+    QVERIFY(!Find<QAction>(w, "LogWindowMenuItem")->isChecked());
+}
+
+// The progress blocks only the main window: the log can be scrolled,
+// searched and copied while the line is held in the middle of a send, and
+// it keeps the place the user scrolled to as the rest comes in.
+void TestMainWindowTransfer::logUsableWhileATransferRuns()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Find<QAction>(w, "LogWindowMenuItem")->trigger();
+    TLogDlog &log = w.Log();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+
+    constexpr int HeldAt = 40;
+    line.Hold->HoldAt = HeldAt;
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(1);
+    QTest::mouseClick(Find<QPushButton>(w, "SendAllOutputButton"), Qt::LeftButton);
+    QVERIFY(line.Hold->WaitHeld(10000));
+    // The exchanges before, and the held command waiting for its reply.
+    QTRY_COMPARE(log.Edit()->document()->blockCount(), 2 * (HeldAt - 1) + 1 + 1);
+    QTRY_VERIFY(w.Transfer().ProgressDialog());
+    QVERIFY(!w.isEnabled());
+
+    // Clicks reach the log past the progress dialog.
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(Find<QPushButton>(log, "CopyAllButton"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), log.Edit()->toPlainText());
+    QVERIFY(log.Edit()->toPlainText().startsWith(QStringLiteral("<Z1")));
+
+    log.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log));
+    log.Edit()->setFocus();
+    QScrollBar *down = log.Edit()->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    QCOMPARE(down->value(), down->maximum());
+    QTest::keyClick(log.Edit(), Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(down->value(), 0);
+
+    QTest::keyClick(log.Edit(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(log.FindEdit()->hasFocus());
+    QTest::keyClicks(log.FindEdit(), QStringLiteral("<z2,"));
+    QTest::keyClick(log.FindEdit(), Qt::Key_Return);
+    QCOMPARE(log.Edit()->textCursor().selectedText(), QStringLiteral("<Z2,"));
+    QTest::mouseClick(Find<QPushButton>(log, "CopyButton"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<Z2,"));
+    const int place = down->value();
+    QVERIFY(place < down->maximum());
+
+    line.Hold->Release();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QVERIFY(log.Edit()->document()->blockCount() > 2 * HeldAt);
+    QCOMPARE(down->value(), place);
+}
+
+// With "Times" checked, every command in the log carries the time of day it
+// went out, as the line thread saw it; the replies carry none.
+void TestMainWindowTransfer::logShowsWhenCommandsWentOut()
+{
+    SettingsStore().remove(QStringLiteral("LogTimes"));
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TLogDlog &log = w.Log();
+    Find<QCheckBox>(log, "TimesCheckBox")->setChecked(true);
+
+    const QTime before = QTime::currentTime();
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(0);
+    QTest::mouseClick(Find<QPushButton>(w, "SendInputButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    const QTime after = QTime::currentTime();
+    Find<QCheckBox>(log, "TimesCheckBox")->setChecked(false);
+
+    const QRegularExpression stamped(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d) <L1"));
+    int commands = 0;
+    QTime last = before;
+    for (QTextBlock block = log.Edit()->document()->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (text.isEmpty())
+            continue;
+        if (text.startsWith(QLatin1String("<l1"))) {
+            QCOMPARE(block.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+            continue;
+        }
+        const QRegularExpressionMatch match = stamped.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        const QTime at = QTime::fromString(match.captured(1), QStringLiteral("hh:mm:ss.zzz"));
+        QVERIFY2(last.msecsTo(at) >= 0 && at.msecsTo(after) >= 0, qPrintable(text));
+        last = at;
+        ++commands;
+    }
+    QVERIFY(commands >= 2);
+}
+
+// The key goes to the mixer in the clear and nowhere else: a saved log of a
+// key change holds the command with its digits hidden.
+void TestMainWindowTransfer::savedLogHidesTheKey()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto noMessages = std::make_unique<ModalScript>();
+    ConfigPages &pages = w.Pages();
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(2);
+    const std::pair<QLineEdit *, QString> keys[] = {
+        {pages.OldKeyEdit(), QString::fromLatin1(MixerSimulator::FactoryInstallerKey)},
+        {pages.NewKeyEdit(), QStringLiteral("2671")},
+        {pages.NewKeyRepeatEdit(), QStringLiteral("2671")}};
+    for (const auto &[edit, text] : keys) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QTest::mouseClick(Find<QPushButton>(w, "SendKeyButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QVERIFY(noMessages->Done());
+    noMessages.reset();
+    QCOMPARE(line.Mixer.InstallerKey(), QByteArray("2671"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("key.txt"));
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), path);
+        QTest::mouseClick(Find<QPushButton>(w.Log(), "SaveLogButton"), Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+    }
+    const QByteArray saved = ReadBytes(path);
+    QVERIFY2(saved.contains("SY,K"), saved.constData());
+    QVERIFY2(!saved.contains(MixerSimulator::FactoryInstallerKey), saved.constData());
+    QVERIFY2(!saved.contains("2671"), saved.constData());
 }
 
 QTEST_MAIN(TestMainWindowTransfer)

@@ -2,8 +2,11 @@
 // they count as a change, the level and priority rules and the visibility
 // per output kind, driven through the real controls.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFile>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "Choices.h"
 #include "ConfigPages.h"
@@ -45,6 +49,10 @@ private slots:
     void showingAnOutputChangesNothing();
     void nameEdits();
     void keyEdits();
+    void wheelTurnsOnlyAFocusedList_data();
+    void wheelTurnsOnlyAFocusedList();
+    void longListsScroll_data();
+    void longListsScroll();
 
 private:
     template <typename T> T *Find(const char *name) const
@@ -400,6 +408,103 @@ void TestPages::keyEdits()
     QVERIFY(!ConfigPages::IsKeyRejected(old));
     QCOMPARE(old->palette().color(QPalette::Text), QColor(Qt::black));
     QCOMPARE(m_edited->count(), 0);
+}
+
+void TestPages::wheelTurnsOnlyAFocusedList_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("treble") << 1 << "TrebleComboBox";
+    QTest::newRow("level") << 1 << "LevelComboBox";
+    QTest::newRow("output selector") << 1 << "ZoneSelectComboBox";
+    QTest::newRow("input gain") << 0 << "InputGainComboBox";
+    QTest::newRow("emergency source") << 3 << "EMSourceComboBox";
+}
+
+// The pointer rests on a list and the wheel turns: nothing changes unless
+// the list has the keyboard focus, and then the turn is the user's choice.
+void TestPages::wheelTurnsOnlyAFocusedList()
+{
+    QFETCH(int, page);
+    QFETCH(QString, list);
+    Find<QTabWidget>("PageControl")->setCurrentIndex(page);
+    auto *combo = m_pages->findChild<QComboBox *>(list);
+    QVERIFY(combo && combo->isVisible());
+    // Not a policy that takes the focus on the first turn of the wheel.
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+    const int before = combo->currentIndex();
+    const DeviceConfig config = m_config;
+    const EditorState state = m_state;
+
+    const auto turn = [combo] {
+        const QPointF at = QPointF(combo->rect().center());
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+    };
+    QVERIFY(!combo->hasFocus());
+    turn();
+    QCOMPARE(combo->currentIndex(), before);
+    QCOMPARE(m_config, config);
+    QCOMPARE(m_state.SelectedOutput, state.SelectedOutput);
+    QCOMPARE(m_edited->count(), 0);
+
+    m_pages->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pages));
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    turn();
+    QCOMPARE(combo->currentIndex(), before + 1);
+    QVERIFY(!(m_config == config) || m_state.SelectedOutput != state.SelectedOutput);
+}
+
+void TestPages::longListsScroll_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("skin");
+    for (const bool skin : {false, true}) {
+        const char *look = skin ? "skin" : "plain";
+        QTest::addRow("levels, %s", look) << 1 << "LevelComboBox" << 63 << skin;
+        QTest::addRow("mute levels, %s", look) << 3 << "EMLevelComboBox" << 70 << skin;
+        QTest::addRow("attenuations, %s", look) << 3 << "PMPriorityAttenuationComboBox" << 47 << skin;
+    }
+}
+
+// A long list opens as a list of 16 rows that scrolls, not as a column of
+// every entry as high as the screen.
+void TestPages::longListsScroll()
+{
+    QFETCH(int, page);
+    QFETCH(QString, list);
+    QFETCH(int, entries);
+    QFETCH(bool, skin);
+    QString sheet;
+    if (skin) {
+        Q_INIT_RESOURCE(qvr1config);
+        QFile file(QStringLiteral(":/qvr1config/skin.qss"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        sheet = QString::fromUtf8(file.readAll());
+    }
+    qApp->setStyleSheet(sheet);
+    const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+
+    Find<QTabWidget>("PageControl")->setCurrentIndex(page);
+    auto *combo = m_pages->findChild<QComboBox *>(list);
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), entries);
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    int whole = 0;
+    for (int row = 0; row < combo->count(); ++row) {
+        if (view->viewport()->rect().contains(view->visualRect(combo->model()->index(row, 0))))
+            ++whole;
+    }
+    combo->hidePopup();
+    QCOMPARE(whole, 16);
+    QVERIFY(view->verticalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(TestPages)
