@@ -18,6 +18,7 @@
 
 class CommandChannel;
 class ConfigPages;
+class LiveMode;
 class LogWindowMenu;
 class QAction;
 class QActionGroup;
@@ -101,6 +102,12 @@ public:
 
     // What the mixer is known to hold, part by part.
     const MixerState &Mixer() const { return m_mixer; }
+    // Live mode: every edit goes to the mixer as it is made. Off at every
+    // start, and never kept: it writes to the mixer on every edit.
+    LiveMode &Live() { return *m_live; }
+    // The Live check item and check box; when the pages and the mixer may
+    // differ, asks first whether to send the changes.
+    void LiveMenuItemClick(bool checked);
 
     // The File menu.
     void FileNewItemClick();
@@ -206,6 +213,13 @@ private:
     void ShowComparison(const QString &title, const QString &same, const QString &different,
                         const DeviceConfig &compared, const DeviceConfig &read);
 
+    // --- Live mode ---
+    // The check item and the check box, as live mode is.
+    void ShowLive();
+    void LiveUnitEnded(const QString &words, const TransferReport &report);
+    // Says, without waiting for an answer, that live mode went off.
+    void ShowLiveStopped(const QString &message);
+
     void CheckPortItem(int port);
     // Opens COM`port` on the line thread; `done` hears how that went.
     void OpenPort(int port, std::function<void(const PortOpening &)> done = {});
@@ -241,4 +255,5 @@ private:
     PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
     MixerState m_mixer;
     QLabel *m_mixerStateLabel = nullptr;
+    LiveMode *m_live = nullptr;
 };
