@@ -1153,6 +1153,9 @@ void TLogoAppForm::LiveMenuItemClick(bool checked)
         QPushButton *editsOnly = box.addButton(QStringLiteral("Edits only"), QMessageBox::AcceptRole);
         box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(sendChanges);
+        // Both show what is being asked for, whichever was clicked.
+        m_ui->LiveMenuItem->setChecked(true);
+        m_ui->LiveCheckBox->setChecked(true);
         box.exec();
         if (box.clickedButton() == sendChanges) {
             m_live->Start();
