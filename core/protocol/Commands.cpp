@@ -71,7 +71,7 @@ QByteArray PMAttenuation(qint32 attenuation)
 // for a configuration, and how its value goes from one configuration into
 // another. The layout of a part never depends on the values, so the same
 // table serves the bodies of any configuration.
-struct UnitSpec
+struct UnitRule
 {
     QString Name;
     std::function<QByteArrayList(const DeviceConfig &)> Bodies;
@@ -88,10 +88,10 @@ template <typename Record, typename Member> auto Of(Record record, Member member
 
 // The units of one part, named "Zone 3 Level" (or "Mute level" for the
 // system settings) in the words the listing of a configuration uses.
-class SpecList
+class UnitRules
 {
 public:
-    explicit SpecList(const QString &section)
+    explicit UnitRules(const QString &section)
         : m_prefix(section.isEmpty() ? QString() : section + QLatin1Char(' '))
     {
     }
@@ -100,7 +100,7 @@ public:
     template <typename Field, typename Make>
     void Unit(const QString &setting, Field field, Make bodies, bool earlyMixerReports = true)
     {
-        m_specs << UnitSpec{m_prefix + setting, [field, bodies](const DeviceConfig &c) { return bodies(field(c)); },
+        m_rules << UnitRule{m_prefix + setting, [field, bodies](const DeviceConfig &c) { return bodies(field(c)); },
                             [field](const DeviceConfig &from, DeviceConfig &to) { field(to) = field(from); },
                             earlyMixerReports};
     }
@@ -124,7 +124,7 @@ public:
              bool earlyMixerReports = true)
     {
         const qint32 mask = qint32(1) << bit;
-        m_specs << UnitSpec{m_prefix + setting,
+        m_rules << UnitRule{m_prefix + setting,
                             [field, mask, set, clear](const DeviceConfig &c) {
                                 return QByteArrayList{(field(c) & mask) ? set : clear};
                             },
@@ -134,11 +134,11 @@ public:
                             earlyMixerReports};
     }
 
-    QList<UnitSpec> Take() { return std::move(m_specs); }
+    QList<UnitRule> Take() { return std::move(m_rules); }
 
 private:
     QString m_prefix;
-    QList<UnitSpec> m_specs;
+    QList<UnitRule> m_rules;
 };
 
 QString Numbered(const char *setting, int number)
@@ -146,14 +146,14 @@ QString Numbered(const char *setting, int number)
     return QLatin1String(setting) + QLatin1Char(' ') + QString::number(number);
 }
 
-QList<UnitSpec> OutputSpecs(int position)
+QList<UnitRule> OutputRules(int position)
 {
     if (!IsZone(position) && !IsGroup(position))
         return {};
     const QByteArray p = Wire::OutputPrefix(position);
     const bool zone = IsZone(position);
     const auto out = [position](auto &c) -> auto & { return c.Outputs[position]; };
-    SpecList s(Choices::Outputs().at(position));
+    UnitRules s(Choices::Outputs().at(position));
 
     s.One(QStringLiteral("Name"), Of(out, &OutputSettings::Name),
           [p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); }, false);
@@ -230,13 +230,13 @@ QList<UnitSpec> OutputSpecs(int position)
     return s.Take();
 }
 
-QList<UnitSpec> InputSpecs(int position)
+QList<UnitRule> InputRules(int position)
 {
     if (position < 0 || position >= InputCount)
         return {};
     const QByteArray p = Wire::InputPrefix(position);
     const auto in = [position](auto &c) -> auto & { return c.Inputs[position]; };
-    SpecList s(Choices::Inputs().at(position));
+    UnitRules s(Choices::Inputs().at(position));
     s.One(QStringLiteral("Name"), Of(in, &InputSettings::Name),
           [p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); }, false);
     s.One(QStringLiteral("Gain"), Of(in, &InputSettings::Gain),
@@ -244,7 +244,7 @@ QList<UnitSpec> InputSpecs(int position)
     return s.Take();
 }
 
-QList<UnitSpec> SystemSpecs()
+QList<UnitRule> SystemRules()
 {
     const auto sys = [](auto &c) -> auto & { return c.System; };
     const auto number = [](const char *code, int plus = 0) {
@@ -253,7 +253,7 @@ QList<UnitSpec> SystemSpecs()
     const auto choice = [](const char *code, const char *yes, const char *no) {
         return [code, yes, no](bool value) -> QByteArray { return QByteArray(code) + (value ? yes : no); };
     };
-    SpecList s{QString()};
+    UnitRules s{QString()};
 
     s.One(QStringLiteral("Power up mode"), Of(sys, &SystemSettings::PowerUpMode), [](qint32 mode) {
         static const char *const powerUp[] = {"IF", "ID", "IP"};
@@ -297,22 +297,22 @@ QList<UnitSpec> SystemSpecs()
 }
 
 // Built once: the tables hold no values, only how to make the bodies.
-const QList<UnitSpec> &PartSpecs(const ConfigPart &part)
+const QList<UnitRule> &PartRules(const ConfigPart &part)
 {
     static const struct Tables
     {
-        std::array<QList<UnitSpec>, OutputCount> Outputs;
-        std::array<QList<UnitSpec>, InputCount> Inputs;
-        QList<UnitSpec> System = SystemSpecs();
+        std::array<QList<UnitRule>, OutputCount> Outputs;
+        std::array<QList<UnitRule>, InputCount> Inputs;
+        QList<UnitRule> System = SystemRules();
         Tables()
         {
             for (int o = 0; o < OutputCount; ++o)
-                Outputs[size_t(o)] = OutputSpecs(o);
+                Outputs[size_t(o)] = OutputRules(o);
             for (int i = 0; i < InputCount; ++i)
-                Inputs[size_t(i)] = InputSpecs(i);
+                Inputs[size_t(i)] = InputRules(i);
         }
     } tables;
-    static const QList<UnitSpec> none;
+    static const QList<UnitRule> none;
     switch (part.Kind) {
     case ConfigPart::Kind::Output:
         return IsZone(part.Position) || IsGroup(part.Position) ? tables.Outputs[size_t(part.Position)] : none;
@@ -343,19 +343,19 @@ QList<CommandUnit> SystemUnits(const DeviceConfig &config)
 
 QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part)
 {
-    const QList<UnitSpec> &specs = PartSpecs(part);
+    const QList<UnitRule> &rules = PartRules(part);
     QList<CommandUnit> units;
-    units.reserve(specs.size());
-    for (const UnitSpec &spec : specs)
-        units << CommandUnit{spec.Bodies(config), spec.EarlyMixerReports, spec.Name};
+    units.reserve(rules.size());
+    for (const UnitRule &rule : rules)
+        units << CommandUnit{rule.Bodies(config), rule.EarlyMixerReports, rule.Name};
     return units;
 }
 
 void CopyUnit(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part, qsizetype unit)
 {
-    const QList<UnitSpec> &specs = PartSpecs(part);
-    if (unit >= 0 && unit < specs.size())
-        specs.at(unit).Copy(from, to);
+    const QList<UnitRule> &rules = PartRules(part);
+    if (unit >= 0 && unit < rules.size())
+        rules.at(unit).Copy(from, to);
 }
 
 QByteArrayList Bodies(const QList<CommandUnit> &units)
