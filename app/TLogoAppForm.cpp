@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,7 @@
 #include "ConfigReport.h"
 #include "HelpForm.h"
 #include "InstallerKey.h"
+#include "LiveMode.h"
 #include "LinePort.h"
 #include "LineWorker.h"
 #include "LogDialog.h"
@@ -135,6 +137,13 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
             w->setStatusTip(w->toolTip());
     }
     connect(m_pages, &ConfigPages::Edited, this, &TLogoAppForm::MarkModified);
+    m_live = new LiveMode(*m_worker, m_config, m_mixer, this);
+    connect(m_pages, &ConfigPages::Edited, m_live, &LiveMode::PagesEdited);
+    connect(m_live, &LiveMode::UnitEnded, this, &TLogoAppForm::LiveUnitEnded);
+    connect(m_live, &LiveMode::StoppedByFailure, this, &TLogoAppForm::ShowLiveStopped);
+    // Only what the user does: showing the mode checks them without a click.
+    connect(m_ui->LiveMenuItem, &QAction::triggered, this, &TLogoAppForm::LiveMenuItemClick);
+    connect(m_ui->LiveCheckBox, &QCheckBox::clicked, this, &TLogoAppForm::LiveMenuItemClick);
 
     const std::array<QAction *, 4> portItems{m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem,
                                              m_ui->Com4MenuItem};
@@ -276,9 +285,25 @@ void TLogoAppForm::ResetToDefaults()
     ClearModified();
 }
 
-void TLogoAppForm::ShowOutputSettings() { m_pages->ShowOutputSettings(); }
-void TLogoAppForm::ShowInputSettings() { m_pages->ShowInputSettings(); }
-void TLogoAppForm::ShowSystemSettings() { m_pages->ShowSystemSettings(); }
+// Each follows a change of the configuration that is no edit on the pages:
+// live mode sends nothing for it.
+void TLogoAppForm::ShowOutputSettings()
+{
+    m_pages->ShowOutputSettings();
+    m_live->PagesReplaced();
+}
+
+void TLogoAppForm::ShowInputSettings()
+{
+    m_pages->ShowInputSettings();
+    m_live->PagesReplaced();
+}
+
+void TLogoAppForm::ShowSystemSettings()
+{
+    m_pages->ShowSystemSettings();
+    m_live->PagesReplaced();
+}
 
 void TLogoAppForm::MarkModified()
 {
@@ -402,8 +427,11 @@ void TLogoAppForm::ComMenuItemClick(int port)
 {
     // The check mark stays on the chosen item whether or not it opens.
     CheckPortItem(port);
-    // Another port may lead to another mixer.
+    // Another port may lead to another mixer, which live mode must not
+    // write to unasked.
     ForgetMixerState();
+    m_live->Stop();
+    ShowLive();
     OpenPort(port, [this, port](const PortOpening &opening) {
         if (opening.Opened) {
             if (!m_openFailureMessage.isEmpty() && statusBar()->currentMessage() == m_openFailureMessage)
@@ -692,6 +720,10 @@ void TLogoAppForm::StartTransfer(const QString &title, const LineJob &job, int t
 {
     if (m_transfer->IsRunning())
         return;
+    // Live edits still settling go first; the line worker runs the transfer
+    // after them, and nothing settles into the middle of it (the window
+    // takes no edits while it runs).
+    m_live->Flush();
     // What the status bar said belongs to the transfer before.
     SetTransferOutcomeText(QString());
     if (!m_transfer->Start(title, job, totalCommands, estimatedMs, std::move(then)) && !m_transfer->IsRunning())
@@ -1163,6 +1195,84 @@ void TLogoAppForm::ShowComparison(const QString &title, const QString &same, con
     default:
         break;
     }
+}
+
+// --- Live mode ------------------------------------------------------------
+
+void TLogoAppForm::LiveMenuItemClick(bool checked)
+{
+    if (!checked) {
+        m_live->Stop();
+        ShowLive();
+        return;
+    }
+    if (m_live->IsOn() || m_transfer->IsRunning()) {
+        ShowLive();
+        return;
+    }
+    // Live edits change one setting at a time: what the mixer holds beyond
+    // them stays as it is.
+    if (m_mixer.DifferingParts(m_config) > 0) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Live"),
+                        QStringLiteral("The pages and the QVR-1 may not agree: %1.").arg(m_mixer.Summary(m_config)),
+                        QMessageBox::NoButton, this);
+        box.setObjectName(QStringLiteral("LiveQuestionBox"));
+        box.setInformativeText(QStringLiteral("Send the changes first, so that they agree before live edits go out, "
+                                              "or send only the edits made from now on?"));
+        QPushButton *sendChanges = box.addButton(QStringLiteral("Send Changes"), QMessageBox::AcceptRole);
+        QPushButton *editsOnly = box.addButton(QStringLiteral("Edits only"), QMessageBox::AcceptRole);
+        box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(sendChanges);
+        // Both show what is being asked for, whichever was clicked.
+        m_ui->LiveMenuItem->setChecked(true);
+        m_ui->LiveCheckBox->setChecked(true);
+        box.exec();
+        if (box.clickedButton() == sendChanges) {
+            m_live->Start();
+            ShowLive();
+            SendChangesButtonClick();
+            return;
+        }
+        if (box.clickedButton() != editsOnly) {
+            ShowLive();
+            return;
+        }
+    }
+    m_live->Start();
+    ShowLive();
+}
+
+void TLogoAppForm::ShowLive()
+{
+    m_ui->LiveMenuItem->setChecked(m_live->IsOn());
+    m_ui->LiveCheckBox->setChecked(m_live->IsOn());
+}
+
+void TLogoAppForm::LiveUnitEnded(const QString &words, const TransferReport &report)
+{
+    ShowMixerState();
+    SetTransferOutcomeText(QStringLiteral("Live: ") + words);
+    TransferEnd end;
+    end.Sent = report.Sent();
+    end.Answered = report.Answered();
+    end.Refused = report.Refused();
+    end.Unanswered = report.Unanswered();
+    m_connection.TransferEnded(end, QTime::currentTime());
+    ShowConnectionStatus();
+}
+
+void TLogoAppForm::ShowLiveStopped(const QString &message)
+{
+    ShowLive();
+    // The window stays usable meanwhile: the edits are still on the pages.
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Live"),
+                                message + QStringLiteral("\n\nLive is off. The edits stay on the pages; Send Changes "
+                                                         "sends what the QVR-1 is not known to hold."),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("LiveStoppedBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 // --- The File menu --------------------------------------------------------

@@ -18,6 +18,7 @@
 
 class CommandChannel;
 class ConfigPages;
+class LiveMode;
 class LogWindowMenu;
 class OverviewWindow;
 class QAction;
@@ -105,6 +106,12 @@ public:
     const MixerState &Mixer() const { return m_mixer; }
     // View > Overview: every zone, group and input against the mixer.
     OverviewWindow &Overview() { return *m_overview; }
+    // Live mode: every edit goes to the mixer as it is made. Off at every
+    // start, and never kept: it writes to the mixer on every edit.
+    LiveMode &Live() { return *m_live; }
+    // The Live check item and check box; when the pages and the mixer may
+    // differ, asks first whether to send the changes.
+    void LiveMenuItemClick(bool checked);
 
     // The File menu.
     void FileNewItemClick();
@@ -222,6 +229,13 @@ private:
     void ShowComparison(const QString &title, const QString &same, const QString &different,
                         const DeviceConfig &compared, const DeviceConfig &read);
 
+    // --- Live mode ---
+    // The check item and the check box, as live mode is.
+    void ShowLive();
+    void LiveUnitEnded(const QString &words, const TransferReport &report);
+    // Says, without waiting for an answer, that live mode went off.
+    void ShowLiveStopped(const QString &message);
+
     void CheckPortItem(int port);
     // Opens COM`port` on the line thread; `done` hears how that went.
     void OpenPort(int port, std::function<void(const PortOpening &)> done = {});
@@ -260,4 +274,5 @@ private:
     QLabel *m_mixerStateLabel = nullptr;
     QLabel *m_fileStatus = nullptr;
     RecentFilesMenu *m_recent = nullptr;
+    LiveMode *m_live = nullptr;
 };

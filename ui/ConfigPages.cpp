@@ -493,11 +493,11 @@ void ConfigPages::MaxLevelComboBoxChange(int index)
         m_ui->MaxLevelComboBox->setCurrentIndex(max);
     }
     Output().MaxLevel = max;
-    MarkModified();
     if (m_ui->LevelComboBox->currentIndex() < max) {
         m_ui->LevelComboBox->setCurrentIndex(max);
         Output().Level = max;
     }
+    MarkModified();
 }
 
 void ConfigPages::MinLevelComboBoxChange(int index)
@@ -509,11 +509,11 @@ void ConfigPages::MinLevelComboBoxChange(int index)
         m_ui->MinLevelComboBox->setCurrentIndex(min);
     }
     Output().MinLevel = min;
-    MarkModified();
     if (m_ui->LevelComboBox->currentIndex() > min) {
         m_ui->LevelComboBox->setCurrentIndex(min);
         Output().Level = min;
     }
+    MarkModified();
 }
 
 void ConfigPages::MicEnableZoneCheckBoxClick()

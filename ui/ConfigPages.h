@@ -22,6 +22,9 @@ class ConfigPages;
 // their edit handlers. They show and edit the configuration and editor state
 // that the main window owns; every edit that counts as a change is reported
 // through Edited(), which the main window turns into its modified mark.
+// Edited() comes once the handler has stored all that the edit changed (a
+// new limit and the level it moves), so that what changed can be told from
+// the configuration then.
 //
 // Lists report only what the user picks; edits, check boxes and radio groups
 // report every change. The show operations block all of these while they

@@ -79,19 +79,22 @@ LineWorker::~LineWorker()
     m_thread->wait();
 }
 
-void LineWorker::Post(std::function<void()> task, const QString &key)
+bool LineWorker::Post(std::function<void()> task, const QString &key)
 {
+    bool replaced = false;
     {
         const std::lock_guard lock(m_mutex);
         const auto waiting = key.isEmpty() ? m_tasks.end()
                                            : std::find_if(m_tasks.begin(), m_tasks.end(),
                                                           [&key](const Task &t) { return t.Key == key; });
-        if (waiting != m_tasks.end())
+        replaced = waiting != m_tasks.end();
+        if (replaced)
             waiting->Run = std::move(task);
         else
             m_tasks.push_back({key, std::move(task)});
     }
     m_wake.notify_one();
+    return replaced;
 }
 
 void LineWorker::Loop()
@@ -159,12 +162,12 @@ void LineWorker::Queue(LineJob job, QObject *context, std::function<void(const R
     });
 }
 
-void LineWorker::QueueLatest(const QString &key, LineJob job, QObject *context,
+bool LineWorker::QueueLatest(const QString &key, LineJob job, QObject *context,
                              std::function<void(const Result &)> done)
 {
     if (!job || key.isEmpty())
-        return;
-    Post(
+        return false;
+    return Post(
         [this, job = std::move(job), context, done = std::move(done)] {
             // A cancel meant for a transfer before it must not swallow
             // an edit made since.

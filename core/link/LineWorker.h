@@ -57,8 +57,9 @@ public:
     // As Queue, for work of which only the newest request counts (a live
     // edit of one unit of the configuration): a job queued with the same
     // `key` that has not begun yet is replaced by this one, and its `done`
-    // never runs, so a burst of edits goes on the line once.
-    void QueueLatest(const QString &key, LineJob job, QObject *context, std::function<void(const Result &)> done);
+    // never runs, so a burst of edits goes on the line once. True when it
+    // took the place of such a job.
+    bool QueueLatest(const QString &key, LineJob job, QObject *context, std::function<void(const Result &)> done);
     // Drops the jobs of QueueLatest that have not begun; how many.
     int DropQueuedLatest();
     // The job stops after the exchange under way. Safe from any thread.
@@ -92,7 +93,8 @@ private:
     };
 
     bool Claim();
-    void Post(std::function<void()> task, const QString &key = QString());
+    // True when the task took the place of a waiting one of the same key.
+    bool Post(std::function<void()> task, const QString &key = QString());
     void Loop();
     Result Execute(const LineJob &job);
     Result Guarded(const LineJob &job);

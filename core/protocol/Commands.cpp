@@ -1,5 +1,9 @@
 #include "Commands.h"
 
+#include <array>
+#include <functional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QByteArrayList>
@@ -15,11 +19,6 @@ namespace {
 QByteArray Number(int value)
 {
     return QByteArray::number(value);
-}
-
-QByteArray Switch(qint32 bits, int bit, const char *set, const char *clear)
-{
-    return (bits >> bit) & 1 ? QByteArray(set) : QByteArray(clear);
 }
 
 // The wire text of a list entry; only called after the check passed.
@@ -63,135 +62,300 @@ QString OutputLabel(int position)
     return Choices::Outputs().at(position);
 }
 
-// One unit of one body.
-CommandUnit One(const QByteArray &body, bool earlyMixerReports = true)
+QByteArray PMAttenuation(qint32 attenuation)
 {
-    return {{body}, earlyMixerReports};
+    return "PM,A" + Number(attenuation);
+}
+
+// One unit of a part, whatever the values: its name, the bodies it sends
+// for a configuration, and how its value goes from one configuration into
+// another. The layout of a part never depends on the values, so the same
+// table serves the bodies of any configuration.
+struct UnitRule
+{
+    QString Name;
+    std::function<QByteArrayList(const DeviceConfig &)> Bodies;
+    std::function<void(const DeviceConfig &, DeviceConfig &)> Copy;
+    bool EarlyMixerReports = true;
+};
+
+// A field of a record of the configuration, const or not:
+// Of(zone3, &OutputSettings::Level)(config) is zone 3's level.
+template <typename Record, typename Member> auto Of(Record record, Member member)
+{
+    return [record, member](auto &config) -> auto & { return record(config).*member; };
+}
+
+// The units of one part, named "Zone 3 Level" (or "Mute level" for the
+// system settings) in the words the listing of a configuration uses.
+class UnitRules
+{
+public:
+    explicit UnitRules(const QString &section)
+        : m_prefix(section.isEmpty() ? QString() : section + QLatin1Char(' '))
+    {
+    }
+
+    // A unit of the bodies `bodies` makes of one field.
+    template <typename Field, typename Make>
+    void Unit(const QString &setting, Field field, Make bodies, bool earlyMixerReports = true)
+    {
+        m_rules << UnitRule{m_prefix + setting, [field, bodies](const DeviceConfig &c) { return bodies(field(c)); },
+                            [field](const DeviceConfig &from, DeviceConfig &to) { field(to) = field(from); },
+                            earlyMixerReports};
+    }
+    // A unit of one body made from one field.
+    template <typename Field, typename Make>
+    void One(const QString &setting, Field field, Make body, bool earlyMixerReports = true)
+    {
+        Unit(
+            setting, field,
+            [body](const auto &value) {
+                // A body made with "+" and returned as auto would point into
+                // temporaries gone by then.
+                static_assert(std::is_same_v<decltype(body(value)), QByteArray>);
+                return QByteArrayList{body(value)};
+            },
+            earlyMixerReports);
+    }
+    // A unit of one bit of a bit set: `set` when it is set, `clear` when not.
+    template <typename Field>
+    void Bit(const QString &setting, Field field, int bit, const QByteArray &set, const QByteArray &clear,
+             bool earlyMixerReports = true)
+    {
+        const qint32 mask = qint32(1) << bit;
+        m_rules << UnitRule{m_prefix + setting,
+                            [field, mask, set, clear](const DeviceConfig &c) {
+                                return QByteArrayList{(field(c) & mask) ? set : clear};
+                            },
+                            [field, mask](const DeviceConfig &from, DeviceConfig &to) {
+                                field(to) = (field(to) & ~mask) | (field(from) & mask);
+                            },
+                            earlyMixerReports};
+    }
+
+    QList<UnitRule> Take() { return std::move(m_rules); }
+
+private:
+    QString m_prefix;
+    QList<UnitRule> m_rules;
+};
+
+QString Numbered(const char *setting, int number)
+{
+    return QLatin1String(setting) + QLatin1Char(' ') + QString::number(number);
+}
+
+QList<UnitRule> OutputRules(int position)
+{
+    if (!IsZone(position) && !IsGroup(position))
+        return {};
+    const QByteArray p = Wire::OutputPrefix(position);
+    const bool zone = IsZone(position);
+    const auto out = [position](auto &c) -> auto & { return c.Outputs[position]; };
+    UnitRules s(Choices::Outputs().at(position));
+
+    s.One(QStringLiteral("Name"), Of(out, &OutputSettings::Name),
+          [p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); }, false);
+    s.One(QStringLiteral("Source"), Of(out, &OutputSettings::Source),
+          [p](qint32 source) -> QByteArray { return p + ".MU,S" + Number(source + 1); });
+    if (zone) {
+        s.One(QStringLiteral("Max level"), Of(out, &OutputSettings::MaxLevel),
+              [p](qint32 level) -> QByteArray { return p + ".MU,MX" + Number(level); });
+        s.One(QStringLiteral("Min level"), Of(out, &OutputSettings::MinLevel),
+              [p](qint32 level) -> QByteArray { return p + ".MU,MN" + Number(level); });
+    }
+    s.One(QStringLiteral("Level"), Of(out, &OutputSettings::Level),
+          [p](qint32 level) -> QByteArray { return p + ".MU,L" + Number(level); });
+    for (int m = 1; m <= MicCount; ++m) {
+        const QByteArray mic = p + ".M" + Number(m);
+        s.Bit(Numbered("Mic input", m), Of(out, &OutputSettings::MicEnables), m - 1, mic + ",E", mic + ",D");
+    }
+    for (int m = 1; m <= MicCount; ++m) {
+        const QByteArray mic = p + ".M" + Number(m);
+        s.Bit(Numbered("Mic priority", m), Of(out, &OutputSettings::MicPriorities), m - 1, mic + ",TV", mic + ",TO");
+    }
+    for (int n = 1; n <= InputCount; ++n) {
+        const QByteArray line = p + ".L" + Number(n);
+        s.Bit(Numbered("Line input", n), Of(out, &OutputSettings::LineEnables), n - 1, line + ",E", line + ",D");
+    }
+    s.Unit(QStringLiteral("Priority input"), Of(out, &OutputSettings::PriorityInput), [p](qint32 input) {
+        // The mixer has no "no priority input" command: line 1 is given the
+        // priority and has it taken away again.
+        if (input == 0)
+            return QByteArrayList{p + ".L1,TV", p + ".L1,TO"};
+        return QByteArrayList{p + ".L" + Number(input) + ",TV"};
+    });
+
+    if (zone) {
+        const auto eq = [position](auto &c) -> auto & { return c.Eq[position]; };
+        s.One(QStringLiteral("Treble"), Of(eq, &EqSettings::Treble),
+              [p](qint32 value) -> QByteArray { return p + ".MU,T" + ListText(Choices::Eq(), value); });
+        s.One(QStringLiteral("Mid"), Of(eq, &EqSettings::Mid),
+              [p](qint32 value) -> QByteArray { return p + ".MU,M" + ListText(Choices::Eq(), value); });
+        s.One(QStringLiteral("Bass"), Of(eq, &EqSettings::Bass),
+              [p](qint32 value) -> QByteArray { return p + ".MU,B" + ListText(Choices::Eq(), value); });
+        s.One(QStringLiteral("Page trigger"), Of(out, &OutputSettings::PageTrigger), [p](qint32 trigger) {
+            static const char *const triggers[] = {"O", "V", "A"};
+            QByteArray body = p + ".PM,T";
+            if (trigger >= 0 && trigger < 3)
+                body += triggers[trigger];
+            return body;
+        });
+        // The mixer sets a stereo pair as a system command naming the zone.
+        if (IsStereoCapable(position)) {
+            s.One(QStringLiteral("Output type"), Of(out, &OutputSettings::Stereo), [position](bool stereo) -> QByteArray {
+                return "SY.Z" + Number(position + 1) + (stereo ? ",S" : ",M");
+            });
+        }
+    } else {
+        const auto group = [position](auto &c) -> auto & { return c.Groups[GroupOf(position)]; };
+        // Members are only ever added by ",ZA", so every zone is taken out
+        // first; otherwise zones from an earlier send would stay in the group.
+        s.Unit(QStringLiteral("Members"), Of(group, &GroupSettings::Members), [p](qint32 members) {
+            QByteArrayList bodies{p + ",ZR12345678"};
+            if (members != 0) {
+                QByteArray list;
+                for (int n = 1; n <= ZoneCount; ++n) {
+                    if ((members >> (n - 1)) & 1)
+                        list += Number(n);
+                }
+                bodies << p + ",ZA" + list;
+            }
+            return bodies;
+        });
+        s.One(QStringLiteral("Enabled"), Of(group, &GroupSettings::Enabled),
+              [p](bool enabled) -> QByteArray { return p + (enabled ? ",E" : ",D"); });
+    }
+    return s.Take();
+}
+
+QList<UnitRule> InputRules(int position)
+{
+    if (position < 0 || position >= InputCount)
+        return {};
+    const QByteArray p = Wire::InputPrefix(position);
+    const auto in = [position](auto &c) -> auto & { return c.Inputs[position]; };
+    UnitRules s(Choices::Inputs().at(position));
+    s.One(QStringLiteral("Name"), Of(in, &InputSettings::Name),
+          [p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); }, false);
+    s.One(QStringLiteral("Gain"), Of(in, &InputSettings::Gain),
+          [p](qint32 gain) -> QByteArray { return p + ",G" + ListText(Choices::Gain(), gain); });
+    return s.Take();
+}
+
+QList<UnitRule> SystemRules()
+{
+    const auto sys = [](auto &c) -> auto & { return c.System; };
+    const auto number = [](const char *code, int plus = 0) {
+        return [code, plus](qint32 value) -> QByteArray { return QByteArray(code) + Number(value + plus); };
+    };
+    const auto choice = [](const char *code, const char *yes, const char *no) {
+        return [code, yes, no](bool value) -> QByteArray { return QByteArray(code) + (value ? yes : no); };
+    };
+    UnitRules s{QString()};
+
+    s.One(QStringLiteral("Power up mode"), Of(sys, &SystemSettings::PowerUpMode), [](qint32 mode) {
+        static const char *const powerUp[] = {"IF", "ID", "IP"};
+        QByteArray body = "SY,";
+        if (mode >= 0 && mode < 3)
+            body += powerUp[mode];
+        return body;
+    });
+    s.One(QStringLiteral("HLX zone offset"), Of(sys, &SystemSettings::ZoneOffset),
+          [](qint32 offset) -> QByteArray { return "RM,Z" + ListText(Choices::ZoneOffset(), offset); });
+    s.One(QStringLiteral("TXVA offset"), Of(sys, &SystemSettings::PagingMicOffset), number("PM,Z"));
+    s.One(QStringLiteral("Access contacts"), Of(sys, &SystemSettings::AccessContactsInput), choice("PM,", "I", "O"));
+    s.One(QStringLiteral("Paging mic attenuation"), Of(sys, &SystemSettings::PMPriorityAttenuation), &PMAttenuation,
+          false);
+    s.One(QStringLiteral("Paging mic hold"), Of(sys, &SystemSettings::PMPriorityHold), number("PM,H", 1));
+    s.One(QStringLiteral("Paging mic release"), Of(sys, &SystemSettings::PMPriorityRelease), number("PM,R", 1));
+    s.One(QStringLiteral("Mic priority attenuation"), Of(sys, &SystemSettings::MicPriorityAttenuation),
+          number("MI,A"));
+    s.One(QStringLiteral("Mic priority hold"), Of(sys, &SystemSettings::MicPriorityHold), number("MI,H", 1));
+    s.One(QStringLiteral("Mic priority release"), Of(sys, &SystemSettings::MicPriorityRelease), number("MI,R", 1));
+    for (int m = 1; m <= MicCount; ++m) {
+        const QByteArray mic = "SY.M" + Number(m);
+        s.Bit(Numbered("Mic gate", m), Of(sys, &SystemSettings::MicGates), m - 1, mic + ",NE", mic + ",ND",
+              false);
+    }
+    s.One(QStringLiteral("Line priority hold"), Of(sys, &SystemSettings::LinePriorityHold), number("LI,H", 1));
+    s.One(QStringLiteral("Line priority release"), Of(sys, &SystemSettings::LinePriorityRelease), number("LI,R", 1));
+    s.One(QStringLiteral("Mute contacts"), Of(sys, &SystemSettings::MuteContactsNO), choice("SY.EM,N", "O", "C"));
+    s.One(QStringLiteral("Emergency source"), Of(sys, &SystemSettings::EMSource), [](qint32 source) {
+        QByteArray body = "SY.EM,S";
+        if (source == 0)
+            body += 'O';
+        else if (source >= 1 && source <= 8)
+            body += 'L' + Number(source);
+        else if (source >= 9 && source <= 12)
+            body += 'M' + Number(source - 8);
+        return body;
+    });
+    s.One(QStringLiteral("Mute level"), Of(sys, &SystemSettings::EMLevel), number("SY.EM,L"));
+    return s.Take();
+}
+
+// Built once: the tables hold no values, only how to make the bodies.
+const QList<UnitRule> &PartRules(const ConfigPart &part)
+{
+    static const struct Tables
+    {
+        std::array<QList<UnitRule>, OutputCount> Outputs;
+        std::array<QList<UnitRule>, InputCount> Inputs;
+        QList<UnitRule> System = SystemRules();
+        Tables()
+        {
+            for (int o = 0; o < OutputCount; ++o)
+                Outputs[size_t(o)] = OutputRules(o);
+            for (int i = 0; i < InputCount; ++i)
+                Inputs[size_t(i)] = InputRules(i);
+        }
+    } tables;
+    static const QList<UnitRule> none;
+    switch (part.Kind) {
+    case ConfigPart::Kind::Output:
+        return IsZone(part.Position) || IsGroup(part.Position) ? tables.Outputs[size_t(part.Position)] : none;
+    case ConfigPart::Kind::Input:
+        return part.Position >= 0 && part.Position < InputCount ? tables.Inputs[size_t(part.Position)] : none;
+    case ConfigPart::Kind::System:
+        return tables.System;
+    }
+    return none;
 }
 
 } // namespace
 
 QList<CommandUnit> OutputUnits(const DeviceConfig &config, int position)
 {
-    if (!IsZone(position) && !IsGroup(position))
-        return {};
-    const OutputSettings &output = config.Outputs[position];
-    const QByteArray p = Wire::OutputPrefix(position);
-    const bool zone = IsZone(position);
-    QList<CommandUnit> units;
-
-    units << One(p + ",L=" + NameText(output.Name), false);
-    units << One(p + ".MU,S" + Number(output.Source + 1));
-    if (zone) {
-        units << One(p + ".MU,MX" + Number(output.MaxLevel));
-        units << One(p + ".MU,MN" + Number(output.MinLevel));
-    }
-    units << One(p + ".MU,L" + Number(output.Level));
-    for (int m = 1; m <= MicCount; ++m)
-        units << One(p + ".M" + Number(m) + Switch(output.MicEnables, m - 1, ",E", ",D"));
-    for (int m = 1; m <= MicCount; ++m)
-        units << One(p + ".M" + Number(m) + Switch(output.MicPriorities, m - 1, ",TV", ",TO"));
-    for (int n = 1; n <= InputCount; ++n)
-        units << One(p + ".L" + Number(n) + Switch(output.LineEnables, n - 1, ",E", ",D"));
-    if (output.PriorityInput == 0) {
-        // The mixer has no "no priority input" command: line 1 is given the
-        // priority and has it taken away again.
-        units << CommandUnit{{p + ".L1,TV", p + ".L1,TO"}};
-    } else {
-        units << One(p + ".L" + Number(output.PriorityInput) + ",TV");
-    }
-
-    if (zone) {
-        const EqSettings &eq = config.Eq[position];
-        units << One(p + ".MU,T" + ListText(Choices::Eq(), eq.Treble));
-        units << One(p + ".MU,M" + ListText(Choices::Eq(), eq.Mid));
-        units << One(p + ".MU,B" + ListText(Choices::Eq(), eq.Bass));
-        static const char *const triggers[] = {"O", "V", "A"};
-        QByteArray trigger = p + ".PM,T";
-        if (output.PageTrigger >= 0 && output.PageTrigger < 3)
-            trigger += triggers[output.PageTrigger];
-        units << One(trigger);
-        // The mixer sets a stereo pair as a system command naming the zone.
-        if (IsStereoCapable(position))
-            units << One("SY.Z" + Number(position + 1) + (output.Stereo ? ",S" : ",M"));
-    } else {
-        const GroupSettings &group = config.Groups[GroupOf(position)];
-        // Members are only ever added by ",ZA", so every zone is taken out
-        // first; otherwise zones from an earlier send would stay in the group.
-        CommandUnit members{{p + ",ZR12345678"}};
-        if (group.Members != 0) {
-            QByteArray list;
-            for (int n = 1; n <= ZoneCount; ++n) {
-                if ((group.Members >> (n - 1)) & 1)
-                    list += Number(n);
-            }
-            members.Bodies << p + ",ZA" + list;
-        }
-        units << members;
-        units << One(p + (group.Enabled ? ",E" : ",D"));
-    }
-    return units;
+    return PartUnits(config, ConfigPart::Output(position));
 }
 
 QList<CommandUnit> InputUnits(const DeviceConfig &config, int position)
 {
-    if (position < 0 || position >= InputCount)
-        return {};
-    const InputSettings &input = config.Inputs[position];
-    const QByteArray p = Wire::InputPrefix(position);
-    return {
-        One(p + ",L=" + NameText(input.Name), false),
-        One(p + ",G" + ListText(Choices::Gain(), input.Gain)),
-    };
+    return PartUnits(config, ConfigPart::Input(position));
 }
 
 QList<CommandUnit> SystemUnits(const DeviceConfig &config)
 {
-    const SystemSettings &s = config.System;
-    QList<CommandUnit> units;
-
-    static const char *const powerUp[] = {"IF", "ID", "IP"};
-    QByteArray power = "SY,";
-    if (s.PowerUpMode >= 0 && s.PowerUpMode < 3)
-        power += powerUp[s.PowerUpMode];
-    units << One(power);
-    units << One("RM,Z" + ListText(Choices::ZoneOffset(), s.ZoneOffset));
-    units << One("PM,Z" + Number(s.PagingMicOffset));
-    units << One(QByteArray(s.AccessContactsInput ? "PM,I" : "PM,O"));
-    units << One(PMAttenuationBody(s), false);
-    units << One("PM,H" + Number(s.PMPriorityHold + 1));
-    units << One("PM,R" + Number(s.PMPriorityRelease + 1));
-    units << One("MI,A" + Number(s.MicPriorityAttenuation));
-    units << One("MI,H" + Number(s.MicPriorityHold + 1));
-    units << One("MI,R" + Number(s.MicPriorityRelease + 1));
-    for (int m = 1; m <= MicCount; ++m)
-        units << One("SY.M" + Number(m) + Switch(s.MicGates, m - 1, ",NE", ",ND"), false);
-    units << One("LI,H" + Number(s.LinePriorityHold + 1));
-    units << One("LI,R" + Number(s.LinePriorityRelease + 1));
-    units << One(QByteArray(s.MuteContactsNO ? "SY.EM,NO" : "SY.EM,NC"));
-    QByteArray source = "SY.EM,S";
-    if (s.EMSource == 0)
-        source += 'O';
-    else if (s.EMSource >= 1 && s.EMSource <= 8)
-        source += 'L' + Number(s.EMSource);
-    else if (s.EMSource >= 9 && s.EMSource <= 12)
-        source += 'M' + Number(s.EMSource - 8);
-    units << One(source);
-    units << One("SY.EM,L" + Number(s.EMLevel));
-    return units;
+    return PartUnits(config, ConfigPart::System());
 }
 
 QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part)
 {
-    switch (part.Kind) {
-    case ConfigPart::Kind::Output:
-        return OutputUnits(config, part.Position);
-    case ConfigPart::Kind::Input:
-        return InputUnits(config, part.Position);
-    case ConfigPart::Kind::System:
-        return SystemUnits(config);
-    }
-    return {};
+    const QList<UnitRule> &rules = PartRules(part);
+    QList<CommandUnit> units;
+    units.reserve(rules.size());
+    for (const UnitRule &rule : rules)
+        units << CommandUnit{rule.Bodies(config), rule.EarlyMixerReports, rule.Name};
+    return units;
+}
+
+void CopyUnit(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part, qsizetype unit)
+{
+    const QList<UnitRule> &rules = PartRules(part);
+    if (unit >= 0 && unit < rules.size())
+        rules.at(unit).Copy(from, to);
 }
 
 QByteArrayList Bodies(const QList<CommandUnit> &units)
@@ -326,7 +490,7 @@ Result CheckPMAttenuation(const SystemSettings &system)
 
 QByteArray PMAttenuationBody(const SystemSettings &system)
 {
-    return "PM,A" + Number(system.PMPriorityAttenuation);
+    return PMAttenuation(system.PMPriorityAttenuation);
 }
 
 } // namespace Commands

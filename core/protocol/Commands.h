@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
+#include <QString>
 
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
@@ -52,6 +53,10 @@ struct CommandUnit
     // False for what an early mixer (1.04 and below) cannot report back: the
     // names, the microphone gates and the paging microphone attenuation.
     bool EarlyMixerReports = true;
+    // The setting as the user knows it, in the words of the listing of a
+    // configuration: "Zone 3 Level", "Input 2 Name", "Zone 1 Mic input 2",
+    // and without a section for the system settings: "Mic gate 3".
+    QString Name;
 
     bool operator==(const CommandUnit &) const = default;
 };
@@ -65,6 +70,11 @@ QList<CommandUnit> OutputUnits(const DeviceConfig &config, int position);
 QList<CommandUnit> InputUnits(const DeviceConfig &config, int position);
 QList<CommandUnit> SystemUnits(const DeviceConfig &config);
 QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part);
+// Makes unit `unit` (an index into PartUnits(config, part), whose layout
+// does not depend on the values) of `to` what it is in `from`, leaving every
+// other unit of `to` as it was: after a send of that unit alone the mixer
+// holds it so.
+void CopyUnit(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part, qsizetype unit);
 // The bodies of `units` one after another.
 QByteArrayList Bodies(const QList<CommandUnit> &units);
 

@@ -62,22 +62,49 @@ int MixerState::Index(const ConfigPart &part)
     return -1;
 }
 
+std::array<MixerState::UnitBits, MixerState::PartCount> MixerState::Unknown()
+{
+    std::array<UnitBits, PartCount> bits;
+    bits.fill(NoneKnown);
+    return bits;
+}
+
+MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
+{
+    // The layout of a part does not depend on the values.
+    static const std::array<UnitBits, PartCount> unreported = [] {
+        std::array<UnitBits, PartCount> bits{};
+        const DeviceConfig any;
+        for (const ConfigPart &p : Parts()) {
+            const QList<Commands::CommandUnit> units = Commands::PartUnits(any, p);
+            for (qsizetype n = 0; n < units.size(); ++n) {
+                if (!units.at(n).EarlyMixerReports)
+                    bits[size_t(Index(p))] |= UnitBits(1) << n;
+            }
+        }
+        return bits;
+    }();
+    const int index = Index(part);
+    return index < 0 ? 0 : unreported[size_t(index)];
+}
+
 void MixerState::Forget()
 {
-    m_known.fill(Knowledge::Unknown);
+    m_unknown = Unknown();
 }
 
 void MixerState::ReadComplete(const DeviceConfig &read)
 {
     m_held = read;
     const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
-    m_known.fill(early ? Knowledge::Reported : Knowledge::Whole);
+    for (const ConfigPart &part : Parts())
+        m_unknown[size_t(Index(part))] = early ? Unreported(part) : 0;
 }
 
 void MixerState::Assume(const DeviceConfig &held)
 {
     m_held = held;
-    m_known.fill(Knowledge::Whole);
+    m_unknown.fill(0);
 }
 
 void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sent)
@@ -88,13 +115,25 @@ void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sen
         const int index = Index(*unit.Part);
         if (index < 0)
             continue;
+        UnitBits &unknown = m_unknown[size_t(index)];
         // A command the line did not take whole cannot be told apart from
         // the others: every part that went out is in doubt then.
-        if (unit.Taken() && report.Unwritten == 0) {
+        const bool taken = unit.Taken() && report.Unwritten == 0;
+        if (unit.Unit) {
+            if (*unit.Unit < 0 || *unit.Unit >= 32)
+                continue;
+            const UnitBits bit = UnitBits(1) << *unit.Unit;
+            if (taken) {
+                Commands::CopyUnit(sent, m_held, *unit.Part, *unit.Unit);
+                unknown &= ~bit;
+            } else {
+                unknown |= bit;
+            }
+        } else if (taken) {
             CopyPart(sent, m_held, *unit.Part);
-            m_known[size_t(index)] = Knowledge::Whole;
+            unknown = 0;
         } else {
-            m_known[size_t(index)] = Knowledge::Unknown;
+            unknown = NoneKnown;
         }
     }
 }
@@ -102,34 +141,35 @@ void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sen
 bool MixerState::IsKnown(const ConfigPart &part) const
 {
     const int index = Index(part);
-    return index >= 0 && m_known[size_t(index)] != Knowledge::Unknown;
+    return index >= 0 && (m_unknown[size_t(index)] & ~Unreported(part)) == 0;
 }
 
 bool MixerState::IsWhole(const ConfigPart &part) const
 {
     const int index = Index(part);
-    return index >= 0 && m_known[size_t(index)] == Knowledge::Whole;
+    return index >= 0 && m_unknown[size_t(index)] == 0;
 }
 
 bool MixerState::AnyKnown() const
 {
-    return std::any_of(m_known.begin(), m_known.end(), [](Knowledge k) { return k != Knowledge::Unknown; });
+    const QList<ConfigPart> &parts = Parts();
+    return std::any_of(parts.begin(), parts.end(), [this](const ConfigPart &part) { return IsKnown(part); });
 }
 
 QList<Commands::CommandUnit> MixerState::Changes(const DeviceConfig &config, const ConfigPart &part) const
 {
     const QList<Commands::CommandUnit> wanted = Commands::PartUnits(config, part);
     const int index = Index(part);
-    if (index < 0 || m_known[size_t(index)] == Knowledge::Unknown)
+    if (index < 0 || m_unknown[size_t(index)] == NoneKnown)
         return wanted;
-    const bool gaps = m_known[size_t(index)] == Knowledge::Reported;
+    const UnitBits unknown = m_unknown[size_t(index)];
     // Both lists come from the same builder with the same layout: one unit
     // per setting, in the same places, whatever the values.
     const QList<Commands::CommandUnit> held = Commands::PartUnits(m_held, part);
     QList<Commands::CommandUnit> changes;
     for (qsizetype n = 0; n < wanted.size(); ++n) {
         const Commands::CommandUnit &unit = wanted.at(n);
-        if ((gaps && !unit.EarlyMixerReports) || n >= held.size() || held.at(n).Bodies != unit.Bodies)
+        if (((unknown >> n) & 1) || n >= held.size() || held.at(n).Bodies != unit.Bodies)
             changes << unit;
     }
     return changes;

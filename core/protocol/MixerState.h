@@ -17,6 +17,9 @@
 //   that part known with the values sent; any other end of a part that went
 //   on the line (refused, unanswered, cancelled half-way, not written)
 //   makes it unknown;
+// - a send of one setting of a part alone (a live edit, UnitReport::Unit)
+//   does the same for that setting only, leaving the rest of the part as
+//   known or unknown as it was;
 // - a reset, Set Defaults (the mixer may load its defaults at any later
 //   power-up), a change of port and a read-back that failed make every part
 //   unknown (Forget).
@@ -41,6 +44,8 @@ public:
     // and went on the line, as its end says.
     void SendEnded(const TransferReport &report, const DeviceConfig &sent);
 
+    // Known: every setting of the part is, but for what an early mixer
+    // could not report.
     bool IsKnown(const ConfigPart &part) const;
     // Known, also in what an early mixer cannot report (its names, the
     // microphone gates, the paging mic attenuation).
@@ -62,16 +67,17 @@ public:
     QString Summary(const DeviceConfig &config) const;
 
 private:
-    enum class Knowledge
-    {
-        Unknown,
-        // Known but for what an early mixer cannot report.
-        Reported,
-        Whole,
-    };
+    // One bit per unit of a part (Commands::PartUnits), set while what the
+    // mixer holds of that unit is not known. No part has 32 units.
+    using UnitBits = quint32;
+    static constexpr UnitBits NoneKnown = ~UnitBits(0);
 
     static int Index(const ConfigPart &part);
+    // The units of the part that an early mixer cannot report.
+    static UnitBits Unreported(const ConfigPart &part);
 
     DeviceConfig m_held;
-    std::array<Knowledge, PartCount> m_known{};
+    std::array<UnitBits, PartCount> m_unknown = Unknown();
+
+    static std::array<UnitBits, PartCount> Unknown();
 };

@@ -128,6 +128,12 @@ bool IsSingleCommand(const TransferReport &report)
     return report.Units.size() == 1 && !report.Units.constFirst().Part && report.Units.constFirst().Commands == 1;
 }
 
+// A transfer of one setting alone (a live edit), titled with its name.
+bool IsSingleSetting(const TransferReport &report)
+{
+    return report.Units.size() == 1 && report.Units.constFirst().Unit.has_value();
+}
+
 // What the status bar calls a transfer that went through: "Zone 3 sent",
 // "Inputs sent", "Send All".
 QString Subject(const TransferReport &report)
@@ -192,7 +198,7 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     if (!ran)
         return Failure(report.Refused() > 0 ? Verdict::Refused : Verdict::Failed, ran.Message);
 
-    const bool single = IsSingleCommand(report);
+    const bool single = IsSingleCommand(report) || IsSingleSetting(report);
     if (const int refused = report.Refused(); refused > 0) {
         if (single)
             return Failure(Verdict::Refused, QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
@@ -209,7 +215,11 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     }
 
     QString words;
-    if (single)
+    if (IsSingleSetting(report) && report.Unanswered() == 0)
+        words = QStringLiteral("%1 sent").arg(report.Title);
+    else if (IsSingleSetting(report))
+        words = QStringLiteral("%1 sent: %2 of %3 commands got no answer.").arg(report.Title).arg(report.Unanswered()).arg(sent);
+    else if (single)
         words = QStringLiteral("%1: the QVR-1 answered.").arg(report.Title);
     else if (const int unanswered = report.Unanswered(); unanswered == 0)
         words = QStringLiteral("%1: %2 commands, all answered.").arg(Subject(report)).arg(sent);

@@ -38,7 +38,9 @@ inline constexpr int RefusedNamed = 3;
 // Judges a transfer from its report and its own result, in this order:
 // commands that never reached the line, a cancel, a failure of the transfer
 // itself (such as a refused key change, which keeps its own message), a
-// refusal, no answer at all; what is left went through.
+// refusal, no answer at all; what is left went through. A transfer of one
+// command, or of one setting alone, is named by its title: "Set Defaults:
+// the QVR-1 refused <SY,SD/>.", "Zone 3 Level sent".
 TransferOutcome Judge(const TransferReport &report, const Result &ran);
 
 // What a cancelled transfer left on the mixer, from its units: "Send All

@@ -44,6 +44,10 @@ struct UnitReport
     int Refused = 0;
     int Unanswered = 0;
     QByteArrayList RefusedCommands; // framed, as the log shows them
+    // When the unit is one setting of Part alone (a live edit): its index
+    // among Commands::PartUnits() of that part. Label then names the
+    // setting: "Zone 3 Level".
+    std::optional<int> Unit;
 
     // Every command went out, and the mixer answered each without refusing.
     bool Taken() const { return Sent == Commands && Refused == 0 && Unanswered == 0; }

@@ -167,6 +167,27 @@ Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const Mi
     return Run(channel, QStringLiteral("Send Changes"), units, ModeSend, report);
 }
 
+Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const ConfigPart &part, int unit,
+                TransferReport *report)
+{
+    const QList<Commands::CommandUnit> units = Commands::PartUnits(config, part);
+    if (unit < 0 || unit >= units.size())
+        return Result::Failure(QStringLiteral("There is no setting %1 in %2.").arg(unit).arg(PartLabel(part)));
+    const Commands::CommandUnit chosen = units.at(unit);
+    TransferReport ownReport;
+    TransferReport &done = report ? *report : ownReport;
+    const Result sent = Run(channel, chosen.Name,
+                            {Unit{chosen.Name,
+                                  [&config, part, chosen](CommandChannel &c, SendMode mode) {
+                                      return Commands::SendPartUnits(c, config, part, {chosen}, mode);
+                                  },
+                                  0, part}},
+                            ModeSend, &done);
+    for (UnitReport &reported : done.Units)
+        reported.Unit = unit;
+    return sent;
+}
+
 Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)
 {
     return Run(channel, QStringLiteral("Send Output"), {OutputUnit(config, position, 0)}, ModeSend, report);

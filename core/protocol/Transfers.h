@@ -9,6 +9,7 @@
 #include "Result.h"
 
 class MixerState;
+struct ConfigPart;
 struct TransferReport;
 
 // What the buttons that write to the mixer send. Every transfer checks all
@@ -36,6 +37,13 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
 // (Plan() then counts 0 commands).
 Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
                    TransferReport *report = nullptr);
+// One setting of a part on its own, as a live edit sends it: the bodies of
+// unit `unit` of Commands::PartUnits(config, part) and nothing else, with no
+// pause. Every value of the part is checked first, as for any send of it.
+// The title and the one unit of the report are the setting's name ("Zone 3
+// Level"); the unit carries its index.
+Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const ConfigPart &part, int unit,
+                TransferReport *report = nullptr);
 // The partial sends: one body after another, no pauses.
 Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report = nullptr);
 Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config, TransferReport *report = nullptr);

@@ -292,8 +292,9 @@ void TestLineWorker::latestEditOfAUnitReplacesTheOneWaiting()
     started.wait();
 
     QStringList done;
-    const auto edit = [&f, &done](const QString &key, const QByteArray &body) {
-        f.worker->QueueLatest(
+    int replaced = 0;
+    const auto edit = [&f, &done, &replaced](const QString &key, const QByteArray &body) {
+        replaced += f.worker->QueueLatest(
             key,
             [body](CommandChannel &channel) {
                 channel.SendCommand(body, ModeSend);
@@ -305,6 +306,8 @@ void TestLineWorker::latestEditOfAUnitReplacesTheOneWaiting()
         edit(QStringLiteral("Zone 3 Level"), "Z3.MU,L" + QByteArray::number(level));
     edit(QStringLiteral("Zone 4 Level"), "Z4.MU,L5");
     edit(QStringLiteral("Zone 3 Level"), "Z3.MU,L40");
+    // Every edit of zone 3 after the first took the place of the one waiting.
+    QCOMPARE(replaced, 20);
     release.count_down();
 
     QTRY_COMPARE(done, (QStringList{"Z3.MU,L40", "Z4.MU,L5"}));

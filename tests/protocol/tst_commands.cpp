@@ -3,7 +3,9 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "Commands.h"
+#include "ConfigReport.h"
 #include "DeviceConfig.h"
+#include "MixerState.h"
 #include "ScriptedPort.h"
 
 namespace {
@@ -51,6 +53,64 @@ Recorded Run(Builder builder, const DeviceConfig &config, int position, SendMode
 
 void NoChange(DeviceConfig &) {}
 
+// Differs from the defaults in every value a unit carries, and only there.
+DeviceConfig EveryUnitChanged()
+{
+    DeviceConfig c;
+    for (int o = 0; o < OutputCount; ++o) {
+        OutputSettings &out = c.Outputs[o];
+        out.Name = "Other " + QByteArray::number(o);
+        out.Source = 3;
+        out.Level = 20;
+        out.MicEnables ^= 0b1111;
+        out.MicPriorities ^= 0b1111;
+        out.LineEnables ^= 0xFF;
+        out.PriorityInput = 4;
+        if (IsZone(o)) {
+            out.MaxLevel = 5;
+            out.MinLevel = 40;
+            out.PageTrigger = 2;
+            out.Stereo = !out.Stereo && IsStereoCapable(o);
+            c.Eq[o] = {0, 1, 2};
+        }
+    }
+    for (GroupSettings &group : c.Groups)
+        group = {0b101, true};
+    for (InputSettings &in : c.Inputs) {
+        in.Name = "Other";
+        in.Gain = 0;
+    }
+    SystemSettings &s = c.System;
+    s.MicGates ^= 0b1111;
+    s.MicPriorityAttenuation = 1;
+    s.MicPriorityHold = 5;
+    s.MicPriorityRelease = 5;
+    s.PagingMicOffset = 3;
+    s.AccessContactsInput = false;
+    s.PMPriorityAttenuation = 9;
+    s.PMPriorityHold = 6;
+    s.PMPriorityRelease = 6;
+    s.LinePriorityHold = 7;
+    s.LinePriorityRelease = 7;
+    s.PowerUpMode = 2;
+    s.ZoneOffset = 4;
+    s.MuteContactsNO = false;
+    s.EMLevel = 12;
+    s.EMSource = 10;
+    return c;
+}
+
+// Every part's bodies, unit by unit.
+QList<QByteArrayList> AllUnits(const DeviceConfig &config)
+{
+    QList<QByteArrayList> all;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        for (const Commands::CommandUnit &unit : Commands::PartUnits(config, part))
+            all << unit.Bodies;
+    }
+    return all;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Setup)
@@ -75,6 +135,7 @@ private slots:
     void modePassesThrough();
     void outOfRange_data();
     void outOfRange();
+    void unitsAreNamedAndCopiedOneByOne();
 };
 
 // A slice of one output's bodies: `from` counts from the end when negative.
@@ -467,6 +528,59 @@ void TestCommands::outOfRange()
         QVERIFY(recorded.Bodies.isEmpty());
         QCOMPARE(recorded.PortWrites, 0);
     }
+}
+
+void TestCommands::unitsAreNamedAndCopiedOneByOne()
+{
+    // A live edit sends one unit and the mixer then holds that unit alone:
+    // copying it must change its bodies and no other unit's, and the change
+    // must be the one setting of the listing that the unit's name names.
+    const DeviceConfig defaults;
+    const DeviceConfig other = EveryUnitChanged();
+    const QList<QByteArrayList> before = AllUnits(defaults);
+    DeviceConfig everything = defaults;
+    qsizetype flat = 0;
+    QSet<QString> names;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        const QList<Commands::CommandUnit> units = Commands::PartUnits(other, part);
+        for (qsizetype n = 0; n < units.size(); ++n, ++flat) {
+            const QString &name = units.at(n).Name;
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+
+            DeviceConfig copied = defaults;
+            Commands::CopyUnit(other, copied, part, n);
+            QList<QByteArrayList> expected = before;
+            expected[flat] = units.at(n).Bodies;
+            QVERIFY2(expected[flat] != before[flat], qPrintable(name));
+            QCOMPARE(AllUnits(copied), expected);
+
+            const QList<ReportDifference> differences = ConfigReport::Differences(defaults, copied);
+            QCOMPARE(differences.size(), 1);
+            const ReportDifference &d = differences.first();
+            const QString section = part.Kind == ConfigPart::Kind::System ? QString() : d.Section + QLatin1Char(' ');
+            // A bit of a set is its setting in the singular with its number:
+            // "Mic inputs" gives "Zone 3 Mic input 2".
+            QString singular = d.Setting;
+            if (singular.endsWith(QLatin1Char('s')))
+                singular.chop(1);
+            const bool named = name == section + d.Setting
+                               || QRegularExpression(QStringLiteral("^%1 [1-8]$")
+                                                         .arg(QRegularExpression::escape(section + singular)))
+                                      .match(name)
+                                      .hasMatch();
+            QVERIFY2(named, qPrintable(name + QStringLiteral(" for ") + d.Section + QLatin1Char(' ') + d.Setting));
+
+            Commands::CopyUnit(other, everything, part, n);
+        }
+    }
+    // Together the units carry every value that goes to the mixer.
+    QCOMPARE(everything, other);
+    // Beyond the part's units there is nothing to copy.
+    DeviceConfig untouched = defaults;
+    Commands::CopyUnit(other, untouched, ConfigPart::Input(0), 2);
+    Commands::CopyUnit(other, untouched, ConfigPart::Output(12), 0);
+    QCOMPARE(untouched, defaults);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

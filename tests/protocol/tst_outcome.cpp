@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CommandChannel.h"
+#include "Commands.h"
 #include "DeviceConfig.h"
 #include "MixerSimulator.h"
 #include "Outcome.h"
@@ -20,6 +21,21 @@ using Reported = Result (*)(CommandChannel &, const DeviceConfig &, TransferRepo
 Result Zone3(CommandChannel &c, const DeviceConfig &d, TransferReport *r)
 {
     return Transfers::SendOutput(c, d, 2, r);
+}
+
+// One setting alone, as a live edit sends it.
+Result SendSetting(CommandChannel &c, const DeviceConfig &d, TransferReport *r, const ConfigPart &part,
+                   const char *name)
+{
+    const QList<Commands::CommandUnit> units = Commands::PartUnits(d, part);
+    const auto unit = std::find_if(units.begin(), units.end(),
+                                   [name](const Commands::CommandUnit &u) { return u.Name == QLatin1String(name); });
+    return Transfers::SendUnit(c, d, part, int(unit - units.begin()), r);
+}
+
+Result Zone3Level(CommandChannel &c, const DeviceConfig &d, TransferReport *r)
+{
+    return SendSetting(c, d, r, ConfigPart::Output(2), "Zone 3 Level");
 }
 
 } // namespace
@@ -107,6 +123,24 @@ void TestOutcome::judge_data()
     QTest::newRow("the system")
         << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
         << fine << 0 << true << V::Taken << "System settings sent: 19 commands, all answered.";
+
+    const Reported zone3Level = &Zone3Level;
+    QTest::newRow("one setting taken") << zone3Level << fine << 0 << true << V::Taken << "Zone 3 Level sent";
+    QTest::newRow("one setting refused") << zone3Level << refusing({"Z3.MU,L"}) << 0 << true << V::Refused
+                                         << "Zone 3 Level: the QVR-1 refused <Z3.MU,L61/>.";
+    QTest::newRow("one setting unanswered")
+        << zone3Level << silent << 0 << true << V::Unanswered
+        << "Zone 3 Level: the QVR-1 did not answer. Check the port and the cable.";
+    QTest::newRow("one setting, no port")
+        << zone3Level << fine << 0 << false << V::Failed
+        << "Zone 3 Level did not reach the QVR-1: 1 of 1 commands could not be written to the line.\n"
+           "Check that the port is open and the cable is connected.";
+    QTest::newRow("one setting of two commands, one unanswered")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+               // Zone 1's priority input of None: line 1 given it and taken away.
+               return SendSetting(c, d, r, ConfigPart::Output(0), "Zone 1 Priority input");
+           })
+        << refusing({}, 2) << 0 << true << V::Taken << "Zone 1 Priority input sent: 1 of 2 commands got no answer.";
 
     const Reported setDefaults = +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
         return Transfers::SetDefaults(c, r);

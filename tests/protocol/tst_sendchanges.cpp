@@ -84,6 +84,8 @@ private slots:
     void valueOutsideItsListRefusesItsPart();
     void stateAfterSendEnds_data();
     void stateAfterSendEnds();
+    void stateAfterOneSettingAlone_data();
+    void stateAfterOneSettingAlone();
     void changesBetweenArbitraryPairs();
 };
 
@@ -213,7 +215,7 @@ void TestSendChanges::unknownPartsGoWhole()
     known.Assume(config);
     QCOMPARE(known.Summary(config), QStringLiteral("the QVR-1 holds what the pages show"));
     TransferReport refused;
-    refused.Units << UnitReport{QStringLiteral("Zone 3"), ConfigPart::Output(2), 27, 27, 26, 1, 0, {}};
+    refused.Units << UnitReport{QStringLiteral("Zone 3"), ConfigPart::Output(2), 27, 27, 26, 1, 0, {}, {}};
     known.SendEnded(refused, config);
     QVERIFY(!known.IsKnown(ConfigPart::Output(2)));
     QCOMPARE(known.Summary(config), QStringLiteral("1 part differs from the QVR-1"));
@@ -332,6 +334,85 @@ void TestSendChanges::stateAfterSendEnds()
     }
     QVERIFY(known.IsKnown(ConfigPart::Input(0)));
     QVERIFY(known.IsKnown(ConfigPart::System()));
+}
+
+void TestSendChanges::stateAfterOneSettingAlone_data()
+{
+    // Zone 3 is edited in three settings (name, level, treble); one of them
+    // goes alone, as a live edit sends it. What is known of zone 3 after,
+    // and what Send Changes would still send of it.
+    QTest::addColumn<QByteArray>("version"); // of the mixer read first; empty: no read
+    QTest::addColumn<QByteArrayList>("refuse");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<QStringList>("changes");
+
+    const QByteArray current = MixerSimulator::DefaultVersion;
+    QTest::newRow("taken, the part known") << current << QByteArrayList{} << "Zone 3 Level" << true
+                                           << QStringList{"Zone 3 Name", "Zone 3 Treble"};
+    QTest::newRow("refused, the part known")
+        << current << QByteArrayList{"Z3.MU,L"} << "Zone 3 Level" << false
+        << QStringList{"Zone 3 Name", "Zone 3 Level", "Zone 3 Treble"};
+    QStringList allButLevel;
+    for (const Commands::CommandUnit &unit : Commands::OutputUnits(DeviceConfig(), 2)) {
+        if (unit.Name != QLatin1String("Zone 3 Level"))
+            allButLevel << unit.Name;
+    }
+    QTest::newRow("taken, the part unknown") << QByteArray() << QByteArrayList{} << "Zone 3 Level" << false
+                                             << allButLevel;
+    // An early mixer could not report the name: once sent it is known.
+    QTest::newRow("an early mixer's name taken") << QByteArray("1.04") << QByteArrayList{} << "Zone 3 Name" << true
+                                                 << QStringList{"Zone 3 Level", "Zone 3 Treble"};
+}
+
+void TestSendChanges::stateAfterOneSettingAlone()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArrayList, refuse);
+    QFETCH(QString, setting);
+    QFETCH(bool, known);
+    QFETCH(QStringList, changes);
+
+    const DeviceConfig base = ReadBackSample();
+    Line line(base, version.isEmpty() ? MixerSimulator::DefaultVersion : version);
+    MixerState state;
+    if (!version.isEmpty())
+        line.Read(state);
+    line.mixer.Options().RefusePrefixes = refuse;
+    DeviceConfig edited = base;
+    edited.Outputs[2].Name = "Bar";
+    edited.Outputs[2].Level = 20;
+    edited.Eq[2].Treble = 0;
+
+    const ConfigPart zone3 = ConfigPart::Output(2);
+    const QList<Commands::CommandUnit> units = Commands::PartUnits(edited, zone3);
+    int unit = 0;
+    while (unit < units.size() && units.at(unit).Name != setting)
+        ++unit;
+    QVERIFY(unit < units.size());
+    TransferReport report;
+    QVERIFY(Transfers::SendUnit(line.channel, edited, zone3, unit, &report));
+    QCOMPARE(report.Title, setting);
+    QCOMPARE(report.Sent(), int(units.at(unit).Bodies.size()));
+    state.SendEnded(report, edited);
+
+    QCOMPARE(state.IsKnown(zone3), known);
+    QStringList left;
+    for (const Commands::CommandUnit &change : state.Changes(edited, zone3))
+        left << change.Name;
+    QCOMPARE(left, changes);
+    // The other parts are as they were: known and the same after a full
+    // read, unknown or short of what an early mixer reports otherwise.
+    QCOMPARE(state.DifferingParts(edited), version == MixerSimulator::DefaultVersion ? 1 : MixerState::PartCount);
+    if (refuse.isEmpty()) {
+        // The mixer and what is known of it agree on the setting sent, and
+        // on the treble that was not.
+        QCOMPARE(Commands::PartUnits(state.Held(), zone3).at(unit).Bodies, units.at(unit).Bodies);
+        QCOMPARE(Commands::PartUnits(line.mixer.Config(), zone3).at(unit).Bodies, units.at(unit).Bodies);
+        QCOMPARE(line.mixer.Config().Eq[2].Treble, base.Eq[2].Treble);
+        if (!version.isEmpty())
+            QCOMPARE(state.Held().Eq[2].Treble, base.Eq[2].Treble);
+    }
 }
 
 void TestSendChanges::changesBetweenArbitraryPairs()

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
@@ -222,6 +223,10 @@ void TestLayouts::mainWindowAtMinimum()
         // switched reaches the hidden pages late: shrink the window again
         // whenever what they need changes the minimum.
         const auto atMinimum = [this] {
+            // The minimum the layout sets is the one of its last pass: a
+            // size hint that grew since (a control polished late) counts
+            // only once it has run again.
+            m_window->layout()->activate();
             m_window->resize(m_window->minimumSize());
             return m_window->size() == m_window->minimumSize();
         };

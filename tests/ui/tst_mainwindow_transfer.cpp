@@ -316,7 +316,7 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QStringList items;
     for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
         items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
-    QCOMPARE(items, (QStringList{"Send All... F9", "Send Changes F5", "Read QVR1 F6", "Compare with Mixer... "}));
+    QCOMPARE(items, (QStringList{"Send All... F9", "Send Changes F5", "Read QVR1 F6", "Compare with Mixer... ", " ", "Live "}));
     QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
     QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
     for (QAction *item : w.findChildren<QAction *>()) {
