@@ -207,15 +207,70 @@ void TLogoAppForm::PlaceOnFirstScreen()
     // taken once the look is applied.
     ensurePolished();
     layout()->activate();
+    FitToScreen();
+    layout()->activate();
     const QSize client(ClientWidth, ClientHeight);
     const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    resize(QSize(client.width(), client.height() + chrome).expandedTo(sizeHint()));
+    QSize start = QSize(client.width(), client.height() + chrome).expandedTo(sizeHint());
     const QScreen *screen = FirstScreen();
-    if (!screen)
+    if (!screen) {
+        resize(start);
         return;
+    }
+    // No larger than the screen shows; the pages scroll in what is left.
+    const QSize frame = frameGeometry().size() - size();
+    resize(start.boundedTo(screen->availableGeometry().size() - frame).expandedTo(minimumSize()));
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
     move(area.width() / 2 - outer.width() / 2, area.height() / 2 - outer.height() / 2);
+}
+
+void TLogoAppForm::FitToScreen()
+{
+    // The window's minimum size must fit in its room on the screen: what the
+    // window needs besides the pages leaves them the rest, and they scroll
+    // in it where they need more.
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QSize room = m_screenRoom.isValid() ? m_screenRoom : screen->availableGeometry().size();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize besidePages = minimumSizeHint() - m_pages->PagesAskFor();
+    m_pages->SetPageRoom((room - frame - besidePages).expandedTo(QSize(0, 0)));
+}
+
+void TLogoAppForm::KeepStartOnScreen()
+{
+    // The frame around the window is known once it is shown, and a stored
+    // look may have made the window larger since it was placed. The place
+    // stays as it was chosen; the window takes no more than the screen has
+    // right of and below it.
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const QPoint from(qBound(area.left(), outer.left(), area.right()), qBound(area.top(), outer.top(), area.bottom()));
+    m_screenRoom = QRect(from, area.bottomRight()).size();
+    FitToScreen();
+    layout()->activate();
+    const QSize room = m_screenRoom - (outer.size() - size());
+    if (size().boundedTo(room) != size())
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
+}
+
+bool TLogoAppForm::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Whatever changed what the pages need (the look, the controls shown),
+    // the window's minimum must still fit on the screen.
+    if (event->type() == QEvent::LayoutRequest)
+        FitToScreen();
+    if (event->type() == QEvent::Show && !m_startFitted) {
+        m_startFitted = true;
+        KeepStartOnScreen();
+    }
+    return handled;
 }
 
 void TLogoAppForm::ResetToDefaults()

@@ -103,6 +103,7 @@ signals:
     void PortOpened(int port, bool opened);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -152,6 +153,8 @@ private:
     void OpenPort(int port, std::function<void(bool opened)> done = {});
     static void ApplySkin(bool on);
     void PlaceOnFirstScreen();
+    void FitToScreen();
+    void KeepStartOnScreen();
 
     std::unique_ptr<Ui::TLogoAppForm> m_ui;
     DeviceConfig m_config;
@@ -171,4 +174,8 @@ private:
     // The Open dialog's file name, kept between runs as "Path".
     QString m_openPath;
     QPointer<QMessageBox> m_errorLater;
+    bool m_startFitted = false;
+    // What of the screen the window may take, its frame included, once it
+    // has been placed; before that the whole screen.
+    QSize m_screenRoom;
 };

@@ -7,13 +7,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "Choices.h"
+#include "PageScrollArea.h"
 #include "TypedText.h"
 #include "ui_ConfigPages.h"
 
@@ -86,12 +92,7 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
         SetKeyRejected(key, false);
     }
 
-    // A group box sizes itself to its contents; its title, set off from the
-    // frame by the skin, must stay whole too.
-    for (QGroupBox *box : findChildren<QGroupBox *>()) {
-        if (!box->title().isEmpty())
-            box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->title()) + 3 * box->fontMetrics().averageCharWidth() + 12);
-    }
+    KeepTitlesWhole();
 
     // The zone-only boxes that nothing takes the place of keep their room
     // for a group, so the page does not jump about between outputs.
@@ -101,11 +102,83 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
         zoneOnly->setSizePolicy(policy);
     }
 
+    MakePagesScroll();
     FillLists();
     ConnectHandlers();
 }
 
 ConfigPages::~ConfigPages() = default;
+
+void ConfigPages::KeepTitlesWhole()
+{
+    // A group box is as wide as its contents need; its title, set off from
+    // the frame by the skin, must stay whole too. A strut as wide as the
+    // title in the box's own layout makes the box the wider of the two,
+    // whatever the look does to the contents.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (box->title().isEmpty() || !box->layout())
+            continue;
+        const QFontMetrics metrics = box->fontMetrics();
+        const QMargins margins = box->layout()->contentsMargins();
+        const int title = metrics.horizontalAdvance(box->title()) + 3 * metrics.averageCharWidth() + 12;
+        auto *strut = new QSpacerItem(title - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum);
+        if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+            grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+        } else if (auto *column = qobject_cast<QVBoxLayout *>(box->layout())) {
+            column->addItem(strut);
+        } else {
+            // In a row the strut would add to the contents: lay such a box
+            // out as a grid.
+            Q_ASSERT_X(false, "KeepTitlesWhole", qPrintable(box->objectName()));
+            delete strut;
+            box->setMinimumWidth(title);
+        }
+    }
+}
+
+void ConfigPages::MakePagesScroll()
+{
+    QTabWidget *tabs = m_ui->PageControl;
+    const int current = tabs->currentIndex();
+    for (int n = 0; n < tabs->count(); ++n) {
+        QWidget *page = tabs->widget(n);
+        const QString title = tabs->tabText(n);
+        const QString tip = tabs->tabToolTip(n);
+        tabs->removeTab(n);
+        auto *scroll = new PageScrollArea(page);
+        scroll->setObjectName(page->objectName() + QStringLiteral("ScrollArea"));
+        tabs->insertTab(n, scroll, title);
+        tabs->setTabToolTip(n, tip);
+        m_scrollAreas << scroll;
+    }
+    tabs->setCurrentIndex(current);
+}
+
+void ConfigPages::SetPageRoom(const QSize &room)
+{
+    bool changed = false;
+    for (PageScrollArea *scroll : std::as_const(m_scrollAreas))
+        changed = scroll->SetRoom(room) || changed;
+    if (!changed)
+        return;
+    // The layouts above keep what their items needed until the events that
+    // tell them have run; tell them now, so the window's minimum follows at
+    // once.
+    for (QWidget *w = m_scrollAreas.value(0); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->updateGeometry();
+        if (QLayout *layout = w->layout())
+            layout->invalidate();
+    }
+}
+
+QSize ConfigPages::PagesAskFor() const
+{
+    QSize minimum(0, 0);
+    for (const PageScrollArea *scroll : std::as_const(m_scrollAreas))
+        minimum = minimum.expandedTo(scroll->minimumSizeHint());
+    return minimum;
+}
 
 void ConfigPages::FillLists()
 {

@@ -7,6 +7,7 @@
 
 #include "DeviceConfig.h"
 
+class PageScrollArea;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -43,6 +44,11 @@ public:
     static void SetKeyRejected(QLineEdit *edit, bool rejected);
     static bool IsKeyRejected(const QLineEdit *edit);
 
+    // Each page scrolls where it is given less room than it needs: the most
+    // room the pages may ask for, and what they ask for within it.
+    void SetPageRoom(const QSize &room);
+    QSize PagesAskFor() const;
+
 signals:
     void Edited();
     // The pages' send buttons; the main window does the sending.
@@ -54,6 +60,8 @@ signals:
     void SendKeyClicked();
 
 private:
+    void KeepTitlesWhole();
+    void MakePagesScroll();
     void FillLists();
     void ConnectHandlers();
     void MarkModified() { emit Edited(); }
@@ -90,4 +98,5 @@ private:
     QList<QCheckBox *> m_micGates;
     QButtonGroup *m_accessContacts;
     QButtonGroup *m_emContacts;
+    QList<PageScrollArea *> m_scrollAreas;
 };

@@ -104,8 +104,10 @@ void TestMainWindow::firstStartWritesOnlyXpos()
     QVERIFY(!w.State().Modified);
     QVERIFY(!Item(w, "FileSaveItem")->isEnabled());
     QVERIFY(!Item(w, "FileSaveAsItem")->isEnabled());
-    QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("PageControl"))->currentWidget()->objectName(),
-             QStringLiteral("TabSheet4"));
+    // The SYSTEM page comes first, in the area it scrolls in.
+    QVERIFY(w.findChild<QTabWidget *>(QStringLiteral("PageControl"))
+                ->currentWidget()
+                ->findChild<QWidget *>(QStringLiteral("TabSheet4")));
 }
 
 void TestMainWindow::storedPort_data()
