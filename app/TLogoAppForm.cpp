@@ -206,6 +206,7 @@ void TLogoAppForm::PlaceOnFirstScreen()
     // The look decides how much room the controls need, so the size is
     // taken once the look is applied.
     ensurePolished();
+    m_pages->Relayout();
     layout()->activate();
     FitToScreen();
     layout()->activate();
@@ -249,12 +250,14 @@ void TLogoAppForm::KeepStartOnScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect outer = frameGeometry();
-    const QPoint from(qBound(area.left(), outer.left(), area.right()), qBound(area.top(), outer.top(), area.bottom()));
+    // Where the frame's corner ends up: at the place chosen for it, which
+    // some platforms give the window itself until they know the frame.
+    const QPoint corner(qMax(frameGeometry().left(), geometry().left()), qMax(frameGeometry().top(), geometry().top()));
+    const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
     m_screenRoom = QRect(from, area.bottomRight()).size();
     FitToScreen();
     layout()->activate();
-    const QSize room = m_screenRoom - (outer.size() - size());
+    const QSize room = m_screenRoom - (frameGeometry().size() - size());
     if (size().boundedTo(room) != size())
         resize(size().boundedTo(room).expandedTo(minimumSize()));
 }
@@ -319,6 +322,7 @@ void TLogoAppForm::LoadWindowSettings()
     if (const std::optional<int> skin = ReadInt(settings, QStringLiteral("Skin"))) {
         m_ui->ShowSkinMenu->setChecked(*skin != 0);
         ApplySkin(*skin != 0);
+        m_pages->Relayout();
     }
     if (const std::optional<int> left = ReadInt(settings, QStringLiteral("Xpos")))
         move(*left, y());
@@ -413,6 +417,7 @@ void TLogoAppForm::PortDevicesMenuItemClick()
 void TLogoAppForm::ShowSkinMenuClick(bool checked)
 {
     ApplySkin(checked);
+    m_pages->Relayout();
 }
 
 void TLogoAppForm::ApplySkin(bool on)

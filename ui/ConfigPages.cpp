@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "Choices.h"
@@ -102,7 +101,6 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
         zoneOnly->setSizePolicy(policy);
     }
 
-    MakePagesScroll();
     FillLists();
     ConnectHandlers();
 }
@@ -137,47 +135,42 @@ void ConfigPages::KeepTitlesWhole()
     }
 }
 
-void ConfigPages::MakePagesScroll()
-{
-    QTabWidget *tabs = m_ui->PageControl;
-    const int current = tabs->currentIndex();
-    for (int n = 0; n < tabs->count(); ++n) {
-        QWidget *page = tabs->widget(n);
-        const QString title = tabs->tabText(n);
-        const QString tip = tabs->tabToolTip(n);
-        tabs->removeTab(n);
-        auto *scroll = new PageScrollArea(page);
-        scroll->setObjectName(page->objectName() + QStringLiteral("ScrollArea"));
-        tabs->insertTab(n, scroll, title);
-        tabs->setTabToolTip(n, tip);
-        m_scrollAreas << scroll;
-    }
-    tabs->setCurrentIndex(current);
-}
-
 void ConfigPages::SetPageRoom(const QSize &room)
 {
-    bool changed = false;
-    for (PageScrollArea *scroll : std::as_const(m_scrollAreas))
-        changed = scroll->SetRoom(room) || changed;
-    if (!changed)
+    if (!m_scroll) {
+        const QSize needed = m_ui->PageControl->minimumSizeHint();
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return;
+        // The pages need more than there is: from now on they scroll. Only
+        // then, since a scroll area costs every window, on every change of
+        // look, the styling of its bars.
+        m_scroll = new PageScrollArea(this);
+        delete m_ui->ConfigPagesLayout->replaceWidget(m_ui->PageControl, m_scroll);
+        m_scroll->SetPages(m_ui->PageControl);
+    }
+    if (!m_scroll->SetRoom(room))
         return;
     // The layouts above keep what their items needed until the events that
     // tell them have run; tell them now, so the window's minimum follows at
     // once.
-    for (QWidget *w = m_scrollAreas.value(0); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+    for (QWidget *w = m_scroll; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         w->updateGeometry();
         if (QLayout *layout = w->layout())
             layout->invalidate();
     }
 }
 
+void ConfigPages::Relayout()
+{
+    for (QWidget *control : findChildren<QWidget *>())
+        control->updateGeometry();
+    for (QLayout *layout : findChildren<QLayout *>())
+        layout->invalidate();
+}
+
 QSize ConfigPages::PagesAskFor() const
 {
-    QSize minimum(0, 0);
-    for (const PageScrollArea *scroll : std::as_const(m_scrollAreas))
-        minimum = minimum.expandedTo(scroll->minimumSizeHint());
-    return minimum;
+    return m_scroll ? m_scroll->minimumSizeHint() : m_ui->PageControl->minimumSizeHint();
 }
 
 void ConfigPages::FillLists()

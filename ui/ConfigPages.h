@@ -44,10 +44,13 @@ public:
     static void SetKeyRejected(QLineEdit *edit, bool rejected);
     static bool IsKeyRejected(const QLineEdit *edit);
 
-    // Each page scrolls where it is given less room than it needs: the most
-    // room the pages may ask for, and what they ask for within it.
+    // The pages scroll where they are given less room than they need: the
+    // most room they may ask for, and what they ask for within it.
     void SetPageRoom(const QSize &room);
     QSize PagesAskFor() const;
+    // Drops what the pages' layouts keep of their controls' sizes, which a
+    // new look changes without telling the layouts of hidden pages.
+    void Relayout();
 
 signals:
     void Edited();
@@ -61,7 +64,6 @@ signals:
 
 private:
     void KeepTitlesWhole();
-    void MakePagesScroll();
     void FillLists();
     void ConnectHandlers();
     void MarkModified() { emit Edited(); }
@@ -98,5 +100,6 @@ private:
     QList<QCheckBox *> m_micGates;
     QButtonGroup *m_accessContacts;
     QButtonGroup *m_emContacts;
-    QList<PageScrollArea *> m_scrollAreas;
+    // Made once the pages need more room than they are given.
+    PageScrollArea *m_scroll = nullptr;
 };

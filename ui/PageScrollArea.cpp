@@ -4,21 +4,24 @@
 #include <QScrollBar>
 #include <QStyle>
 
-PageScrollArea::PageScrollArea(QWidget *page, QWidget *parent)
+PageScrollArea::PageScrollArea(QWidget *parent)
     : QScrollArea(parent)
     , m_room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    // The page keeps the background of the tab it lies on.
     viewport()->setAutoFillBackground(false);
-    setWidget(page);
-    page->setAutoFillBackground(false);
-    // What the page needs changes with the look (the skin) and with the
-    // controls shown; the window around it must hear of it. The page tells
-    // its parent, the viewport, which has no layout to pass it on.
-    page->installEventFilter(this);
+    // What the pages need changes with the look (the skin) and with the
+    // controls shown, and the window around them must hear of it: the pages
+    // tell their parent, the viewport, which has no layout to pass it on.
     viewport()->installEventFilter(this);
+}
+
+void PageScrollArea::SetPages(QWidget *pages)
+{
+    setWidget(pages);
+    pages->setAutoFillBackground(false);
+    pages->installEventFilter(this);
 }
 
 bool PageScrollArea::SetRoom(const QSize &room)

@@ -3,15 +3,17 @@
 #include <QScrollArea>
 #include <QSize>
 
-// One configuration page that scrolls where the window is smaller than the
-// page needs. It asks for the page's whole minimum size, so nothing scrolls
-// while the screen has room for that, and no more than SetRoom allows, so a
-// window on a small screen can shrink to fit it and the page scrolls.
+// The configuration pages, scrolling where the window is smaller than they
+// need. It asks for their whole minimum size, so nothing scrolls while the
+// screen has room for that, and no more than SetRoom allows, so a window on
+// a small screen can shrink to fit it and the pages scroll.
 class PageScrollArea final : public QScrollArea
 {
 public:
-    // Takes over `page`.
-    explicit PageScrollArea(QWidget *page, QWidget *parent = nullptr);
+    explicit PageScrollArea(QWidget *parent = nullptr);
+
+    // Takes over `pages`, which keep the background they have.
+    void SetPages(QWidget *pages);
 
     // The largest minimum size to ask for; unbounded at first. False when
     // it was that already.
@@ -24,7 +26,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The page's own minimum, whatever the room.
+    // What the pages need, whatever the room.
     QSize PageMinimum() const;
 
     QSize m_room;

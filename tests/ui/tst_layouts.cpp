@@ -144,11 +144,14 @@ QString OffScreen(const QWidget *window)
 }
 
 // Pages that scroll in a direction in which the window could still grow on
-// its screen: they were given less room than the screen has.
+// its screen from where it lies: they were given less room than it has.
 QStringList ScrollsWithRoomLeft(const QWidget *window)
 {
-    const QSize screen = window->screen()->availableGeometry().size();
-    const QSize outer = window->frameGeometry().size();
+    const QRect available = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize screen(available.right() - qMax(frame.left(), available.left()) + 1,
+                       available.bottom() - qMax(frame.top(), available.top()) + 1);
+    const QSize outer = frame.size();
     QStringList scrolls;
     for (const QScrollArea *area : window->findChildren<QScrollArea *>()) {
         if (!area->isVisibleTo(window) || !area->widget())

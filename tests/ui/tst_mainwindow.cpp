@@ -104,10 +104,8 @@ void TestMainWindow::firstStartWritesOnlyXpos()
     QVERIFY(!w.State().Modified);
     QVERIFY(!Item(w, "FileSaveItem")->isEnabled());
     QVERIFY(!Item(w, "FileSaveAsItem")->isEnabled());
-    // The SYSTEM page comes first, in the area it scrolls in.
-    QVERIFY(w.findChild<QTabWidget *>(QStringLiteral("PageControl"))
-                ->currentWidget()
-                ->findChild<QWidget *>(QStringLiteral("TabSheet4")));
+    QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("PageControl"))->currentWidget()->objectName(),
+             QStringLiteral("TabSheet4"));
 }
 
 void TestMainWindow::storedPort_data()
