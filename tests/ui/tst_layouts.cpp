@@ -178,10 +178,10 @@ class TestLayouts : public QObject
 
 private slots:
     void initTestCase();
-    void forms_data();
-    void forms();
     void mainWindowStartsOnScreen_data();
     void mainWindowStartsOnScreen();
+    void forms_data();
+    void forms();
     void mainWindowAtMinimum_data();
     void mainWindowAtMinimum();
     void atScale_data();
@@ -231,6 +231,55 @@ void TestLayouts::SetSkin(bool on)
     if (item->isChecked() != on)
         item->trigger();
     QCOMPARE(m_window->IsSkinOn(), on);
+}
+
+void TestLayouts::mainWindowStartsOnScreen_data()
+{
+    QTest::addColumn<bool>("skin");
+    QTest::newRow("skin on") << true;
+    QTest::newRow("skin off") << false;
+}
+
+// A first start (no stored place) with the skin as stored: the window lies
+// on the screen, and where the screen has room its client area is at least
+// the size it was drawn at. The test's own window is such a start with the
+// skin on, as long as nothing has run before; another one starts with it
+// off.
+void TestLayouts::mainWindowStartsOnScreen()
+{
+    QFETCH(bool, skin);
+
+    std::unique_ptr<TLogoAppForm> started;
+    TLogoAppForm *window = m_window.get();
+    if (!skin) {
+        QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        store.remove(QStringLiteral("Xpos"));
+        store.remove(QStringLiteral("Ypos"));
+        store.setValue(QStringLiteral("Skin"), 0);
+        store.sync();
+        started = std::make_unique<TLogoAppForm>();
+        window = started.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    QCOMPARE(window->IsSkinOn(), skin);
+    QCOMPARE(OffScreen(window), QString());
+    const QSize screen = window->screen()->availableGeometry().size();
+    const QSize drawn(TLogoAppForm::ClientWidth, TLogoAppForm::ClientHeight);
+    const QSize client = window->centralWidget()->size();
+    if (window->minimumSizeHint().expandedTo(drawn + QSize(0, window->height() - client.height())).boundedTo(screen)
+        != screen)
+        QVERIFY2(client.width() >= drawn.width() && client.height() >= drawn.height(),
+                 qPrintable(Describe(window->centralWidget(), window->centralWidget()->geometry())));
+    if (!started)
+        return;
+    QVERIFY(started->close());
+    started.reset();
+    // That window's skin was set for the whole program: give the test's own
+    // window its own back.
+    QAction *item = m_window->findChild<QAction *>(QStringLiteral("ShowSkinMenu"));
+    item->trigger();
+    item->trigger();
 }
 
 void TestLayouts::forms_data()
@@ -287,46 +336,6 @@ void TestLayouts::forms()
     // Fixed: however large the face made it, the user cannot resize it.
     QCOMPARE(dialog->minimumSize(), dialog->size());
     QCOMPARE(dialog->maximumSize(), dialog->size());
-}
-
-void TestLayouts::mainWindowStartsOnScreen_data()
-{
-    QTest::addColumn<bool>("skin");
-    QTest::newRow("skin on") << true;
-    QTest::newRow("skin off") << false;
-}
-
-// A first start (no stored place) with the skin as stored: the window lies
-// on the screen, and where the screen has room its client area is at least
-// the size it was drawn at.
-void TestLayouts::mainWindowStartsOnScreen()
-{
-    QFETCH(bool, skin);
-
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
-    store.remove(QStringLiteral("Xpos"));
-    store.remove(QStringLiteral("Ypos"));
-    store.setValue(QStringLiteral("Skin"), skin ? 1 : 0);
-    store.sync();
-    {
-        TLogoAppForm window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(OffScreen(&window), QString());
-        const QSize screen = window.screen()->availableGeometry().size();
-        const QSize drawn(TLogoAppForm::ClientWidth, TLogoAppForm::ClientHeight);
-        const QSize client = window.centralWidget()->size();
-        if (window.minimumSizeHint().expandedTo(drawn + QSize(0, window.height() - client.height()))
-                .boundedTo(screen) != screen)
-            QVERIFY2(client.width() >= drawn.width() && client.height() >= drawn.height(),
-                     qPrintable(Describe(window.centralWidget(), window.centralWidget()->geometry())));
-        QVERIFY(window.close());
-    }
-    // That window's skin was set for the whole program: give the test's own
-    // window its own back.
-    QAction *item = m_window->findChild<QAction *>(QStringLiteral("ShowSkinMenu"));
-    item->trigger();
-    item->trigger();
 }
 
 void TestLayouts::mainWindowAtMinimum_data()
@@ -386,7 +395,7 @@ void TestLayouts::atScale()
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("forms"), QStringLiteral("mainWindowStartsOnScreen"), QStringLiteral("mainWindowAtMinimum")});
+              {QStringLiteral("mainWindowStartsOnScreen"), QStringLiteral("forms"), QStringLiteral("mainWindowAtMinimum")});
     QVERIFY(run.waitForFinished(300000));
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
