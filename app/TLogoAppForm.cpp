@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
@@ -262,16 +263,115 @@ void TLogoAppForm::PlaceOnFirstScreen()
     // The look decides how much room the controls need, so the size is
     // taken once the look is applied.
     ensurePolished();
+    m_pages->Relayout();
+    layout()->activate();
+    FitToScreen();
     layout()->activate();
     const QSize client(ClientWidth, ClientHeight);
     const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-    resize(QSize(client.width(), client.height() + chrome).expandedTo(sizeHint()));
+    QSize start = QSize(client.width(), client.height() + chrome).expandedTo(sizeHint());
     const QScreen *screen = FirstScreen();
-    if (!screen)
+    if (!screen) {
+        resize(start);
         return;
+    }
+    // No larger than the screen shows; the pages scroll in what is left.
+    const QSize frame = frameGeometry().size() - size();
+    resize(start.boundedTo(screen->availableGeometry().size() - frame).expandedTo(minimumSize()));
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
     move(area.width() / 2 - outer.width() / 2, area.height() / 2 - outer.height() / 2);
+}
+
+void TLogoAppForm::FitToScreen()
+{
+    // The window's minimum size must fit in its room on the screen: what the
+    // window needs besides the pages leaves them the rest, and they scroll
+    // in it where they need more.
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QSize room = m_screenRoom.isValid() ? m_screenRoom : screen->availableGeometry().size();
+    const QSize frame = frameGeometry().size() - size();
+    ArrangeButtonStrip((room - frame).width());
+    const QSize besidePages = minimumSizeHint() - m_pages->PagesAskFor();
+    m_pages->SetPageRoom((room - frame - besidePages).expandedTo(QSize(0, 0)));
+}
+
+void TLogoAppForm::ArrangeButtonStrip(int roomWidth)
+{
+    // From Read QVR1 on, the buttons go to the second row.
+    QWidget *const moved[] = {m_ui->ReadQvr1Button, m_ui->SetDefaultButton, m_ui->ResetButton};
+    QHBoxLayout *first = m_ui->ButtonStripLayout;
+    int oneRow = first->contentsMargins().left() + first->contentsMargins().right();
+    for (int i = 0; i < first->count(); ++i) {
+        if (QWidget *w = first->itemAt(i)->widget())
+            oneRow += w->minimumSizeHint().width() + first->spacing();
+    }
+    if (m_secondStrip) {
+        for (QWidget *w : moved)
+            oneRow += w->minimumSizeHint().width() + first->spacing();
+    }
+    const QMargins margins = m_ui->MainLayout->contentsMargins();
+    const bool split = oneRow + margins.left() + margins.right() > roomWidth;
+    if (split == (m_secondStrip != nullptr))
+        return;
+    if (split) {
+        m_secondStrip = new QHBoxLayout;
+        m_secondStrip->setSpacing(first->spacing());
+        m_secondStrip->addStretch(1);
+        for (QWidget *w : moved) {
+            first->removeWidget(w);
+            m_secondStrip->addWidget(w);
+        }
+        m_secondStrip->addStretch(1);
+        m_ui->MainLayout->insertLayout(m_ui->MainLayout->indexOf(first) + 1, m_secondStrip);
+    } else {
+        // Back in their places, before the right-hand spacer.
+        for (QWidget *w : moved) {
+            m_secondStrip->removeWidget(w);
+            first->insertWidget(first->count() - 1, w);
+        }
+        m_ui->MainLayout->removeItem(m_secondStrip);
+        delete m_secondStrip;
+        m_secondStrip = nullptr;
+    }
+}
+
+void TLogoAppForm::KeepStartOnScreen()
+{
+    // The frame around the window is known once it is shown, and a stored
+    // look may have made the window larger since it was placed. The place
+    // stays as it was chosen; the window takes no more than the screen has
+    // right of and below it.
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Where the frame's corner ends up: at the place chosen for it, which
+    // some platforms give the window itself until they know the frame.
+    const QPoint corner(qMax(frameGeometry().left(), geometry().left()), qMax(frameGeometry().top(), geometry().top()));
+    const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
+    m_screenRoom = QRect(from, area.bottomRight()).size();
+    FitToScreen();
+    layout()->activate();
+    const QSize room = m_screenRoom - (frameGeometry().size() - size());
+    if (size().boundedTo(room) != size())
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
+}
+
+bool TLogoAppForm::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Whatever changed what the pages need (the look, the controls shown),
+    // the window's minimum must still fit on the screen.
+    if (event->type() == QEvent::LayoutRequest)
+        FitToScreen();
+    if (event->type() == QEvent::Show && !m_startFitted) {
+        m_startFitted = true;
+        KeepStartOnScreen();
+    }
+    return handled;
 }
 
 void TLogoAppForm::ResetToDefaults()
@@ -339,6 +439,7 @@ void TLogoAppForm::LoadWindowSettings()
     if (const std::optional<int> skin = ReadInt(settings, QStringLiteral("Skin"))) {
         m_ui->ShowSkinMenu->setChecked(*skin != 0);
         ApplySkin(*skin != 0);
+        m_pages->Relayout();
     }
     if (const std::optional<int> left = ReadInt(settings, QStringLiteral("Xpos")))
         move(*left, y());
@@ -587,6 +688,7 @@ void TLogoAppForm::PortDevicesMenuItemClick()
 void TLogoAppForm::ShowSkinMenuClick(bool checked)
 {
     ApplySkin(checked);
+    m_pages->Relayout();
 }
 
 void TLogoAppForm::ApplySkin(bool on)
@@ -598,8 +700,10 @@ void TLogoAppForm::ApplySkin(bool on)
             sheet = QString::fromUtf8(file.readAll());
     }
     // Set on the application, so every window and dialog of the program,
-    // the standard ones included, takes it.
-    qApp->setStyleSheet(sheet);
+    // the standard ones included, takes it. Setting the same sheet again
+    // would only polish every widget of the program once more.
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
 }
 
 void TLogoAppForm::EditAction(EditCommand command)

@@ -23,6 +23,7 @@ class LogWindowMenu;
 class OverviewWindow;
 class QAction;
 class QActionGroup;
+class QHBoxLayout;
 class QLabel;
 class RecentFilesMenu;
 class TAboutBox;
@@ -139,6 +140,7 @@ signals:
     void PortOpened(int port, bool opened);
 
 protected:
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -242,6 +244,11 @@ private:
     void ShowConnectionStatus();
     static void ApplySkin(bool on);
     void PlaceOnFirstScreen();
+    void FitToScreen();
+    void KeepStartOnScreen();
+    // The buttons below the pages in one row, or, on a screen too narrow
+    // for that, in two rows in the same order.
+    void ArrangeButtonStrip(int roomWidth);
 
     std::unique_ptr<Ui::TLogoAppForm> m_ui;
     DeviceConfig m_config;
@@ -275,4 +282,10 @@ private:
     QLabel *m_fileStatus = nullptr;
     RecentFilesMenu *m_recent = nullptr;
     LiveMode *m_live = nullptr;
+    bool m_startFitted = false;
+    // The second row of the button strip, while it has one.
+    QHBoxLayout *m_secondStrip = nullptr;
+    // What of the screen the window may take, its frame included, once it
+    // has been placed; before that the whole screen.
+    QSize m_screenRoom;
 };

@@ -8,16 +8,21 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSpacerItem>
+#include <QVBoxLayout>
 
 #include "Choices.h"
+#include "PageScrollArea.h"
 #include "TypedText.h"
 #include "ui_ConfigPages.h"
 
@@ -141,12 +146,7 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
         SetKeyRejected(key, false);
     }
 
-    // A group box sizes itself to its contents; its title, set off from the
-    // frame by the skin, must stay whole too.
-    for (QGroupBox *box : findChildren<QGroupBox *>()) {
-        if (!box->title().isEmpty())
-            box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->title()) + 3 * box->fontMetrics().averageCharWidth() + 12);
-    }
+    KeepTitlesWhole();
 
     // The zone-only boxes that nothing takes the place of keep their room
     // for a group, so the page does not jump about between outputs.
@@ -169,14 +169,81 @@ void ConfigPages::GuardLists()
         // Not WheelFocus, which takes the focus on the first turn of the wheel.
         combo->setFocusPolicy(Qt::StrongFocus);
         combo->installEventFilter(wheelGuard);
-        // Styles that open a list as a menu over the control show all its
-        // entries, up to the height of the screen, whatever the limit; as a
-        // list it scrolls after 16 rows, with the skin and without.
-        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     }
+    // Styles that open a list as a menu over the control show all its
+    // entries, up to the height of the screen, whatever the limit; as a
+    // list it scrolls after 16 rows, with the skin and without. Once for
+    // the pages: a sheet of its own on every list would polish each alone.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
 }
 
 ConfigPages::~ConfigPages() = default;
+
+void ConfigPages::KeepTitlesWhole()
+{
+    // A group box is as wide as its contents need; its title, set off from
+    // the frame by the skin, must stay whole too. A strut as wide as the
+    // title in the box's own layout makes the box the wider of the two,
+    // whatever the look does to the contents.
+    for (QGroupBox *box : findChildren<QGroupBox *>()) {
+        if (box->title().isEmpty() || !box->layout())
+            continue;
+        const QFontMetrics metrics = box->fontMetrics();
+        const QMargins margins = box->layout()->contentsMargins();
+        const int title = metrics.horizontalAdvance(box->title()) + 3 * metrics.averageCharWidth() + 12;
+        auto *strut = new QSpacerItem(title - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum);
+        if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
+            grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+        } else if (auto *column = qobject_cast<QVBoxLayout *>(box->layout())) {
+            column->addItem(strut);
+        } else {
+            // In a row the strut would add to the contents: lay such a box
+            // out as a grid.
+            Q_ASSERT_X(false, "KeepTitlesWhole", qPrintable(box->objectName()));
+            delete strut;
+            box->setMinimumWidth(title);
+        }
+    }
+}
+
+void ConfigPages::SetPageRoom(const QSize &room)
+{
+    if (!m_scroll) {
+        const QSize needed = m_ui->PageControl->minimumSizeHint();
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return;
+        // The pages need more than there is: from now on they scroll. Only
+        // then, since a scroll area costs every window, on every change of
+        // look, the styling of its bars.
+        m_scroll = new PageScrollArea(this);
+        delete m_ui->ConfigPagesLayout->replaceWidget(m_ui->PageControl, m_scroll);
+        m_scroll->SetPages(m_ui->PageControl);
+    }
+    if (!m_scroll->SetRoom(room))
+        return;
+    // The layouts above keep what their items needed until the events that
+    // tell them have run; tell them now, so the window's minimum follows at
+    // once.
+    for (QWidget *w = m_scroll; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->updateGeometry();
+        if (QLayout *layout = w->layout())
+            layout->invalidate();
+    }
+}
+
+void ConfigPages::Relayout()
+{
+    for (QWidget *control : findChildren<QWidget *>())
+        control->updateGeometry();
+    for (QLayout *layout : findChildren<QLayout *>())
+        layout->invalidate();
+}
+
+QSize ConfigPages::PagesAskFor() const
+{
+    return m_scroll ? m_scroll->minimumSizeHint() : m_ui->PageControl->minimumSizeHint();
+}
 
 void ConfigPages::FillLists()
 {

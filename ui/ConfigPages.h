@@ -9,6 +9,7 @@
 
 #include "DeviceConfig.h"
 
+class PageScrollArea;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -62,6 +63,14 @@ public:
     static void SetKeyRejected(QLineEdit *edit, bool rejected);
     static bool IsKeyRejected(const QLineEdit *edit);
 
+    // The pages scroll where they are given less room than they need: the
+    // most room they may ask for, and what they ask for within it.
+    void SetPageRoom(const QSize &room);
+    QSize PagesAskFor() const;
+    // Drops what the pages' layouts keep of their controls' sizes, which a
+    // new look changes without telling the layouts of hidden pages.
+    void Relayout();
+
 signals:
     void Edited();
     // The pages' send buttons; the main window does the sending.
@@ -73,6 +82,7 @@ signals:
     void SendKeyClicked();
 
 private:
+    void KeepTitlesWhole();
     void FillLists();
     void GuardLists();
     void ConnectHandlers();
@@ -112,4 +122,6 @@ private:
     QButtonGroup *m_emContacts;
     QIcon m_markIcon;
     QIcon m_blankIcon;
+    // Made once the pages need more room than they are given.
+    PageScrollArea *m_scroll = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QByteArrayList>
 #include <QList>
@@ -13,8 +14,10 @@
 #include "PortNames.h"
 #include "Result.h"
 
-// The program's side of the line as the window drives it: the line worker
-// with its own SerialCom on the real clock, COM1 pointed at a device.
+// The program's side of the line as the window drives it: a line worker,
+// with what it logged and a hook into every exchange. Made without a worker
+// it has its own SerialCom on the real clock, COM1 pointed at a device by
+// Open; SimulatedLine's worker puts it on the simulator in virtual time.
 class ProgramLine
 {
 public:
@@ -25,18 +28,27 @@ public:
     };
 
     ProgramLine()
+        : ProgramLine(std::make_unique<LineWorker>())
+    {
+    }
+
+    explicit ProgramLine(std::unique_ptr<LineWorker> worker)
+        : m_worker(std::move(worker))
     {
         // Direct: the log and the exchange count are seen on the line
         // thread the moment they happen.
-        QObject::connect(&Worker, &LineWorker::LogEvent, &Worker, [this](LogColor color, const QByteArray &text) {
-            const QMutexLocker lock(&m_mutex);
-            m_log.append({color, text});
-        }, Qt::DirectConnection);
-        QObject::connect(&Worker, &LineWorker::Progress, &Worker, [this](int done, int, qint64) {
+        QObject::connect(m_worker.get(), &LineWorker::LogEvent, m_worker.get(),
+                         [this](LogColor color, const QByteArray &text) {
+                             const QMutexLocker lock(&m_mutex);
+                             m_log.append({color, text});
+                         }, Qt::DirectConnection);
+        QObject::connect(m_worker.get(), &LineWorker::Progress, m_worker.get(), [this](int done, int, qint64) {
             if (m_onExchange)
                 m_onExchange(done);
         }, Qt::DirectConnection);
     }
+
+    LineWorker &Worker() { return *m_worker; }
 
     // Opens COM1 on `device` as the Port menu would.
     bool Open(const QString &device)
@@ -47,7 +59,7 @@ public:
         }).Ok;
     }
 
-    Result Run(const LineJob &job, int total = 0) { return Worker.RunSync(job, total); }
+    Result Run(const LineJob &job, int total = 0) { return m_worker->RunSync(job, total); }
 
     // Called on the line thread after each exchange of a job, with the
     // number of exchanges done so far in it. Set before the job starts.
@@ -74,8 +86,6 @@ private:
     std::function<void(int)> m_onExchange;
     QMutex m_mutex;
     QList<LogLine> m_log;
-
-public:
     // Last, so it is gone, its job ended, before what its signals reach.
-    LineWorker Worker;
+    std::unique_ptr<LineWorker> m_worker;
 };

@@ -11,18 +11,18 @@
 #include "DeviceConfig.h"
 #include "LineWorker.h"
 #include "LogDialog.h"
-#include "PortNames.h"
+#include "MessageBoxCatcher.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
-#include "SimulatorProcess.h"
+#include "SimulatedLine.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
-#include "MessageBoxCatcher.h"
 
-// Garbage and error ("!") replies to every query. The simulator reporting a
-// version that is no number runs over the pseudo-terminal; the rest of the
-// mixers are scripted, in virtual time, each answering every query alike.
+// Garbage and error ("!") replies to every query, in virtual time: the
+// simulator reporting a version that is no number, through the line worker
+// and the window; the rest of the mixers scripted, each answering every
+// query alike.
 class TestLineGarbage : public QObject
 {
     Q_OBJECT
@@ -81,10 +81,9 @@ const QByteArray EmergencyReply = "<sy.em,q=no, s=off, l=20/>";
 // configuration as it was.
 void TestLineGarbage::errorVersionStopsReadBack()
 {
-    SimulatorProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
-    QVERIFY(sim.IsReady());
-    ProgramLine line;
-    QVERIFY(line.Open(sim.Device()));
+    SimulatedLine sim;
+    sim.Mixer.SetVersion("x!yz");
+    ProgramLine line(sim.TakeWorker());
 
     DeviceConfig config = Edited();
     ReadBack::ReadAllResult outcome;
@@ -264,10 +263,9 @@ void TestLineGarbage::logWindowTakesNoise()
 // text; the window keeps the version the mixer reported and nothing else.
 void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
 {
-    SimulatorProcess sim{QStringList{QStringLiteral("--version"), QStringLiteral("x!yz")}};
-    QVERIFY(sim.IsReady());
-    SetPortDevice(1, sim.Device());
-    TLogoAppForm window;
+    SimulatedLine sim;
+    sim.Mixer.SetVersion("x!yz");
+    TLogoAppForm window(sim.TakeWorker());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Config() = Edited();

@@ -8,15 +8,15 @@
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SilentPort.h"
+#include "SimulatedLine.h"
 #include "SimulatorLine.h"
-#include "SimulatorProcess.h"
 #include "Transfers.h"
 
 // Replies that come after the read of their command has ended, so each
-// lands at the start of the next command's read. A short command's read
-// ends 200 ms after it was sent (the 100 ms wait and the 100 ms read) and
-// the next one's 200 ms later, so the simulator answers 300 ms late: in the
-// middle, where a loaded machine's lag cannot move a reply to another read.
+// lands at the start of the next command's read, through the line worker
+// in virtual time. A short command's read ends 200 ms after it was sent
+// (the 100 ms wait and the 100 ms read) and the next one's 200 ms later, so
+// the simulator answers 300 ms late, between the two.
 class TestLineLate : public QObject
 {
     Q_OBJECT
@@ -41,19 +41,19 @@ DeviceConfig Edited()
     return config;
 }
 
-QStringList LateArguments()
+SimulatorOptions Late()
 {
-    return {QStringLiteral("--delay"), QString::number(LateMs)};
+    SimulatorOptions options;
+    options.ReplyDelayMs = LateMs;
+    return options;
 }
 
 } // namespace
 
 void TestLineLate::versionComesWithTheNextQuery()
 {
-    SimulatorProcess sim(LateArguments());
-    QVERIFY(sim.IsReady());
-    ProgramLine line;
-    QVERIFY(line.Open(sim.Device()));
+    SimulatedLine sim(Late());
+    ProgramLine line(sim.TakeWorker());
 
     DeviceConfig config;
     const Result first = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
@@ -72,10 +72,8 @@ void TestLineLate::versionComesWithTheNextQuery()
 // each entry holds the answer to the command before it.
 void TestLineLate::sendGoesOnWithRepliesShifted()
 {
-    SimulatorProcess sim(LateArguments());
-    QVERIFY(sim.IsReady());
-    ProgramLine line;
-    QVERIFY(line.Open(sim.Device()));
+    SimulatedLine sim(Late());
+    ProgramLine line(sim.TakeWorker());
 
     const DeviceConfig config = Edited();
     const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 0); });
@@ -94,45 +92,29 @@ void TestLineLate::sendGoesOnWithRepliesShifted()
 void TestLineLate::readBackStopsWithConfigUnchanged_data()
 {
     QTest::addColumn<QByteArray>("version");
-    QTest::addColumn<bool>("overLine");
     QTest::addColumn<QString>("stoppedAt");
     // Right after start no version is known, and the first gate stops it.
-    QTest::newRow("first read-back, on the line") << QByteArray() << true << "\"SY,VQ\"";
+    QTest::newRow("first read-back") << QByteArray() << "\"SY,VQ\"";
     // With a version from before, every query is parsed from the reply of
     // the one before it, up to the emergency query, whose level comes from
     // the line priority reply and is no number.
-    QTest::newRow("version known, in virtual time") << QByteArray("1.05") << false << "\"SY.EM,Q\"";
-    QTest::newRow("early mixer known, in virtual time") << QByteArray("1.04") << false << "\"SY.EM,Q\"";
+    QTest::newRow("version known") << QByteArray("1.05") << "\"SY.EM,Q\"";
+    QTest::newRow("early mixer known") << QByteArray("1.04") << "\"SY.EM,Q\"";
 }
 
 void TestLineLate::readBackStopsWithConfigUnchanged()
 {
     QFETCH(QByteArray, version);
-    QFETCH(bool, overLine);
     QFETCH(QString, stoppedAt);
 
     DeviceConfig config = Edited();
     config.System.DeviceVersion = version;
     const DeviceConfig before = config;
-    ReadBack::ReadAllResult outcome;
-    const auto readAll = [&](CommandChannel &c) {
-        outcome = ReadBack::ReadAll(c, config);
-        return outcome.Status;
-    };
-    if (overLine) {
-        SimulatorProcess sim(LateArguments());
-        QVERIFY(sim.IsReady());
-        ProgramLine line;
-        QVERIFY(line.Open(sim.Device()));
-        (void)line.Run(readAll);  // its result is outcome.Status
-    } else {
-        VirtualClock clock;
-        MixerSimulator mixer;
-        mixer.Options().ReplyDelayMs = LateMs;
-        SimulatorLine port(mixer, clock);
-        CommandChannel channel(port, clock);
-        (void)readAll(channel);
-    }
+    VirtualClock clock;
+    MixerSimulator mixer(Late());
+    SimulatorLine port(mixer, clock);
+    CommandChannel channel(port, clock);
+    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
 
     QVERIFY(!outcome.Status.Ok);
     QVERIFY(!outcome.Cancelled);

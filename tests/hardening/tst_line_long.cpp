@@ -6,12 +6,13 @@
 #include "MixerSimulator.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
+#include "SimulatedLine.h"
 #include "SimulatorLine.h"
-#include "SimulatorProcess.h"
 #include "Transfers.h"
 
 // Replies of 80 bytes, longer than the 64 that one read takes: the rest of
-// each reply is found at the start of the next command's read.
+// each reply is found at the start of the next command's read. In virtual
+// time, through the line worker and on a bare channel.
 class TestLineLong : public QObject
 {
     Q_OBJECT
@@ -23,10 +24,10 @@ private slots:
 
 void TestLineLong::restOfReplyStartsTheNextRead()
 {
-    SimulatorProcess sim{QStringList{QStringLiteral("--long")}};
-    QVERIFY(sim.IsReady());
-    ProgramLine line;
-    QVERIFY(line.Open(sim.Device()));
+    SimulatorOptions longReplies;
+    longReplies.LongReplies = true;
+    SimulatedLine sim(longReplies);
+    ProgramLine line(sim.TakeWorker());
 
     // The version sits in the first 64 bytes, so it is still read.
     DeviceConfig config;

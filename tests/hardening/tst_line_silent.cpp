@@ -2,16 +2,15 @@
 #include <QTest>
 
 #include "DeviceConfig.h"
-#include "PortNames.h"
+#include "MessageBoxCatcher.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
-#include "SimulatorProcess.h"
+#include "SimulatedLine.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
-#include "MessageBoxCatcher.h"
 
 // A mixer that takes commands but never answers (its transmit line broken),
-// on a real pseudo-terminal through the line worker.
+// through the line worker and the window, in virtual time.
 class TestLineSilent : public QObject
 {
     Q_OBJECT
@@ -26,7 +25,7 @@ private slots:
     void readQvr1ButtonTellsAndKeepsConfig();
 
 private:
-    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<SimulatedLine> m_sim;
     std::unique_ptr<ProgramLine> m_line;
 };
 
@@ -40,14 +39,19 @@ DeviceConfig Edited()
     return config;
 }
 
+SimulatorOptions Silent()
+{
+    SimulatorOptions options;
+    options.Silent = true;
+    return options;
+}
+
 } // namespace
 
 void TestLineSilent::init()
 {
-    m_sim = std::make_unique<SimulatorProcess>(QStringList{QStringLiteral("--silent")});
-    QVERIFY(m_sim->IsReady());
-    m_line = std::make_unique<ProgramLine>();
-    QVERIFY(m_line->Open(m_sim->Device()));
+    m_sim = std::make_unique<SimulatedLine>(Silent());
+    m_line = std::make_unique<ProgramLine>(m_sim->TakeWorker());
 }
 
 void TestLineSilent::cleanup()
@@ -87,7 +91,7 @@ void TestLineSilent::sendEndsAndLineStaysUsable()
     const QByteArrayList replies = m_line->ReceiveBuffer();
     QCOMPARE(replies.size(), 2);
     QCOMPARE(replies, (QByteArrayList{QByteArray(), QByteArray()}));
-    QVERIFY(!m_line->Worker.IsBusy());
+    QVERIFY(!m_line->Worker().IsBusy());
 
     DeviceConfig again = config;
     const Result version = m_line->Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, again); });
@@ -106,7 +110,7 @@ void TestLineSilent::knownVersionReadBackIsCancelled()
     const DeviceConfig before = config;
     m_line->OnExchange([this](int done) {
         if (done == CancelAfter)
-            m_line->Worker.RequestCancel();
+            m_line->Worker().RequestCancel();
     });
     ReadBack::ReadAllResult outcome;
     // The job's result is outcome.Status, checked below.
@@ -126,9 +130,8 @@ void TestLineSilent::knownVersionReadBackIsCancelled()
 // pages and the caption stay as they were.
 void TestLineSilent::readQvr1ButtonTellsAndKeepsConfig()
 {
-    m_line.reset();
-    SetPortDevice(1, m_sim->Device());
-    TLogoAppForm window;
+    SimulatedLine line(Silent());
+    TLogoAppForm window(line.TakeWorker());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Config() = Edited();

@@ -1,6 +1,5 @@
 #include <atomic>
 
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -9,19 +8,17 @@
 #include "ConfigPages.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
+#include "MessageBoxCatcher.h"
 #include "MixerSimulator.h"
-#include "PortNames.h"
+#include "SimulatedLine.h"
 #include "SimulatorLine.h"
-#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
-#include "MessageBoxCatcher.h"
 
-// A mixer that stops answering in the middle of a transfer. Over the
-// pseudo-terminal the simulator process is stopped inside an exchange of a
-// send from the main window; the whole Send All runs against the simulator
-// in virtual time, where its length costs nothing.
+// A mixer that stops answering in the middle of a transfer, in virtual
+// time: the simulator falls silent inside an exchange of a send from the
+// main window, and in the middle of a whole Send All.
 class TestLineSilentMidway : public QObject
 {
     Q_OBJECT
@@ -46,24 +43,28 @@ DeviceConfig Edited()
 
 } // namespace
 
-// The window's own Send Output button, the mixer stopped after a few of the
+// The window's own Send Output button, the mixer silent after a few of the
 // zone's commands: every command still goes out, the send ends with the
 // count of those unanswered in the status bar and no box, the window takes
 // no input meanwhile and is enabled again after, and its next send runs as
 // well, into a mixer that answers none of it, which is an error.
 void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
 {
-    SimulatorProcess sim{QStringList()};
-    QVERIFY(sim.IsReady());
-    SetPortDevice(1, sim.Device());
-    TLogoAppForm window;
+    SimulatedLine line;
+    TLogoAppForm window(line.TakeWorker());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     std::atomic<int> exchanges{0};
+    // On the line thread, which owns the mixer while the send runs.
     QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&](int done) {
         ++exchanges;
         if (done == SilentAfter)
-            sim.Pause();
+            line.Mixer.Options().Silent = true;
+    }, Qt::DirectConnection);
+    std::atomic<int> replies{0};
+    QObject::connect(&window.Worker(), &LineWorker::LogEvent, &window.Worker(), [&](LogColor color, const QByteArray &text) {
+        if (color != LogColor::Black && !text.isEmpty())
+            ++replies;
     }, Qt::DirectConnection);
     std::atomic<int> seenEnabled{0};
     std::atomic<int> seenDisabled{0};
@@ -77,14 +78,17 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     const LineJob job = [&](CommandChannel &c) { return Transfers::SendOutput(c, config, 1); };
     const Transfers::TransferPlan plan = Transfers::Plan(job);
     MessageBoxCatcher catcher;
-    QElapsedTimer timer;
-    timer.start();
+    line.Hold->HoldAt = SilentAfter + 3;
     window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
-    qInfo("Send Output with the mixer silent after %d commands took %lld ms of %lld planned", SilentAfter,
-          timer.elapsed(), plan.BudgetMs);
+    // Held with the mixer silent: the window takes no input meanwhile.
+    QVERIFY(line.Hold->WaitHeld(10000));
+    QVERIFY(!window.isEnabled());
+    QVERIFY(window.Transfer().IsRunning());
+    line.Hold->Release();
+    QTRY_VERIFY(!window.Transfer().IsRunning());
 
     QCOMPARE(exchanges.load(), plan.Commands);
+    QCOMPARE(replies.load(), SilentAfter);
     QVERIFY(window.isEnabled());
     QVERIFY(!window.Transfer().IsRunning());
     QCOMPARE(seenEnabled.load(), 0);
@@ -98,12 +102,15 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     exchanges = 0;
     window.State().SelectedInput = 0;
     window.Pages().findChild<QPushButton *>(QStringLiteral("SendInputButton"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
+    QTRY_VERIFY(!window.Transfer().IsRunning());
     QCOMPARE(exchanges.load(), 2);
+    QCOMPARE(replies.load(), SilentAfter);
     QVERIFY(window.isEnabled());
     QTRY_COMPARE(catcher.Texts, QStringList{QStringLiteral("The QVR-1 did not answer any of the 2 commands. Check the "
                                                            "port and the cable.")});
-    sim.Resume();
+    // A silent mixer still takes what it is sent, the zone's settings
+    // after it fell silent among them.
+    QCOMPARE(line.Mixer.Config().Outputs[1], config.Outputs[1]);
     window.State().Modified = false;
     QVERIFY(window.close());
 }

@@ -1,29 +1,21 @@
-#include <algorithm>
-#include <atomic>
+#include <memory>
 
-#include <QAction>
-#include <QElapsedTimer>
-#include <QPushButton>
 #include <QTest>
 
 #include "Clock.h"
 #include "CommandChannel.h"
-#include "ConfigPages.h"
 #include "DeviceConfig.h"
-#include "LineWorker.h"
 #include "MixerSimulator.h"
-#include "PortNames.h"
 #include "ProgramLine.h"
+#include "PullablePort.h"
 #include "ReadBack.h"
+#include "SimulatedLine.h"
 #include "SimulatorLine.h"
-#include "SimulatorProcess.h"
-#include "TLogoAppForm.h"
-#include "TransferDialog.h"
 #include "Transfers.h"
-#include "MessageBoxCatcher.h"
 
-// The adapter pulled out in the middle of a job: the simulator, which holds
-// the far end of the pseudo-terminal, is killed from inside an exchange.
+// The adapter pulled out in the middle of a job, in virtual time: the cable
+// between the line worker and the simulated mixer goes dead just after an
+// exchange. tst_line_unplugged_pty pulls it over a pseudo-terminal.
 class TestLineUnplugged : public QObject
 {
     Q_OBJECT
@@ -34,43 +26,19 @@ private slots:
 
     void sendRunsToItsEnd();
     void readBackEndsWithConfigUnchanged();
-    void pulledAnywhereInVirtualTime_data();
-    void pulledAnywhereInVirtualTime();
-    void windowSendEndsAndReopenTells();
+    void pulledAnywhere_data();
+    void pulledAnywhere();
 
 private:
     void ProveUsableAgain();
 
-    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<SimulatedLine> m_sim;
     std::unique_ptr<ProgramLine> m_line;
 };
 
 namespace {
 
 constexpr int UnplugAfter = 5;
-
-// The simulator on a line that can be pulled out: from then on writes go
-// nowhere and reads find nothing at once, as SerialCom does on a device
-// that has gone.
-class PullableLine final : public LinePort
-{
-public:
-    PullableLine(MixerSimulator &mixer, Clock &clock)
-        : m_line(mixer, clock)
-    {
-    }
-    void Pull() { m_pulled = true; }
-
-    bool Open(int port) override { return !m_pulled && m_line.Open(port); }
-    void Close() override { m_line.Close(); }
-    bool IsOpen() const override { return m_line.IsOpen(); }
-    qint64 Write(const QByteArray &bytes) override { return m_pulled ? 0 : m_line.Write(bytes); }
-    QByteArray Read() override { return m_pulled ? QByteArray() : m_line.Read(); }
-
-private:
-    SimulatorLine m_line;
-    bool m_pulled = false;
-};
 
 DeviceConfig Edited()
 {
@@ -86,14 +54,9 @@ DeviceConfig Edited()
 
 void TestLineUnplugged::init()
 {
-    m_sim = std::make_unique<SimulatorProcess>(QStringList());
-    QVERIFY(m_sim->IsReady());
-    m_line = std::make_unique<ProgramLine>();
-    QVERIFY(m_line->Open(m_sim->Device()));
-    m_line->OnExchange([this](int done) {
-        if (done == UnplugAfter)
-            m_sim->Kill();
-    });
+    m_sim = std::make_unique<SimulatedLine>();
+    m_sim->Cable->PullAfter = UnplugAfter;
+    m_line = std::make_unique<ProgramLine>(m_sim->TakeWorker());
 }
 
 void TestLineUnplugged::cleanup()
@@ -102,15 +65,16 @@ void TestLineUnplugged::cleanup()
     m_sim.reset();
 }
 
-// With the far end gone the open port cannot reach it again; a mixer on a
-// new line can be opened and answers.
+// With the adapter gone the port does not open; plugged in again it opens,
+// and the same line worker reaches the mixer as before.
 void TestLineUnplugged::ProveUsableAgain()
 {
-    m_line->OnExchange({});
-    QVERIFY(m_sim->WaitGone());
-    SimulatorProcess replugged{QStringList()};
-    QVERIFY(replugged.IsReady());
-    QVERIFY(m_line->Open(replugged.Device()));
+    const auto open = [](CommandChannel &c) {
+        return c.Port().Open(1) ? Result::Success() : Result::Failure(c.Port().OpenError());
+    };
+    QVERIFY(!m_line->Run(open).Ok);
+    m_sim->Cable->PutBack();
+    QVERIFY(m_line->Run(open).Ok);
     DeviceConfig config;
     const Result version = m_line->Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
     QVERIFY2(version.Ok, qPrintable(version.Message));
@@ -123,25 +87,21 @@ void TestLineUnplugged::ProveUsableAgain()
 void TestLineUnplugged::sendRunsToItsEnd()
 {
     const DeviceConfig config = Edited();
-    QElapsedTimer timer;
-    timer.start();
     const Result sent = m_line->Run([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
-    qInfo("Send Output with the line pulled after %d commands took %lld ms", UnplugAfter, timer.elapsed());
 
     const QByteArrayList replies = m_line->ReceiveBuffer();
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
-    // The simulator dies a moment after the kill, so a command or two more
-    // may still reach the line's buffer.
     QVERIFY(!sent.Ok);
-    QVERIFY2(sent.Message.contains(QStringLiteral(" of %1 commands could not be written").arg(plan.Commands)),
+    QVERIFY2(sent.Message.contains(QStringLiteral("%1 of %2 commands could not be written")
+                                       .arg(plan.Commands - UnplugAfter)
+                                       .arg(plan.Commands)),
              qPrintable(sent.Message));
     QCOMPARE(replies.size(), plan.Commands);
-    // The mixer was there before the pull.
-    QVERIFY(std::any_of(replies.cbegin(), replies.cbegin() + UnplugAfter,
-                        [](const QByteArray &reply) { return !reply.isEmpty(); }));
-    for (int i = UnplugAfter; i < replies.size(); ++i)
-        QVERIFY2(replies.at(i).isEmpty(), qPrintable(QString::number(i)));
+    // The mixer answered until the pull, and nothing came after it.
+    for (int i = 0; i < replies.size(); ++i)
+        QVERIFY2(replies.at(i).isEmpty() == (i >= UnplugAfter), qPrintable(QString::number(i)));
+    QCOMPARE(m_sim->Mixer.FramesReceived(), UnplugAfter);
     ProveUsableAgain();
 }
 
@@ -151,14 +111,11 @@ void TestLineUnplugged::readBackEndsWithConfigUnchanged()
 {
     DeviceConfig config = Edited();
     ReadBack::ReadAllResult outcome;
-    QElapsedTimer timer;
-    timer.start();
     // The job's result is outcome.Status, checked below.
     (void)m_line->Run([&](CommandChannel &c) {
         outcome = ReadBack::ReadAll(c, config);
         return outcome.Status;
     });
-    qInfo("Read-back with the line pulled after %d queries took %lld ms", UnplugAfter, timer.elapsed());
 
     // Every query after the pull comes back empty, so the read-back goes on
     // to the emergency query, whose empty level is the first number it must
@@ -173,7 +130,7 @@ void TestLineUnplugged::readBackEndsWithConfigUnchanged()
     ProveUsableAgain();
 }
 
-void TestLineUnplugged::pulledAnywhereInVirtualTime_data()
+void TestLineUnplugged::pulledAnywhere_data()
 {
     QTest::addColumn<bool>("readBack");
     QTest::addColumn<int>("pullAfter");
@@ -185,20 +142,18 @@ void TestLineUnplugged::pulledAnywhereInVirtualTime_data()
 
 // A whole Send All still tries every command and ends well; a whole
 // read-back ends with the configuration it started from.
-void TestLineUnplugged::pulledAnywhereInVirtualTime()
+void TestLineUnplugged::pulledAnywhere()
 {
     QFETCH(bool, readBack);
     QFETCH(int, pullAfter);
 
     VirtualClock clock;
     MixerSimulator mixer;
-    PullableLine port(mixer, clock);
+    PullablePort port(std::make_unique<SimulatorLine>(mixer, clock));
+    port.PullAfter = pullAfter;
     CommandChannel channel(port, clock);
     int exchanges = 0;
-    channel.SetExchangeObserver([&](const QByteArray &) {
-        if (++exchanges == pullAfter)
-            port.Pull();
-    });
+    channel.SetExchangeObserver([&](const QByteArray &) { ++exchanges; });
     DeviceConfig config = Edited();
 
     if (!readBack) {
@@ -230,42 +185,5 @@ void TestLineUnplugged::pulledAnywhereInVirtualTime()
     QVERIFY(exchanges <= ReadBack::CurrentDeviceCommands);
 }
 
-// The same pull under the window's Send Output: the send ends, the window
-// is enabled again, and the installer learns of the lost adapter as soon
-// as the port is picked again.
-void TestLineUnplugged::windowSendEndsAndReopenTells()
-{
-    m_line.reset();
-    SetPortDevice(1, m_sim->Device());
-    TLogoAppForm window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    std::atomic<int> exchanges{0};
-    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [this, &exchanges](int done) {
-        ++exchanges;
-        if (done == UnplugAfter)
-            m_sim->Kill();
-    }, Qt::DirectConnection);
-    window.Config() = Edited();
-    const DeviceConfig config = window.Config();
-
-    MessageBoxCatcher catcher;
-    window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
-    const Transfers::TransferPlan plan =
-        Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
-    QCOMPARE(exchanges.load(), plan.Commands);
-    QVERIFY(window.isEnabled());
-    QCOMPARE(window.Config(), config);
-    QTRY_COMPARE(catcher.Texts.size(), 1);
-    QVERIFY2(catcher.Texts.first().contains(QStringLiteral("did not reach the QVR-1")), qPrintable(catcher.Texts.first()));
-
-    QVERIFY(m_sim->WaitGone());
-    window.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
-    QTRY_COMPARE(catcher.Texts.size(), 2);
-    QCOMPARE(catcher.Texts.last(), QStringLiteral("Cannot connect on COM1"));
-    QVERIFY(window.close());
-}
-
-QTEST_MAIN(TestLineUnplugged)
+QTEST_GUILESS_MAIN(TestLineUnplugged)
 #include "tst_line_unplugged.moc"

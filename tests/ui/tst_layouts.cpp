@@ -1,8 +1,11 @@
 // The program's forms on a 1280 x 1024 screen, with the skin on and off:
 // every caption of a small form gets the room it asks for, no control lies
 // outside its window, the forms that place themselves lie on the screen,
-// and none is smaller than it was drawn; the main window at its minimum
-// size keeps every page's controls inside. The same checks run again at
+// and none is smaller than it was drawn. The main window starts on the
+// screen, and at its minimum size, which fits the screen, every caption of
+// the pages (labels, check boxes, buttons, group box titles) gets the room
+// it asks for and every control lies inside its page; a page scrolls only
+// where the screen has no more room to give. The same checks run again at
 // the scale factors 1.5 and 2, where the screen holds only 853 x 683 and
 // 640 x 512 of the program's pixels.
 
@@ -13,15 +16,20 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "ConfigPages.h"
 #include "LogDialog.h"
 #include "TLogoAppForm.h"
 
@@ -59,17 +67,67 @@ QStringList Clipped(const QWidget *window)
     return clipped;
 }
 
-// Shown controls reaching past the window's edge, and captions reaching
-// past the frame or panel that holds them.
+// Group boxes whose title, where the look puts it, is cut or reaches past
+// the box.
+QStringList CutTitles(const QWidget *window)
+{
+    QStringList cut;
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>()) {
+        if (!box->isVisibleTo(window) || box->title().isEmpty())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        if (box->isFlat())
+            option.features |= QStyleOptionFrame::Flat;
+        const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        const int text = box->fontMetrics().horizontalAdvance(box->title());
+        if (title.width() < text || !box->rect().contains(title))
+            cut << Describe(box, box->geometry())
+                       + QStringLiteral(" shows its title \"%1\" (%2 px) in %3,%4 %5x%6")
+                             .arg(box->title())
+                             .arg(text)
+                             .arg(title.x())
+                             .arg(title.y())
+                             .arg(title.width())
+                             .arg(title.height());
+    }
+    return cut;
+}
+
+// The page a scroll area shows, when `widget` lies on one.
+const QWidget *ScrolledPage(const QWidget *widget)
+{
+    for (const QWidget *w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto *area = qobject_cast<const QScrollArea *>(w))
+            return area->widget() && area->widget()->isAncestorOf(widget) ? area->widget() : nullptr;
+    }
+    return nullptr;
+}
+
+// Shown controls reaching past the window's edge, or past the page that
+// holds them where the page scrolls, and captions reaching past the frame
+// or panel that holds them.
 QStringList Outside(const QWidget *window)
 {
     QStringList outside;
     for (const QWidget *widget : window->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(window) || widget->isWindow())
             continue;
-        const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
-        if (!window->rect().contains(inWindow))
-            outside << Describe(widget, inWindow) + QStringLiteral(" outside the window");
+        // A page can be larger than what shows of it: its scroll bars reach
+        // the rest. The scroll area itself must lie in the window.
+        if (const auto *area = qobject_cast<const QScrollArea *>(widget->parentWidget()->parentWidget());
+            area && area->widget() == widget)
+            continue;
+        const QWidget *page = ScrolledPage(widget);
+        const QWidget *room = page ? page : window;
+        const QRect inRoom(widget->mapTo(room, QPoint(0, 0)), widget->size());
+        if (!room->rect().contains(inRoom))
+            outside << Describe(widget, inRoom) + QStringLiteral(" outside ")
+                           + (page ? page->objectName() : QStringLiteral("the window"));
         else if (IsCaption(widget) && !widget->parentWidget()->contentsRect().contains(widget->geometry()))
             outside << Describe(widget, widget->geometry()) + QStringLiteral(" outside ")
                            + widget->parentWidget()->objectName();
@@ -86,6 +144,33 @@ QString OffScreen(const QWidget *window)
            + QStringLiteral(" on a screen of %1x%2").arg(screen.width()).arg(screen.height());
 }
 
+// Pages that scroll in a direction in which the window could still grow on
+// its screen from where it lies: they were given less room than it has.
+QStringList ScrollsWithRoomLeft(const QWidget *window)
+{
+    const QRect available = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const QSize screen(available.right() - qMax(frame.left(), available.left()) + 1,
+                       available.bottom() - qMax(frame.top(), available.top()) + 1);
+    const QSize outer = frame.size();
+    QStringList scrolls;
+    for (const QScrollArea *area : window->findChildren<QScrollArea *>()) {
+        if (!area->isVisibleTo(window) || !area->widget())
+            continue;
+        const QSize page = area->widget()->size();
+        const QSize shown = area->viewport()->size();
+        if ((page.width() > shown.width() && outer.width() < screen.width())
+            || (page.height() > shown.height() && outer.height() < screen.height()))
+            scrolls << Describe(area->widget(), area->widget()->geometry())
+                           + QStringLiteral(" scrolls in %1x%2 of a window of %3x%4")
+                                 .arg(shown.width())
+                                 .arg(shown.height())
+                                 .arg(outer.width())
+                                 .arg(outer.height());
+    }
+    return scrolls;
+}
+
 } // namespace
 
 class TestLayouts : public QObject
@@ -94,6 +179,8 @@ class TestLayouts : public QObject
 
 private slots:
     void initTestCase();
+    void mainWindowStartsOnScreen_data();
+    void mainWindowStartsOnScreen();
     void forms_data();
     void forms();
     void mainWindowAtMinimum_data();
@@ -145,6 +232,55 @@ void TestLayouts::SetSkin(bool on)
     if (item->isChecked() != on)
         item->trigger();
     QCOMPARE(m_window->IsSkinOn(), on);
+}
+
+void TestLayouts::mainWindowStartsOnScreen_data()
+{
+    QTest::addColumn<bool>("skin");
+    QTest::newRow("skin on") << true;
+    QTest::newRow("skin off") << false;
+}
+
+// A first start (no stored place) with the skin as stored: the window lies
+// on the screen, and where the screen has room its client area is at least
+// the size it was drawn at. The test's own window is such a start with the
+// skin on, as long as nothing has run before; another one starts with it
+// off.
+void TestLayouts::mainWindowStartsOnScreen()
+{
+    QFETCH(bool, skin);
+
+    std::unique_ptr<TLogoAppForm> started;
+    TLogoAppForm *window = m_window.get();
+    if (!skin) {
+        QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        store.remove(QStringLiteral("Xpos"));
+        store.remove(QStringLiteral("Ypos"));
+        store.setValue(QStringLiteral("Skin"), 0);
+        store.sync();
+        started = std::make_unique<TLogoAppForm>();
+        window = started.get();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    QCOMPARE(window->IsSkinOn(), skin);
+    QCOMPARE(OffScreen(window), QString());
+    const QSize screen = window->screen()->availableGeometry().size();
+    const QSize drawn(TLogoAppForm::ClientWidth, TLogoAppForm::ClientHeight);
+    const QSize client = window->centralWidget()->size();
+    if (window->minimumSizeHint().expandedTo(drawn + QSize(0, window->height() - client.height())).boundedTo(screen)
+        != screen)
+        QVERIFY2(client.width() >= drawn.width() && client.height() >= drawn.height(),
+                 qPrintable(Describe(window->centralWidget(), window->centralWidget()->geometry())));
+    if (!started)
+        return;
+    QVERIFY(started->close());
+    started.reset();
+    // That window's skin was set for the whole program: give the test's own
+    // window its own back.
+    QAction *item = m_window->findChild<QAction *>(QStringLiteral("ShowSkinMenu"));
+    item->trigger();
+    item->trigger();
 }
 
 void TestLayouts::forms_data()
@@ -221,18 +357,25 @@ void TestLayouts::mainWindowAtMinimum()
         pages->setCurrentIndex(page);
         // A page shown for the first time is polished now, and a skin just
         // switched reaches the hidden pages late: shrink the window again
-        // whenever what they need changes the minimum.
-        const auto atMinimum = [this] {
+        // whenever what they need changes the minimum, until the layout has
+        // caught up with them.
+        const auto faults = [this] {
             // The minimum the layout sets is the one of its last pass: a
             // size hint that grew since (a control polished late) counts
             // only once it has run again.
             m_window->layout()->activate();
             m_window->resize(m_window->minimumSize());
-            return m_window->size() == m_window->minimumSize();
+            QStringList found;
+            if (m_window->size() != m_window->minimumSize())
+                found << Describe(m_window.get(), m_window->geometry()) + QStringLiteral(" is not at its minimum");
+            if (const QString off = OffScreen(m_window.get()); !off.isEmpty())
+                found << off;
+            found << ScrollsWithRoomLeft(m_window.get()) << Outside(m_window.get()) << Clipped(&m_window->Pages())
+                  << CutTitles(&m_window->Pages());
+            return found;
         };
-        QTRY_VERIFY(atMinimum());
-        QVERIFY2(Outside(m_window.get()).isEmpty(),
-                 qPrintable(pages->tabText(page) + QStringLiteral(": ") + Outside(m_window.get()).join(QStringLiteral("; "))));
+        QTRY_VERIFY2(faults().isEmpty(), qPrintable(pages->tabText(page) + QStringLiteral(": ")
+                                                    + faults().join(QStringLiteral("; "))));
     }
 }
 
@@ -256,7 +399,8 @@ void TestLayouts::atScale()
     environment.insert(QString::fromLatin1(ScaleVariable), QString::fromLatin1(scale));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("forms"), QStringLiteral("mainWindowAtMinimum")});
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("mainWindowStartsOnScreen"), QStringLiteral("forms"), QStringLiteral("mainWindowAtMinimum")});
     QVERIFY(run.waitForFinished(300000));
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());

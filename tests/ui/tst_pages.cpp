@@ -70,7 +70,13 @@ private:
         emit c->activated(index);
     }
     void SelectOutput(int o) { Choose("ZoneSelectComboBox", o); }
-    void Click(const char *name) { QTest::mouseClick(Find<QAbstractButton>(name), Qt::LeftButton); }
+    // On the box or the circle: a check box or radio button wider than its
+    // caption takes clicks only there and on the caption.
+    void Click(const char *name)
+    {
+        QAbstractButton *button = Find<QAbstractButton>(name);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->height() / 2, button->height() / 2));
+    }
 
     DeviceConfig m_config;
     EditorState m_state;
