@@ -71,7 +71,8 @@ QByteArrayList Recorded(const DeviceConfig &config, int position)
 
 // Send All to the simulated mixer behind a serial device server, in real
 // time: the pieces and pauses reach it over the network as over a serial
-// line. Cancelled early in zone 3, so it takes about 15 s, not 80.
+// line. Cancelled at the first command of zone 2, so it takes some
+// seconds, not 80: zone 1 has a label in pieces and the pause after it.
 class TestTcpSendAll : public QObject
 {
     Q_OBJECT
@@ -92,8 +93,8 @@ void TestTcpSendAll::piecesAndPausesArriveAsOnTheLine()
     DeviceConfig config;
     config.Outputs[0].Name = "Function Room 12";
     config.Outputs[1].Name = "Bar";
-    const QList<QByteArrayList> units = {Recorded(config, 0), Recorded(config, 1)};
-    const int cancelAt = int(units[0].size() + units[1].size() + 1);
+    const QByteArrayList zone1 = Recorded(config, 0);
+    const int cancelAt = int(zone1.size() + 1);
     int exchanges = 0;
     channel.SetExchangeObserver([&](const QByteArray &) {
         if (++exchanges == cancelAt)
@@ -113,9 +114,8 @@ void TestTcpSendAll::piecesAndPausesArriveAsOnTheLine()
     port.Close();
     QVERIFY(sim.Stop());
     const ArrivalStream stream = ParseTrace(sim.StandardError());
-    QByteArrayList commands = units[0] + units[1];
-    const QByteArrayList zone3 = Recorded(config, 2);
-    commands << zone3.first();
+    QByteArrayList commands = zone1;
+    commands << Recorded(config, 1).first();
     // Exactly the commands, byte for byte: nothing added on the way.
     QCOMPARE(stream.Bytes, commands.join());
 
@@ -130,7 +130,7 @@ void TestTcpSendAll::piecesAndPausesArriveAsOnTheLine()
             qint64 least = CommandChannel::ReplyWaitMs;
             if (previous.size() >= CommandChannel::PieceLength)
                 least += CommandChannel::PiecePauseMs;
-            if (c == units[0].size() || c == units[0].size() + units[1].size())
+            if (c == zone1.size())
                 least += Transfers::PauseAfterUnitMs;
             const qint64 gap = stream.AtMs.at(at) - stream.AtMs.at(at - 1);
             QVERIFY2(gap >= least - SchedulingSlackMs,
