@@ -178,12 +178,13 @@ void TestTcpSimulator::secondProgramWaitsItsTurn()
     QCOMPARE(answers.size(), asked * version.size());
 }
 
-// The mixer's end goes away in the middle of Send Output: every command is
+// The mixer's end goes away in the middle of Send System: every command is
 // still tried, the send ends without hanging and reports the unwritten
-// ones, and the port says why it closed.
+// ones, and the port says why it closed. (The network tells of a peer
+// that has gone only at the second write after it.)
 void TestTcpSimulator::mixerGoneMidTransfer()
 {
-    constexpr int GoneAfter = 5;
+    constexpr int GoneAfter = 2;
     SimulatorProcess sim({}, SimulatorProcess::Line::Network);
     QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
     ProgramLine line;
@@ -193,23 +194,22 @@ void TestTcpSimulator::mixerGoneMidTransfer()
             sim.Kill();
     };
 
-    DeviceConfig config;
-    config.Outputs[0].Name = "Reception";
+    const DeviceConfig config;
     const Transfers::TransferPlan plan =
-        Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
+        Transfers::Plan([&](CommandChannel &c) { return Transfers::SendSystem(c, config); });
     QByteArrayList replies;
     bool open = true;
     QString reason;
     QElapsedTimer timer;
     timer.start();
     const Result sent = line.Run([&](CommandChannel &c) {
-        const Result result = Transfers::SendOutput(c, config, 0);
+        const Result result = Transfers::SendSystem(c, config);
         replies = c.ReceiveBuffer();
         open = line.Port().IsOpen();
         reason = line.Port().OpenError();
         return result;
     });
-    qInfo("Send Output with the mixer gone after %d commands took %lld ms", GoneAfter, timer.elapsed());
+    qInfo("Send System with the mixer gone after %d commands took %lld ms", GoneAfter, timer.elapsed());
 
     QVERIFY(!sent.Ok);
     QVERIFY2(sent.Message.contains(QStringLiteral(" of %1 commands could not be written").arg(plan.Commands)),
