@@ -145,6 +145,9 @@ void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
         down->setValue(downAt - dropped);
         across->setValue(acrossAt);
     } else if (shown) {
+        // While painting waits (PaintSoon) the view does not scroll to the
+        // cursor by itself: the bar is put at the end as well.
+        down->setValue(down->maximum());
         edit->ensureCursorVisible();
     }
 }
