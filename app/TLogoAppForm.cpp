@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
@@ -62,6 +61,7 @@
 #include "PortNames.h"
 #include "PortProbe.h"
 #include "SettingsStore.h"
+#include "StatusLabel.h"
 #include "TextFile.h"
 #include "ui_TLogoAppForm.h"
 
@@ -127,8 +127,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     InitResources();
     m_ui->setupUi(this);
     m_ui->MainLayout->insertWidget(0, m_pages, 1);
-    m_mixerStateLabel = new QLabel(this);
-    m_mixerStateLabel->setObjectName(QStringLiteral("MixerStateLabel"));
+    m_mixerStateLabel = new StatusLabel(QStringLiteral("MixerStateLabel"), this);
     statusBar()->addPermanentWidget(m_mixerStateLabel);
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
@@ -193,11 +192,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
     SetUpMixerMenu();
 
-    m_connectionLabel = new QLabel(this);
-    m_connectionLabel->setObjectName(QStringLiteral("ConnectionStatusLabel"));
-    // A long reason is cut off rather than widen the window; the tooltip
-    // keeps all of it.
-    m_connectionLabel->setMinimumWidth(1);
+    m_connectionLabel = new StatusLabel(QStringLiteral("ConnectionStatusLabel"), this);
     statusBar()->addPermanentWidget(m_connectionLabel);
 
     // The port opened at start is not examined: a failure shows only when
@@ -241,8 +236,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_overview, &OverviewWindow::InputChosen, m_pages, &ConfigPages::ChooseInput);
     ShowMixerState();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
-    m_outcomeLabel = new QLabel(this);
-    m_outcomeLabel->setObjectName(QStringLiteral("TransferOutcomeLabel"));
+    m_outcomeLabel = new StatusLabel(QStringLiteral("TransferOutcomeLabel"), this);
     statusBar()->addWidget(m_outcomeLabel, 1);
     connect(m_transfer, &TransferDialog::Ended, this, [this](const TransferEnd &end) {
         m_connection.TransferEnded(end, QTime::currentTime());
@@ -1508,8 +1502,7 @@ void TLogoAppForm::SetConfigFileName(const QString &path)
 
 void TLogoAppForm::SetUpFileStatus()
 {
-    m_fileStatus = new QLabel(this);
-    m_fileStatus->setObjectName(QStringLiteral("FileStatusLabel"));
+    m_fileStatus = new StatusLabel(QStringLiteral("FileStatusLabel"), this);
     statusBar()->addPermanentWidget(m_fileStatus);
     ShowFileName();
 

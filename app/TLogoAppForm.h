@@ -24,7 +24,7 @@ class OverviewWindow;
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
-class QLabel;
+class StatusLabel;
 class RecentFilesMenu;
 class TAboutBox;
 class TCloseDlg;
@@ -270,16 +270,16 @@ private:
     QString m_openPath;
     QPointer<QMessageBox> m_errorLater;
     // In the status bar, beside the hints: it stays until the next transfer.
-    QLabel *m_outcomeLabel = nullptr;
+    StatusLabel *m_outcomeLabel = nullptr;
     // The permanent part of the status bar: the port and the mixer on it.
-    QLabel *m_connectionLabel = nullptr;
+    StatusLabel *m_connectionLabel = nullptr;
     ConnectionStatus m_connection;
     // The message shown beside the last "Cannot connect on COMn".
     QString m_openFailureMessage;
     PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
     MixerState m_mixer;
-    QLabel *m_mixerStateLabel = nullptr;
-    QLabel *m_fileStatus = nullptr;
+    StatusLabel *m_mixerStateLabel = nullptr;
+    StatusLabel *m_fileStatus = nullptr;
     RecentFilesMenu *m_recent = nullptr;
     LiveMode *m_live = nullptr;
     bool m_startFitted = false;

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 #include "ConfigPages.h"
+#include "StatusLabel.h"
 #include "LogDialog.h"
 #include "TLogoAppForm.h"
 
@@ -187,6 +189,7 @@ private slots:
     void mainWindowAtMinimum();
     void atScale_data();
     void atScale();
+    void statusBarParts();
     void cleanup();
     void cleanupTestCase();
 
@@ -209,6 +212,51 @@ void TestLayouts::initTestCase()
     m_window = std::make_unique<TLogoAppForm>();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+// The parts of the status bar with long texts, in a window at its minimum
+// width and at the width of the screen: each lies inside the bar beside the
+// others, keeps its whole text, and shows it whole or cut with an ellipsis.
+void TestLayouts::statusBarParts()
+{
+    SetSkin(true);
+    const QStringList names{QStringLiteral("TransferOutcomeLabel"), QStringLiteral("MixerStateLabel"),
+                            QStringLiteral("ConnectionStatusLabel"), QStringLiteral("FileStatusLabel")};
+    const QString longText = QStringLiteral("Send Changes: Zone 3, Zone 4, Group 1 sent: 28 commands, all answered. "
+                                            "/home/installer/sites/the-grand-hotel/ballroom-and-bar.qvx");
+    QList<StatusLabel *> parts;
+    for (const QString &name : names) {
+        auto *part = m_window->findChild<StatusLabel *>(name);
+        QVERIFY2(part, qPrintable(name));
+        part->setText(longText + QLatin1Char(' ') + name);
+        parts << part;
+    }
+    const QSize widths[] = {m_window->minimumSize(), QSize(m_window->screen()->availableGeometry().width() - 40,
+                                                           m_window->minimumHeight())};
+    for (const QSize &size : widths) {
+        m_window->resize(size);
+        QStatusBar *bar = m_window->statusBar();
+        QTRY_COMPARE(bar->width(), m_window->width());
+        bar->layout()->activate();
+        for (int i = 0; i < parts.size(); ++i) {
+            const StatusLabel *part = parts[i];
+            QVERIFY2(part->isVisible(), qPrintable(part->objectName()));
+            QVERIFY2(bar->rect().contains(part->geometry()), qPrintable(Describe(part, part->geometry())));
+            for (int j = i + 1; j < parts.size(); ++j)
+                QVERIFY2(!part->geometry().intersects(parts[j]->geometry()),
+                         qPrintable(Describe(part, part->geometry()) + QStringLiteral(" overlaps ")
+                                    + Describe(parts[j], parts[j]->geometry())));
+            QCOMPARE(part->text(), longText + QLatin1Char(' ') + names[i]);
+            const QString shown = part->ShownText();
+            QVERIFY2(shown == part->text() || (shown.endsWith(QChar(0x2026)) && shown.size() < part->text().size()),
+                     qPrintable(part->objectName() + QStringLiteral(" shows ") + shown));
+        }
+        // At the minimum width nothing has room for all of that.
+        if (size == m_window->minimumSize())
+            QVERIFY(parts.front()->ShownText() != parts.front()->text());
+    }
+    for (StatusLabel *part : parts)
+        part->clear();
 }
 
 void TestLayouts::cleanup()

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QLabel>
+
+// A part of the status bar. Its text is kept whole (text() returns all of
+// it), but where the bar has no room for it the label shows as much as fits
+// with an ellipsis, rather than widen the window or push the other parts
+// off; the whole text is then its tooltip, unless it was given one of its
+// own.
+class StatusLabel final : public QLabel
+{
+public:
+    explicit StatusLabel(const QString &objectName, QWidget *parent = nullptr);
+
+    // Room for an ellipsis and a few characters: the bar may shrink the
+    // label that far, and no further.
+    QSize minimumSizeHint() const override;
+
+    // The text as it shows now: whole, or cut to the label's width.
+    QString ShownText() const;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};
