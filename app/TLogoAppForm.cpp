@@ -237,6 +237,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     ShowMixerState();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
     m_outcomeLabel = new StatusLabel(QStringLiteral("TransferOutcomeLabel"), this);
+    // What became of the last transfer matters most: the other parts give
+    // way to it first.
+    m_outcomeLabel->SetLeast(40);
     statusBar()->addWidget(m_outcomeLabel, 1);
     connect(m_transfer, &TransferDialog::Ended, this, [this](const TransferEnd &end) {
         m_connection.TransferEnded(end, QTime::currentTime());

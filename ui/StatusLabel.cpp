@@ -12,6 +12,11 @@ StatusLabel::StatusLabel(const QString &objectName, QWidget *parent)
 {
     setObjectName(objectName);
     setTextFormat(Qt::PlainText);
+    // A panel of its own, as the parts of a status bar have always looked,
+    // so that the parts read apart.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setMargin(1);
+    setContentsMargins(3, 0, 3, 0);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -19,9 +24,17 @@ QSize StatusLabel::minimumSizeHint() const
 {
     QSize size = QLabel::minimumSizeHint();
     const QMargins margins = contentsMargins();
-    const int few = fontMetrics().horizontalAdvance(QStringLiteral("QVR…"));
-    size.setWidth(std::min(size.width(), few + margins.left() + margins.right() + 2 * margin()));
+    const int few = m_least > 0 ? fontMetrics().averageCharWidth() * m_least
+                                : fontMetrics().horizontalAdvance(QStringLiteral("QVR…"));
+    const int whole = fontMetrics().horizontalAdvance(text());
+    size.setWidth(std::min(whole, few) + margins.left() + margins.right() + 2 * margin() + frameWidth() * 2);
     return size;
+}
+
+void StatusLabel::SetLeast(int characters)
+{
+    m_least = characters;
+    updateGeometry();
 }
 
 QString StatusLabel::ShownText() const

@@ -12,9 +12,11 @@ class StatusLabel final : public QLabel
 public:
     explicit StatusLabel(const QString &objectName, QWidget *parent = nullptr);
 
-    // Room for an ellipsis and a few characters: the bar may shrink the
-    // label that far, and no further.
+    // Room for an ellipsis and a few characters, or for `least` characters
+    // where SetLeast gave that: the bar may shrink the label that far, and
+    // no further.
     QSize minimumSizeHint() const override;
+    void SetLeast(int characters);
 
     // The text as it shows now: whole, or cut to the label's width.
     QString ShownText() const;
@@ -22,4 +24,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_least = 0;
 };

@@ -134,6 +134,12 @@ bool IsSingleSetting(const TransferReport &report)
     return report.Units.size() == 1 && report.Units.constFirst().Unit.has_value();
 }
 
+// "1 command", "28 commands".
+QString CommandCount(int commands)
+{
+    return commands == 1 ? QStringLiteral("1 command") : QStringLiteral("%1 commands").arg(commands);
+}
+
 // What the status bar calls a transfer that went through: "Zone 3 sent",
 // "Inputs sent", "Send All".
 QString Subject(const TransferReport &report)
@@ -222,9 +228,9 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     else if (single)
         words = QStringLiteral("%1: the QVR-1 answered.").arg(report.Title);
     else if (const int unanswered = report.Unanswered(); unanswered == 0)
-        words = QStringLiteral("%1: %2 commands, all answered.").arg(Subject(report)).arg(sent);
+        words = QStringLiteral("%1: %2, all answered.").arg(Subject(report), CommandCount(sent));
     else
-        words = QStringLiteral("%1: %2 commands, %3 of %2 got no answer.").arg(Subject(report)).arg(sent).arg(unanswered);
+        words = QStringLiteral("%1: %2, %3 of %4 got no answer.").arg(Subject(report), CommandCount(sent)).arg(unanswered).arg(sent);
     return {Verdict::Taken, Result::Success(), words};
 }
 

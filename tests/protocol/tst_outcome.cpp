@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "DeviceConfig.h"
 #include "MixerSimulator.h"
+#include "MixerState.h"
 #include "Outcome.h"
 #include "SimulatorLine.h"
 #include "TransferReport.h"
@@ -123,6 +124,17 @@ void TestOutcome::judge_data()
     QTest::newRow("the system")
         << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
         << fine << 0 << true << V::Taken << "System settings sent: 19 commands, all answered.";
+
+    // Send Changes after a read, with one level edited: one command.
+    QTest::newRow("one command")
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+               MixerState known;
+               known.Assume(d);
+               DeviceConfig edited = d;
+               edited.Outputs[2].Level = 30;
+               return Transfers::SendChanges(c, edited, known, r);
+           })
+        << fine << 0 << true << V::Taken << "Zone 3 sent: 1 command, all answered.";
 
     const Reported zone3Level = &Zone3Level;
     QTest::newRow("one setting taken") << zone3Level << fine << 0 << true << V::Taken << "Zone 3 Level sent";
