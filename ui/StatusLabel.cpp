@@ -60,6 +60,9 @@ void StatusLabel::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
+    // An empty part shows as room, not as an empty panel.
+    if (text().isEmpty())
+        return;
     drawFrame(&painter);
     const QRect room = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
     style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(), ShownText(),
