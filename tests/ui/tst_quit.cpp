@@ -7,7 +7,13 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <QPushButton>
+#include <QTabWidget>
+
 #include "LogDialog.h"
+#include "MessageBoxCatcher.h"
+#include "SimulatedLine.h"
+#include "TransferDialog.h"
 #include "OverviewWindow.h"
 #include "TLogoAppForm.h"
 
@@ -18,6 +24,7 @@ class TestQuit : public QObject
 private slots:
     void closingTheMainWindowEndsTheProgram_data();
     void closingTheMainWindowEndsTheProgram();
+    void quitDuringATransferWaitsForItsEnd();
 };
 
 void TestQuit::closingTheMainWindowEndsTheProgram_data()
@@ -64,6 +71,48 @@ void TestQuit::closingTheMainWindowEndsTheProgram()
     // Nothing of the program stays on screen.
     for (const QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+}
+
+// Asked to quit while a transfer holds the line, the program says that a
+// transfer is running and goes on (closing would cut the transfer off
+// half-way), with no loop of its own left behind; once the transfer has
+// ended, the same request ends it.
+void TestQuit::quitDuringATransferWaitsForItsEnd()
+{
+    SimulatedLine line;
+    auto window = std::make_unique<TLogoAppForm>(line.TakeWorker());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    line.Hold->HoldAt = 5;
+    window->findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(1);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("SendAllOutputButton")), Qt::LeftButton);
+    QVERIFY(line.Hold->WaitHeld(10000));
+    QVERIFY(window->Transfer().IsRunning());
+
+    // All of it in the application's own loop, as main() runs it: a quit
+    // now, and again once the box was answered and the transfer has ended.
+    MessageBoxCatcher boxes;
+    bool refused = false;
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    QTimer next;
+    connect(&next, &QTimer::timeout, qApp, [&] {
+        if (!refused && boxes.Texts.size() == 1 && window->isVisible()) {
+            refused = true;
+            line.Hold->Release();
+        } else if (refused && !window->Transfer().IsRunning()) {
+            next.stop();
+            QCoreApplication::quit();
+        }
+    });
+    next.start(20);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    giveUp.start(20000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(refused);
+    QCOMPARE(boxes.Texts, QStringList{QStringLiteral("A transfer to the QVR-1 is running.\nCancel it or let it finish first.")});
+    QVERIFY(!window->isVisible());
 }
 
 QTEST_MAIN(TestQuit)
