@@ -1,7 +1,8 @@
 #include "StatusLabel.h"
 
-#include <QEvent>
 #include <algorithm>
+
+#include <QEvent>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QStyle>
