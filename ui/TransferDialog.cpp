@@ -95,6 +95,11 @@ bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands,
     progress->setMinimumDuration(std::numeric_limits<int>::max());
     progress->setRange(0, qMax(totalCommands, 0));
     progress->setValue(0);
+    // As wide from the start as its widest text, so that it does not grow
+    // under the user's eyes as the counts and the silence line come.
+    progress->setLabelText(ProgressText(qMax(totalCommands - 1, 0), totalCommands, qMax<qint64>(estimatedMs, 1000)) + QLatin1Char('\n')
+                           + SilenceText(qMax(totalCommands, 5)));
+    progress->setMinimumWidth(progress->sizeHint().width());
     progress->setLabelText(ProgressText(0, totalCommands, estimatedMs));
     progress->hide();
     connect(progress, &QProgressDialog::canceled, this, &TransferDialog::Cancel);
