@@ -129,6 +129,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_ui->MainLayout->insertWidget(0, m_pages, 1);
     m_mixerStateLabel = new StatusLabel(QStringLiteral("MixerStateLabel"), this);
     statusBar()->addPermanentWidget(m_mixerStateLabel);
+    m_mixerStateLabel->SetMostShare(0.32);
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
     // Hints show as tooltips and, through the status bar, as status tips.
@@ -194,6 +195,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 
     m_connectionLabel = new StatusLabel(QStringLiteral("ConnectionStatusLabel"), this);
     statusBar()->addPermanentWidget(m_connectionLabel);
+    m_connectionLabel->SetMostShare(0.28);
 
     // The port opened at start is not examined: a failure shows only when
     // the user sends or picks a port (and in the status bar).
@@ -1507,6 +1509,7 @@ void TLogoAppForm::SetUpFileStatus()
 {
     m_fileStatus = new StatusLabel(QStringLiteral("FileStatusLabel"), this);
     statusBar()->addPermanentWidget(m_fileStatus);
+    m_fileStatus->SetMostShare(0.12);
     ShowFileName();
 
     m_recent = new RecentFilesMenu(m_ui->FileOpenRecentMenu, this);

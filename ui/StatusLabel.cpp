@@ -38,6 +38,31 @@ void StatusLabel::SetLeast(int characters)
     updateGeometry();
 }
 
+QSize StatusLabel::sizeHint() const
+{
+    QSize size = QLabel::sizeHint();
+    if (m_mostShare > 0 && parentWidget())
+        size.setWidth(std::max(std::min(size.width(), int(parentWidget()->width() * m_mostShare)),
+                               minimumSizeHint().width()));
+    return size;
+}
+
+void StatusLabel::SetMostShare(double share)
+{
+    m_mostShare = share;
+    // What it asks for follows the bar's width.
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+    updateGeometry();
+}
+
+bool StatusLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        updateGeometry();
+    return QLabel::eventFilter(watched, event);
+}
+
 QString StatusLabel::ShownText() const
 {
     const int room = contentsRect().width() - 2 * margin();

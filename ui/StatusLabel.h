@@ -17,14 +17,20 @@ public:
     // no further.
     QSize minimumSizeHint() const override;
     void SetLeast(int characters);
+    // At most `share` of the status bar's width (0 to 1; 0: no limit), so
+    // that a part beside the bar's messages and hints leaves room for them.
+    QSize sizeHint() const override;
+    void SetMostShare(double share);
 
     // The text as it shows now: whole, or cut to the label's width.
     QString ShownText() const;
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_least = 0;
+    double m_mostShare = 0;
 };

@@ -216,7 +216,8 @@ void TestLayouts::initTestCase()
 
 // The parts of the status bar with long texts, in a window at its minimum
 // width and at the width of the screen: each lies inside the bar beside the
-// others, keeps its whole text, and shows it whole or cut with an ellipsis.
+// others, keeps its whole text, and shows it whole or cut with an ellipsis;
+// a hint shown in the bar has room beside them.
 void TestLayouts::statusBarParts()
 {
     SetSkin(true);
@@ -254,6 +255,16 @@ void TestLayouts::statusBarParts()
         // At the minimum width nothing has room for all of that.
         if (size == m_window->minimumSize())
             QVERIFY(parts.front()->ShownText() != parts.front()->text());
+
+        // A hint or message hides the outcome; the permanent parts leave
+        // it room all the same.
+        bar->showMessage(QStringLiteral("Load settings from QVR-1"));
+        bar->layout()->activate();
+        QTRY_VERIFY(!parts.front()->isVisible());
+        const int messageRoom = parts[1]->geometry().left();
+        QVERIFY2(messageRoom >= bar->fontMetrics().horizontalAdvance(bar->currentMessage()),
+                 qPrintable(QStringLiteral("%1 px for the message").arg(messageRoom)));
+        bar->clearMessage();
     }
     for (StatusLabel *part : parts)
         part->clear();
