@@ -31,6 +31,7 @@
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
+#include "WindowControls.h"
 
 namespace {
 
@@ -39,21 +40,6 @@ const QString NotKnownHere = QStringLiteral("What the QVR-1 holds here is not kn
 const QString DiffersHere = QStringLiteral("Differs from what the QVR-1 holds");
 // Short, so the tests do not wait; the real one is LiveMode::DefaultSettleMs.
 constexpr int TestSettleMs = 20;
-
-template <typename T> T *Find(QWidget &w, const char *name)
-{
-    T *found = w.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void Choose(QWidget &w, const char *combo, int index)
-{
-    QComboBox *c = Find<QComboBox>(w, combo);
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
 
 // The write commands the mixer got since its arrivals were last cleared,
 // framed; the queries of a read are left out.

@@ -28,26 +28,12 @@
 #include "TestFiles.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
+#include "WindowControls.h"
 
 namespace {
 
 const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
 const QString Holds = QStringLiteral("the QVR-1 holds what the pages show");
-
-template <typename T> T *Find(QWidget &w, const char *name)
-{
-    T *found = w.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void Choose(QWidget &w, const char *combo, int index)
-{
-    QComboBox *c = Find<QComboBox>(w, combo);
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
 
 QString StateText(QWidget &w)
 {

@@ -15,6 +15,7 @@
 #include "SimulatedLine.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
+#include "WindowControls.h"
 
 Q_DECLARE_METATYPE(SimulatorOptions)
 
@@ -28,21 +29,6 @@ private slots:
     void progressTellsOfASilentLine();
     void readBackOverUnsavedChanges_data();
     void readBackOverUnsavedChanges();
-
-private:
-    template <typename T> static T *Find(QWidget &w, const char *name)
-    {
-        T *found = w.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    static void Choose(QWidget &w, const char *combo, int index)
-    {
-        QComboBox *c = Find<QComboBox>(w, combo);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
-    }
 };
 
 // How the window tells the end of a transfer: the status bar always, a box

@@ -37,6 +37,7 @@
 #include "TestFiles.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
+#include "WindowControls.h"
 
 class TestMainWindowTransfer : public QObject
 {
@@ -52,21 +53,6 @@ private slots:
     void logUsableWhileATransferRuns();
     void logShowsWhenCommandsWentOut();
     void savedLogHidesTheKey();
-
-private:
-    template <typename T> static T *Find(QWidget &w, const char *name)
-    {
-        T *found = w.findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no control %s", name);
-        return found;
-    }
-    static void Choose(QWidget &w, const char *combo, int index)
-    {
-        QComboBox *c = Find<QComboBox>(w, combo);
-        c->setCurrentIndex(index);
-        emit c->activated(index);
-    }
 };
 
 void TestMainWindowTransfer::sendOutputThenReadBack()

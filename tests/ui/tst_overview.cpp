@@ -25,25 +25,11 @@
 #include "SimulatedLine.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
+#include "WindowControls.h"
 
 namespace {
 
 const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
-
-template <typename T> T *Find(QWidget &w, const char *name)
-{
-    T *found = w.findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
-void Choose(QWidget &w, const char *combo, int index)
-{
-    QComboBox *c = Find<QComboBox>(w, combo);
-    c->setCurrentIndex(index);
-    emit c->activated(index);
-}
 
 // Every name set, groups with members: what an installed mixer holds.
 DeviceConfig FullConfig()
