@@ -707,44 +707,26 @@ void TLogoAppForm::ApplySkin(bool on)
 
 void TLogoAppForm::EditAction(EditCommand command)
 {
+    const auto apply = [command](auto *field) {
+        switch (command) {
+        case EditCommand::Cut:
+            field->cut();
+            break;
+        case EditCommand::Copy:
+            field->copy();
+            break;
+        case EditCommand::Paste:
+            field->paste();
+            break;
+        }
+    };
     QWidget *focus = QApplication::focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(focus)) {
-        switch (command) {
-        case EditCommand::Cut:
-            line->cut();
-            break;
-        case EditCommand::Copy:
-            line->copy();
-            break;
-        case EditCommand::Paste:
-            line->paste();
-            break;
-        }
-    } else if (auto *log = qobject_cast<QPlainTextEdit *>(focus)) {
-        switch (command) {
-        case EditCommand::Cut:
-            log->cut();
-            break;
-        case EditCommand::Copy:
-            log->copy();
-            break;
-        case EditCommand::Paste:
-            log->paste();
-            break;
-        }
-    } else if (auto *text = qobject_cast<QTextEdit *>(focus)) {
-        switch (command) {
-        case EditCommand::Cut:
-            text->cut();
-            break;
-        case EditCommand::Copy:
-            text->copy();
-            break;
-        case EditCommand::Paste:
-            text->paste();
-            break;
-        }
-    }
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        apply(line);
+    else if (auto *log = qobject_cast<QPlainTextEdit *>(focus))
+        apply(log);
+    else if (auto *text = qobject_cast<QTextEdit *>(focus))
+        apply(text);
 }
 
 void TLogoAppForm::FormCloseQuery(bool &canClose)
