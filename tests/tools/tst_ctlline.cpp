@@ -25,6 +25,7 @@
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "CtlArguments.h"
+#include "CtlProcess.h"
 #include "CtlRunner.h"
 #include "MixerSimulator.h"
 #include "PortNames.h"
@@ -49,47 +50,6 @@ QString Data(const char *name)
 
 // What the tool is told its port is; the simulated line does not care.
 const QString SimPort = QStringLiteral("/dev/qvr1-sim");
-
-struct CtlRun
-{
-    int ExitCode = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-QByteArray TakeAll(std::FILE *file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    QByteArray bytes;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
-// One run with `input` as the standard input and both output streams kept.
-CtlRun RunHere(const QStringList &arguments, CtlEnvironment environment, const QByteArray &input = {})
-{
-    CtlRun run;
-    int in[2];
-    if (::pipe(in) != 0)
-        return run;
-    // The keys are a few bytes: the pipe takes them without a reader.
-    if (::write(in[1], input.constData(), size_t(input.size())) != input.size())
-        return run;
-    ::close(in[1]);
-    environment.In = in[0];
-    environment.Out = std::tmpfile();
-    environment.Err = std::tmpfile();
-    run.ExitCode = CtlRunner::Run(arguments, environment);
-    ::close(in[0]);
-    run.Out = TakeAll(environment.Out);
-    run.Err = TakeAll(environment.Err);
-    return run;
-}
 
 // The line qvr1ctl opens: the simulated mixer, with a look at every write.
 class TappedLine final : public LinePort

@@ -15,19 +15,6 @@
 
 namespace {
 
-QByteArray TakeAll(std::FILE *file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    QByteArray bytes;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
 // The tool as main() runs it, on the real serial line and the real clock,
 // with the system's list of serial ports given: no serial device of this
 // machine is asked.
@@ -36,13 +23,7 @@ CtlRun RunWithPorts(const QStringList &arguments, const QList<PortProbe::SystemP
     CtlEnvironment environment;
     environment.OpenPort = &CtlRunner::OpenLine;
     environment.SystemPorts = [system] { return system; };
-    environment.Out = std::tmpfile();
-    environment.Err = std::tmpfile();
-    CtlRun run;
-    run.ExitCode = CtlRunner::Run(arguments, environment);
-    run.Out = TakeAll(environment.Out);
-    run.Err = TakeAll(environment.Err);
-    return run;
+    return RunHere(arguments, environment);
 }
 
 } // namespace
