@@ -6,7 +6,7 @@
 // zone 3 is changed through its list as a user would, and the line's
 // traffic is timed as the log sees it. At the end the simulator saves what
 // it holds, which must be the last level chosen.
-// Usage: live_latency [path of qvr1sim]
+// Usage: live_latency
 
 #include <algorithm>
 #include <cstdio>
@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,6 +26,7 @@
 #include "LineWorker.h"
 #include "LiveMode.h"
 #include "PortNames.h"
+#include "SimulatorProcess.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -116,18 +116,11 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
-    const QString simulatorPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QVR1SIM_PATH);
-
     const QString saved = dir.filePath(QStringLiteral("held.qvx"));
-    QProcess simulator;
-    simulator.start(simulatorPath, {QStringLiteral("--save"), saved});
-    if (!simulator.waitForStarted())
-        return Fail(QStringLiteral("cannot start %1").arg(simulatorPath));
-    while (!simulator.canReadLine() && simulator.waitForReadyRead(5000)) {
-    }
-    const QString device = QString::fromLocal8Bit(simulator.readLine().trimmed());
-    if (device.isEmpty())
-        return Fail(QStringLiteral("the simulator named no device"));
+    SimulatorProcess simulator({QStringLiteral("--save"), saved});
+    if (!simulator.IsReady())
+        return Fail(QStringLiteral("%1 did not start on a pseudo-terminal").arg(SimulatorProcess::Program()));
+    const QString device = simulator.Device();
     SetPortDevice(1, device);
 
     int result = 0;
@@ -252,8 +245,7 @@ int main(int argc, char *argv[])
     }
 
     // The simulator saves what it holds when it is stopped.
-    simulator.terminate();
-    simulator.waitForFinished(5000);
+    simulator.Stop();
     DeviceConfig held;
     const Result read = OpenConfigFile(saved, held);
     const bool holds = read.Ok && held.Outputs[2].Level == lastLevel;

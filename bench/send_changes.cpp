@@ -6,7 +6,7 @@
 // case then edits the configuration further, sends the changes and marks
 // what the mixer took. At the end the simulator saves what it holds, which
 // must be the last configuration sent.
-// Usage: send_changes [path of qvr1sim]
+// Usage: send_changes
 
 #include <csignal>
 #include <cstdio>
@@ -15,7 +15,6 @@
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "CommandChannel.h"
@@ -24,6 +23,7 @@
 #include "LineDevicePort.h"
 #include "LineWorker.h"
 #include "MixerState.h"
+#include "SimulatorProcess.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
@@ -63,8 +63,6 @@ DeviceConfig Installed()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString simulatorPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QVR1SIM_PATH);
-
     QTemporaryDir dir;
     if (!dir.isValid())
         return Fail(QStringLiteral("no temporary folder"));
@@ -74,15 +72,10 @@ int main(int argc, char *argv[])
     if (const Result written = SaveConfigFile(loaded, config); !written)
         return Fail(written.Message);
 
-    QProcess simulator;
-    simulator.start(simulatorPath, {QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved});
-    if (!simulator.waitForStarted())
-        return Fail(QStringLiteral("cannot start %1").arg(simulatorPath));
-    while (!simulator.canReadLine() && simulator.waitForReadyRead(5000)) {
-    }
-    const QString device = QString::fromLocal8Bit(simulator.readLine().trimmed());
-    if (device.isEmpty())
-        return Fail(QStringLiteral("the simulator named no device"));
+    SimulatorProcess simulator({QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved});
+    if (!simulator.IsReady())
+        return Fail(QStringLiteral("%1 did not start on a pseudo-terminal").arg(SimulatorProcess::Program()));
+    const QString device = simulator.Device();
 
     // Every zone, group or input that sends anything costs its commands and
     // Send All's pause of 500 ms after them: ten edits in ten different
@@ -186,8 +179,7 @@ int main(int argc, char *argv[])
     }
 
     // The simulator saves what it holds when it is stopped.
-    simulator.terminate();
-    simulator.waitForFinished(5000);
+    simulator.Stop();
     DeviceConfig held;
     const Result read = OpenConfigFile(saved, held);
     const bool holds = read.Ok && held == config;

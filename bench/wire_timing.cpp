@@ -2,7 +2,7 @@
 // the time the line's timing rules give it, how little CPU the waiting
 // costs, and how little the idle line costs once the far end has gone.
 // Runs the real line worker on a real SerialCom against qvr1sim on a
-// pseudo-terminal. Usage: wire_timing [path of qvr1sim]
+// pseudo-terminal.
 
 #include <cstdio>
 #include <utility>
@@ -12,7 +12,6 @@
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 
 #include "CommandChannel.h"
@@ -20,6 +19,7 @@
 #include "DeviceConfig.h"
 #include "LineWorker.h"
 #include "LineDevicePort.h"
+#include "SimulatorProcess.h"
 #include "Transfers.h"
 
 namespace {
@@ -43,17 +43,10 @@ int Fail(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QString simulatorPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QVR1SIM_PATH);
-
-    QProcess simulator;
-    simulator.start(simulatorPath, {});
-    if (!simulator.waitForStarted())
-        return Fail(QStringLiteral("cannot start %1").arg(simulatorPath));
-    while (!simulator.canReadLine() && simulator.waitForReadyRead(5000)) {
-    }
-    const QString device = QString::fromLocal8Bit(simulator.readLine().trimmed());
-    if (device.isEmpty())
-        return Fail(QStringLiteral("the simulator named no device"));
+    SimulatorProcess simulator;
+    if (!simulator.IsReady())
+        return Fail(QStringLiteral("%1 did not start on a pseudo-terminal").arg(SimulatorProcess::Program()));
+    const QString device = simulator.Device();
 
     QByteArrayList sent;
     int result = 0;
@@ -113,8 +106,8 @@ int main(int argc, char *argv[])
         // The far end hangs up while the port stays open, as when the mixer
         // loses power. An idle line thread that kept watching the dead port
         // would burn a core from here on.
-        simulator.kill();
-        simulator.waitForFinished(5000);
+        simulator.Kill();
+        simulator.WaitGone();
         constexpr int IdleMs = 1000;
         const qint64 idleBefore = CpuMs(RUSAGE_SELF);
         QThread::msleep(IdleMs);
