@@ -1,4 +1,3 @@
-#include <QRegularExpression>
 #include <QTest>
 
 #include "Clock.h"
@@ -16,46 +15,6 @@ namespace {
 // the gap between two pieces as the simulator saw it may come out shorter
 // than the pause the program took by that much.
 constexpr int SchedulingSlackMs = 50;
-
-// Every byte the trace shows arriving, with the millisecond it arrived at.
-struct ArrivalStream
-{
-    QByteArray Bytes;
-    QList<qint64> AtMs;
-};
-
-// The trace writes bytes other than printable ones (and "\") as \xHH.
-QByteArray Unescaped(const QByteArray &text)
-{
-    QByteArray bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == '\\' && i + 3 < text.size() && text.at(i + 1) == 'x') {
-            bytes += char(text.mid(i + 2, 2).toInt(nullptr, 16));
-            i += 3;
-        } else {
-            bytes += text.at(i);
-        }
-    }
-    return bytes;
-}
-
-ArrivalStream ParseTrace(const QByteArray &trace)
-{
-    static const QRegularExpression line(QStringLiteral("^rx (\\d+) (\\d+) (.*)$"));
-    ArrivalStream stream;
-    for (const QByteArray &text : trace.split('\n')) {
-        const QRegularExpressionMatch m = line.match(QString::fromLatin1(text));
-        if (!m.hasMatch())
-            continue;
-        const QByteArray bytes = Unescaped(m.captured(3).toLatin1());
-        if (bytes.size() != m.captured(2).toInt())
-            return {};
-        stream.Bytes += bytes;
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            stream.AtMs << m.captured(1).toLongLong();
-    }
-    return stream;
-}
 
 QByteArrayList Recorded(const DeviceConfig &config, int position)
 {

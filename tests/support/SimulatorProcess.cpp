@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 SimulatorProcess::SimulatorProcess(const QStringList &arguments, Line line)
     : m_line(line)
@@ -85,4 +86,42 @@ void SimulatorProcess::Signal(int signal)
     // Once it is gone its number may belong to another process.
     if (m_pid > 0 && !m_gone.load())
         ::kill(pid_t(m_pid), signal);
+}
+
+namespace {
+
+// The trace writes bytes other than printable ones (and "\") as \xHH.
+QByteArray Unescaped(const QByteArray &text)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\\' && i + 3 < text.size() && text.at(i + 1) == 'x') {
+            bytes += char(text.mid(i + 2, 2).toInt(nullptr, 16));
+            i += 3;
+        } else {
+            bytes += text.at(i);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+// A trace line: "rx MS COUNT BYTES".
+ArrivalStream ParseTrace(const QByteArray &trace)
+{
+    static const QRegularExpression line(QStringLiteral("^rx (\\d+) (\\d+) (.*)$"));
+    ArrivalStream stream;
+    for (const QByteArray &text : trace.split('\n')) {
+        const QRegularExpressionMatch m = line.match(QString::fromLatin1(text));
+        if (!m.hasMatch())
+            continue;
+        const QByteArray bytes = Unescaped(m.captured(3).toLatin1());
+        if (bytes.size() != m.captured(2).toInt())
+            return {};
+        stream.Bytes += bytes;
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            stream.AtMs << m.captured(1).toLongLong();
+    }
+    return stream;
 }

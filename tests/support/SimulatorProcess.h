@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -13,6 +14,15 @@
 // as an installer would start it, with the options a test needs. Its stderr
 // (the --trace output) goes to a file, so a long run never stalls on a full
 // pipe.
+// Every byte that the simulator's --trace shows arriving, with the
+// millisecond it arrived at; empty when a trace line does not add up.
+struct ArrivalStream
+{
+    QByteArray Bytes;
+    QList<qint64> AtMs;
+};
+ArrivalStream ParseTrace(const QByteArray &trace);
+
 class SimulatorProcess
 {
 public:

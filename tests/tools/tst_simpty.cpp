@@ -1,5 +1,4 @@
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,29 +10,6 @@
 #include "SimulatorProcess.h"
 
 namespace {
-
-// Every byte the trace shows arriving, with the millisecond it arrived at.
-struct ArrivalStream
-{
-    QByteArray Bytes;
-    QList<qint64> AtMs;
-};
-
-ArrivalStream ParseTrace(const QByteArray &trace)
-{
-    static const QRegularExpression line(QStringLiteral("^rx (\\d+) (\\d+) (.*)$"));
-    ArrivalStream stream;
-    for (const QByteArray &text : trace.split('\n')) {
-        const QRegularExpressionMatch m = line.match(QString::fromLatin1(text));
-        if (!m.hasMatch())
-            continue;
-        const QByteArray bytes = m.captured(3).toLatin1();
-        stream.Bytes += bytes;
-        for (int i = 0; i < bytes.size(); ++i)
-            stream.AtMs << m.captured(1).toLongLong();
-    }
-    return stream;
-}
 
 QByteArray LabelIn(const QByteArray &reply)
 {
