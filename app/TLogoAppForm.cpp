@@ -881,6 +881,7 @@ void TLogoAppForm::ShowOutcome(const QString &title, const Outcome::TransferOutc
         break;
     case Outcome::Verdict::Unanswered:
     case Outcome::Verdict::Failed:
+    case Outcome::Verdict::Lost:
         ShowError(outcome.Status.Message);
         break;
     }

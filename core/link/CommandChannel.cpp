@@ -52,8 +52,21 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
         m_recorded.append(kept(framed));
         return;
     }
-    if (IsCancelled())
+    if (IsCancelled() || m_lost)
         return;
+
+    const qint64 number = ExchangeCount();
+    const QByteArray shown = kept(framed);
+    m_exchanges.push_back(ExchangeRecord{shown, {}, ExchangeResult::NoAnswer, true, false});
+    m_echoes.push_back(shown.left(shown.size() - 2).toLower());
+    m_owed.push_back(number);
+    while (m_exchanges.size() > size_t(KeptExchanges)) {
+        m_exchanges.pop_front();
+        m_echoes.pop_front();
+        ++m_firstKept;
+    }
+    while (!m_owed.empty() && m_owed.front() < m_firstKept)
+        m_owed.pop_front();
 
     if (m_log)
         m_log->CommandGoesOut();
@@ -63,23 +76,207 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     } else {
         for (qsizetype at = 0; at < framed.size(); at += PieceLength) {
             written += m_port.Write(framed.mid(at, PieceLength));
+            // A port that has found its device gone takes nothing more: the
+            // pauses of the pieces left would only delay the news.
+            if (m_port.IsGone())
+                break;
             // The mixer reads through a 16-character buffer: every piece,
             // the last one too, needs its pause before the next byte comes.
             m_clock.WaitUntil(m_clock.NowMs() + PiecePauseMs);
         }
     }
-    if (written < framed.size())
+    const bool writeFailed = written < framed.size();
+    if (writeFailed) {
         ++m_unwritten;
-    Log(LogColor::Black, kept(framed));
+        if (ExchangeRecord *exchange = Find(number)) {
+            exchange->Result = ExchangeResult::NotWritten;
+            exchange->Owed = false;
+            m_owed.erase(std::remove(m_owed.begin(), m_owed.end(), number), m_owed.end());
+        }
+    }
+    Log(LogColor::Black, shown);
 
-    m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
-    const QByteArray reply = kept(m_port.Read());
+    CountWrite(writeFailed);
+    QByteArray reply;
+    if (!m_lost) {
+        m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
+        reply = kept(m_port.Read());
+        CheckGone();
+    }
     Log(ClassifyReply(reply) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
-    m_sentCommands.append(kept(framed));
+    m_sentCommands.append(shown);
+    TakeBytes(reply, number);
 
     if (m_observer)
-        m_observer(kept(framed));
+        m_observer(shown);
+}
+
+const ExchangeRecord &CommandChannel::ExchangeAt(qint64 number) const
+{
+    static const ExchangeRecord none{{}, {}, ExchangeResult::NotWritten, false, false};
+    if (number < m_firstKept || number >= ExchangeCount())
+        return none;
+    return m_exchanges[size_t(number - m_firstKept)];
+}
+
+ExchangeRecord *CommandChannel::Find(qint64 number)
+{
+    if (number < m_firstKept || number >= ExchangeCount())
+        return nullptr;
+    return &m_exchanges[size_t(number - m_firstKept)];
+}
+
+void CommandChannel::TakeBytes(const QByteArray &bytes, qint64 reading)
+{
+    if (bytes.isEmpty())
+        return;
+    const auto noise = [this, reading] {
+        const qint64 whose = reading >= 0 ? reading : (m_owed.empty() ? -1 : m_owed.front());
+        if (ExchangeRecord *exchange = Find(whose))
+            exchange->Noise = true;
+    };
+    if (m_pending.isEmpty())
+        m_pendingFrom = reading >= 0 ? reading : (m_owed.empty() ? -1 : m_owed.front());
+    m_pending += bytes;
+    for (;;) {
+        const qsizetype end = m_pending.indexOf("/>");
+        if (end < 0) {
+            // No frame is complete: keep what may be the start of one, from
+            // its last "<"; anything before it can never be part of a frame.
+            const qsizetype open = m_pending.lastIndexOf('<');
+            if (open < 0) {
+                noise();
+                m_pending.clear();
+            } else if (open > 0) {
+                noise();
+                m_pending.remove(0, open);
+            }
+            if (m_pending.size() > MaxPendingBytes) {
+                noise();
+                m_pending.remove(0, m_pending.size() - MaxPendingBytes);
+            }
+            break;
+        }
+        const qsizetype open = m_pending.lastIndexOf('<', end);
+        if (open < 0) {
+            noise();
+            m_pending.remove(0, end + 2);
+            continue;
+        }
+        if (open > 0)
+            noise();
+        const QByteArray frame = m_pending.mid(open, end + 2 - open);
+        m_pending.remove(0, end + 2);
+        GiveFrame(frame);
+    }
+    if (m_pending.isEmpty())
+        m_pendingFrom = -1;
+}
+
+void CommandChannel::GiveFrame(const QByteArray &frame)
+{
+    if (m_owed.empty())
+        return;
+    // An echo names its command; the mixer answers in order, so every
+    // command before it that is still owed a frame will get none.
+    auto owner = m_owed.begin();
+    for (auto it = m_owed.begin(); it != m_owed.end(); ++it) {
+        const QByteArray &echo = m_echoes[size_t(*it - m_firstKept)];
+        if (echo.size() > 1 && frame.startsWith(echo)) {
+            owner = it;
+            for (auto before = m_owed.begin(); before != it; ++before) {
+                if (ExchangeRecord *skipped = Find(*before))
+                    Close(*skipped);
+            }
+            break;
+        }
+    }
+    ExchangeRecord *exchange = Find(*owner);
+    m_owed.erase(m_owed.begin(), owner + 1);
+    if (!exchange)
+        return;
+    exchange->Frame = frame;
+    exchange->Result = frame.contains('!') ? ExchangeResult::Refused : ExchangeResult::Answered;
+    exchange->Owed = false;
+}
+
+void CommandChannel::Close(ExchangeRecord &exchange)
+{
+    if (!exchange.Owed)
+        return;
+    exchange.Owed = false;
+    exchange.Result = exchange.Noise ? ExchangeResult::Garbled : ExchangeResult::NoAnswer;
+}
+
+void CommandChannel::CloseOwed()
+{
+    // Bytes of a frame that never closed came in somebody's time.
+    if (!m_pending.isEmpty()) {
+        if (ExchangeRecord *exchange = Find(m_pendingFrom))
+            exchange->Noise = true;
+        m_pending.clear();
+        m_pendingFrom = -1;
+    }
+    for (const qint64 number : m_owed) {
+        if (ExchangeRecord *exchange = Find(number))
+            Close(*exchange);
+    }
+    m_owed.clear();
+}
+
+void CommandChannel::Settle(int maxMs)
+{
+    const qint64 end = m_clock.NowMs() + std::min(maxMs, m_settleLimitMs);
+    while (!m_owed.empty() && !m_lost && !IsCancelled() && m_port.IsOpen() && m_clock.NowMs() < end) {
+        const qint64 before = m_clock.NowMs();
+        const QByteArray late = m_port.Read();
+        CheckGone();
+        // A port that answers a read at once with nothing must not make
+        // this a busy loop.
+        if (late.isEmpty() && m_clock.NowMs() == before)
+            m_clock.WaitUntil(std::min(end, before + CancelSliceMs));
+        if (!late.isEmpty()) {
+            // Shown where it came, but no command's entry in ReceiveBuffer:
+            // those belong to the reads that follow a command.
+            Log(ClassifyReply(late) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, late);
+            TakeBytes(late, -1);
+        }
+    }
+    CloseOwed();
+}
+
+void CommandChannel::CountWrite(bool failed)
+{
+    m_failedWrites = failed ? m_failedWrites + 1 : 0;
+    if (m_failedWrites >= FailedWritesForLoss)
+        Lose();
+    else
+        CheckGone();
+}
+
+void CommandChannel::CheckGone()
+{
+    if (m_port.IsGone())
+        Lose();
+}
+
+void CommandChannel::Lose()
+{
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_lostAt = ExchangeCount() - 1;
+    m_lostLine = m_port.Name();
+    CloseOwed();
+}
+
+void CommandChannel::ResetLoss()
+{
+    m_lost = false;
+    m_lostAt = -1;
+    m_lostLine.clear();
+    m_failedWrites = 0;
 }
 
 void CommandChannel::WaitMs(int ms)
@@ -89,7 +286,7 @@ void CommandChannel::WaitMs(int ms)
     // In slices, so that a cancel arriving during a long pause between
     // transfers ends it soon rather than at its end.
     const qint64 end = m_clock.NowMs() + ms;
-    for (qint64 now = m_clock.NowMs(); now < end && !IsCancelled(); now = m_clock.NowMs())
+    for (qint64 now = m_clock.NowMs(); now < end && !IsCancelled() && !m_lost; now = m_clock.NowMs())
         m_clock.WaitUntil(std::min(end, now + CancelSliceMs));
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QString>
 
 #include "LogSink.h"
 #include "Result.h"
@@ -20,7 +22,8 @@ enum SendMode : quint8
 
 // How the mixer took one command, from its reply: a reply that holds "!"
 // anywhere is a refusal (the log shows it red), an empty one no answer.
-// Nothing reads more into a reply to a write.
+// This judges the text of one read, for the log's colours and a quick look;
+// what a command got in the end is its ExchangeResult below.
 enum class ReplyKind
 {
     Answered,
@@ -28,6 +31,28 @@ enum class ReplyKind
     Unanswered,
 };
 ReplyKind ClassifyReply(const QByteArray &reply);
+
+// What became of one command sent on the line, from the frames the mixer
+// sent back. A frame is "<" ... "/>"; it belongs to the command whose body
+// it echoes in lower case, and otherwise to the oldest command still owed
+// one, since the mixer answers in order.
+enum class ExchangeResult
+{
+    NotWritten, // the line did not take every byte of it
+    NoAnswer,   // nothing came back for it
+    Answered,   // a frame of its own without "!"
+    Refused,    // a frame of its own with "!" in it
+    Garbled,    // bytes came, but no complete frame of its own
+};
+
+struct ExchangeRecord
+{
+    QByteArray Command; // framed, as the log shows it (a secret masked)
+    QByteArray Frame;   // its own frame, whole, as it came (a secret masked)
+    ExchangeResult Result = ExchangeResult::NoAnswer;
+    bool Owed = true;   // may still get a frame
+    bool Noise = false; // bytes that made no frame came in its time
+};
 
 // Frames one command body, then records it for the export or sends it on the
 // line, waits, reads the reply, logs both and keeps the reply. The one way in
@@ -40,6 +65,14 @@ public:
     static constexpr int ReplyWaitMs = 100;
     // How soon a wait notices a cancel request.
     static constexpr int CancelSliceMs = 20;
+    // How long the end of a transfer waits for frames still owed.
+    static constexpr int SettleMs = 500;
+    // Bytes of an unfinished frame kept at most; beyond that the oldest go.
+    static constexpr int MaxPendingBytes = 64 * 1024;
+    // Failed writes in a row that mean the line is gone.
+    static constexpr int FailedWritesForLoss = 3;
+    // Exchanges kept for callers to look at; older ones are forgotten.
+    static constexpr int KeptExchanges = 8192;
 
     CommandChannel(LinePort &port, Clock &clock, LogSink *log = nullptr);
 
@@ -80,6 +113,33 @@ public:
     // get their (empty) reply; callers report them.
     int UnwrittenCommands() const { return m_unwritten; }
 
+    // Every command sent in ModeSend gets the next exchange number, from 0;
+    // ExchangeCount() is the number the next one will get. Only the newest
+    // KeptExchanges can be looked at. A result can still change while the
+    // exchange is owed a frame: a late frame makes it answered or refused.
+    qint64 ExchangeCount() const { return m_firstKept + qint64(m_exchanges.size()); }
+    const ExchangeRecord &ExchangeAt(qint64 number) const;
+    // Waits, reading the line, while any command is still owed a frame, at
+    // most SettleMs, then closes every exchange: from then on each result
+    // is final. Transfers call it after their last command, and a read-back
+    // after the version query, which decides what it asks next. Returns at
+    // once on a mixer that has answered everything.
+    void Settle(int maxMs = SettleMs);
+    // The plan of a transfer runs against a line with no mixer: it must not
+    // count the settling time a real mixer's late answer would need.
+    void SetSettleLimit(int ms) { m_settleLimitMs = ms; }
+
+    // True once the port said its device is gone or FailedWritesForLoss
+    // writes in a row failed. A lost channel sends nothing more (no entry
+    // in ReceiveBuffer, as after a cancel) and waits return at once, until
+    // ResetLoss(), which a new open of the port calls for.
+    bool IsLost() const { return m_lost; }
+    // The exchange number of the command at which the line was found lost.
+    qint64 LostAt() const { return m_lostAt; }
+    // The line as the user knows it ("COM1 (/dev/ttyUSB0)") when it was lost.
+    const QString &LostLine() const { return m_lostLine; }
+    void ResetLoss();
+
     // Called after every exchange in ModeSend with the framed command, as
     // the log shows it.
     void SetExchangeObserver(std::function<void(const QByteArray &)> observer);
@@ -98,6 +158,16 @@ public:
 
 private:
     void Log(LogColor color, const QByteArray &text);
+    ExchangeRecord *Find(qint64 number);
+    // Takes the bytes of one read into the frames owed: `reading` is the
+    // exchange whose read brought them (-1 while settling).
+    void TakeBytes(const QByteArray &bytes, qint64 reading);
+    void GiveFrame(const QByteArray &frame);
+    void Close(ExchangeRecord &exchange);
+    void CloseOwed();
+    void CountWrite(bool failed);
+    void CheckGone();
+    void Lose();
 
     LinePort &m_port;
     Clock &m_clock;
@@ -108,6 +178,18 @@ private:
     std::function<void(const QByteArray &)> m_observer;
     int m_unwritten = 0;
     std::atomic<bool> m_cancel{false};
+
+    std::deque<ExchangeRecord> m_exchanges;
+    std::deque<QByteArray> m_echoes; // "<" and the body in lower case, per exchange
+    qint64 m_firstKept = 0;
+    std::deque<qint64> m_owed; // oldest first
+    QByteArray m_pending;       // the start of a frame not yet complete
+    qint64 m_pendingFrom = -1;  // whose read began it
+    int m_settleLimitMs = SettleMs;
+    int m_failedWrites = 0;
+    bool m_lost = false;
+    qint64 m_lostAt = -1;
+    QString m_lostLine;
 };
 
 // Work on the line: a transfer, a read-back, a single command, opening a

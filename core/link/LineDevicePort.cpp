@@ -18,7 +18,9 @@ bool LineDevicePort::Open(int port)
         m_openError = QStringLiteral("there is no port %1").arg(port);
         return false;
     }
-    return OpenTarget(PortDevice(port));
+    const bool opened = OpenTarget(PortDevice(port));
+    m_portNumber = port;
+    return opened;
 }
 
 bool LineDevicePort::OpenDevice(const QString &device)
@@ -32,6 +34,8 @@ bool LineDevicePort::OpenDevice(const QString &device)
 
 bool LineDevicePort::OpenTarget(const QString &target)
 {
+    m_portNumber = 0;
+    m_target = target.trimmed();
     if (IsNetworkAddress(target)) {
         auto network = std::make_unique<TcpPort>();
         if (!network->OpenAddress(target)) {
@@ -96,4 +100,17 @@ QString LineDevicePort::Device() const
 QString LineDevicePort::OpenError() const
 {
     return m_network ? m_network->OpenError() : m_openError;
+}
+
+QString LineDevicePort::Name() const
+{
+    if (m_portNumber == 0)
+        return m_target;
+    return m_target.isEmpty() ? PortName(m_portNumber) : QStringLiteral("%1 (%2)").arg(PortName(m_portNumber), m_target);
+}
+
+bool LineDevicePort::IsGone() const
+{
+    const LinePort *port = Active();
+    return port && port->IsGone();
 }

@@ -37,6 +37,9 @@ public:
     // Why the last open failed, or why a network connection was lost since;
     // empty while all is well.
     QString OpenError() const override;
+    // "COM1 (/dev/ttyUSB0)" when opened as a COM port, else the device.
+    QString Name() const override;
+    bool IsGone() const override;
 
 private:
     bool OpenTarget(const QString &target);
@@ -47,4 +50,8 @@ private:
     std::unique_ptr<SerialCom> m_serial;
     std::unique_ptr<TcpPort> m_network;
     QString m_openError;
+    // What the last open was for: the COM port (0 for a device given as
+    // such) and its device or address, kept after the line is lost.
+    int m_portNumber = 0;
+    QString m_target;
 };

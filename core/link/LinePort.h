@@ -10,6 +10,9 @@ class LinePort
 public:
     static constexpr int ReadSize = 64;       // bytes per Read at most
     static constexpr int ReadTimeoutMs = 100; // a Read never lasts longer
+    // Bytes a port keeps waiting to be read at most: a peer that sends
+    // without end must not grow the program.
+    static constexpr int MaxUnreadBytes = 64 * 1024;
 
     virtual ~LinePort() = default;
 
@@ -30,4 +33,11 @@ public:
     // What the open port is, as the user knows it (a device path); empty
     // while closed or where there is nothing to name.
     virtual QString Device() const { return {}; }
+    // The line as the user knows it: "COM1 (/dev/ttyUSB0)", or the device
+    // alone where no COM port stands for it.
+    virtual QString Name() const { return Device(); }
+    // True once the port has found its device gone: a serial adapter pulled
+    // out or failing (a resource error), a network peer that closed or reset
+    // the connection. It stays so until the port is opened again.
+    virtual bool IsGone() const { return false; }
 };

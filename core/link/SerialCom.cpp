@@ -47,6 +47,7 @@ bool SerialCom::OpenDevice(const QString &device)
 
 bool SerialCom::OpenPath(const QString &device)
 {
+    m_gone = false;
     if (device.isEmpty()) {
         m_openError = QStringLiteral("no device is assigned to it");
         return false;
@@ -67,6 +68,8 @@ bool SerialCom::OpenPath(const QString &device)
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
+    // A line that sends without end waits in the driver, not in the program.
+    port->setReadBufferSize(MaxUnreadBytes);
     m_port = std::move(port);
     m_device = device;
     return true;
@@ -98,8 +101,10 @@ qint64 SerialCom::Write(const QByteArray &bytes)
     if (!m_port)
         return 0;
     const qint64 queued = m_port->write(bytes);
-    if (queued <= 0)
+    if (queued <= 0) {
+        NoteError();
         return 0;
+    }
     const QDeadlineTimer deadline(WriteLimitMs);
     while (m_port->bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
@@ -112,6 +117,7 @@ qint64 SerialCom::Write(const QByteArray &bytes)
         m_port->clear(QSerialPort::Output);
     }
     WaitTransmitted(*m_port);
+    NoteError();
     return queued - pending;
 }
 
@@ -128,5 +134,14 @@ QByteArray SerialCom::Read()
             break;
     }
     m_receiveText = m_port->read(ReadSize);
+    NoteError();
     return m_receiveText;
+}
+
+void SerialCom::NoteError()
+{
+    // A removed adapter, and a pseudo-terminal whose other end has closed,
+    // show as a resource error; other errors leave the line usable.
+    if (m_port && m_port->error() == QSerialPort::ResourceError)
+        m_gone = true;
 }

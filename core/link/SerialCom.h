@@ -39,14 +39,18 @@ public:
     QString Device() const override;
     // Why the last open failed (the system's words); empty after one that worked.
     QString OpenError() const override { return m_openError; }
+    // The adapter was pulled out or failed (a resource error) since the open.
+    bool IsGone() const override { return m_gone; }
 
 private:
     bool OpenPath(const QString &device);
     static void WaitTransmitted(QSerialPort &port);
+    void NoteError();
 
     // Made by the Open that needs it, so it belongs to the thread that uses it.
     std::unique_ptr<QSerialPort> m_port;
     QString m_device;
     QString m_openError;
     QByteArray m_receiveText;
+    bool m_gone = false;
 };

@@ -66,7 +66,7 @@ bool IsHostName(QStringView host)
     return IsDigits(labels.constLast()) ? IsIpv4(host) : true;
 }
 
-QString ConnectFailure(const QTcpSocket &socket)
+QString ConnectFailure(const QTcpSocket &socket, const QString &address = QString())
 {
     switch (socket.error()) {
     case QAbstractSocket::ConnectionRefusedError:
@@ -76,7 +76,8 @@ QString ConnectFailure(const QTcpSocket &socket)
     case QAbstractSocket::SocketTimeoutError:
         return QStringLiteral("no answer within %1 s").arg(TcpPort::ConnectTimeoutMs / 1000);
     case QAbstractSocket::RemoteHostClosedError:
-        return QStringLiteral("connection closed by the device server");
+        return address.isEmpty() ? QStringLiteral("connection closed by the device server")
+                                 : QStringLiteral("connection closed by %1").arg(address);
     default:
         break;
     }
@@ -157,6 +158,7 @@ bool TcpPort::Open(int port)
 bool TcpPort::OpenAddress(const QString &address)
 {
     Close();
+    m_gone = false;
     const std::optional<NetworkAddress> target = ParseNetworkAddress(address, &m_openError);
     if (!target)
         return false;
@@ -173,7 +175,10 @@ bool TcpPort::OpenAddress(const QString &address)
     }
     // Every piece of a command leaves at once, not held back to fill a packet.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // A peer that sends without end is held back by the connection itself.
+    socket->setReadBufferSize(MaxUnreadBytes);
     m_openError.clear();
+    m_gone = false;
     m_socket = std::move(socket);
     m_address = address.trimmed();
     return true;
@@ -202,6 +207,7 @@ void TcpPort::Lose(const QString &reason)
 {
     Close();
     m_openError = reason;
+    m_gone = true;
 }
 
 bool TcpPort::StillConnected()
@@ -213,7 +219,7 @@ bool TcpPort::StillConnected()
         m_socket->waitForReadyRead(0);
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         return true;
-    Lose(ConnectFailure(*m_socket));
+    Lose(ConnectFailure(*m_socket, m_address));
     return false;
 }
 
@@ -223,7 +229,7 @@ qint64 TcpPort::Write(const QByteArray &bytes)
         return 0;
     const qint64 queued = m_socket->write(bytes);
     if (queued <= 0) {
-        Lose(ConnectFailure(*m_socket));
+        Lose(ConnectFailure(*m_socket, m_address));
         return 0;
     }
     const QDeadlineTimer deadline(WriteLimitMs);
@@ -234,7 +240,7 @@ qint64 TcpPort::Write(const QByteArray &bytes)
     }
     const qint64 pending = m_socket->bytesToWrite();
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        Lose(ConnectFailure(*m_socket));
+        Lose(ConnectFailure(*m_socket, m_address));
     } else if (pending > 0) {
         // What is left cannot be taken back out of the connection, and must
         // never reach the mixer as the start of the next command.
@@ -260,6 +266,6 @@ QByteArray TcpPort::Read()
     }
     m_receiveText = m_socket->read(ReadSize);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
-        Lose(ConnectFailure(*m_socket));
+        Lose(ConnectFailure(*m_socket, m_address));
     return m_receiveText;
 }

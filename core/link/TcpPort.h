@@ -56,6 +56,7 @@ public:
     // Why the last open failed, or why the connection was lost since, in
     // plain words ("connection refused"); empty while all is well.
     QString OpenError() const override { return m_openError; }
+    bool IsGone() const override { return m_gone; }
 
 private:
     bool StillConnected();
@@ -65,4 +66,5 @@ private:
     QString m_address;
     QString m_openError;
     QByteArray m_receiveText;
+    bool m_gone = false;
 };

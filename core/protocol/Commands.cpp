@@ -74,6 +74,7 @@ QByteArray PMAttenuation(qint32 attenuation)
 struct UnitRule
 {
     QString Name;
+    QString Setting; // the name without its part: "Level", "Mic gate 3"
     std::function<QByteArrayList(const DeviceConfig &)> Bodies;
     std::function<void(const DeviceConfig &, DeviceConfig &)> Copy;
     bool EarlyMixerReports = true;
@@ -100,7 +101,8 @@ public:
     template <typename Field, typename Make>
     void Unit(const QString &setting, Field field, Make bodies, bool earlyMixerReports = true)
     {
-        m_rules << UnitRule{m_prefix + setting, [field, bodies](const DeviceConfig &c) { return bodies(field(c)); },
+        m_rules << UnitRule{m_prefix + setting, setting,
+                            [field, bodies](const DeviceConfig &c) { return bodies(field(c)); },
                             [field](const DeviceConfig &from, DeviceConfig &to) { field(to) = field(from); },
                             earlyMixerReports};
     }
@@ -124,7 +126,7 @@ public:
              bool earlyMixerReports = true)
     {
         const qint32 mask = qint32(1) << bit;
-        m_rules << UnitRule{m_prefix + setting,
+        m_rules << UnitRule{m_prefix + setting, setting,
                             [field, mask, set, clear](const DeviceConfig &c) {
                                 return QByteArrayList{(field(c) & mask) ? set : clear};
                             },
@@ -356,6 +358,22 @@ void CopyUnit(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part
     const QList<UnitRule> &rules = PartRules(part);
     if (unit >= 0 && unit < rules.size())
         rules.at(unit).Copy(from, to);
+}
+
+int SettingIndex(const ConfigPart &part, const QString &setting)
+{
+    const QList<UnitRule> &rules = PartRules(part);
+    for (qsizetype n = 0; n < rules.size(); ++n) {
+        if (rules.at(n).Setting == setting)
+            return int(n);
+    }
+    return -1;
+}
+
+QString SettingName(const ConfigPart &part, int setting)
+{
+    const QList<UnitRule> &rules = PartRules(part);
+    return setting >= 0 && setting < rules.size() ? rules.at(setting).Setting : QString();
 }
 
 QByteArrayList Bodies(const QList<CommandUnit> &units)

@@ -75,6 +75,12 @@ QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part)
 // other unit of `to` as it was: after a send of that unit alone the mixer
 // holds it so.
 void CopyUnit(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part, qsizetype unit);
+// The index among PartUnits(any, part) of the setting named `setting`
+// without its part ("Level", "Mic input 2", "Mic gate 3"); -1 when the part
+// has no such setting.
+int SettingIndex(const ConfigPart &part, const QString &setting);
+// The other way round: "Level" for the setting `setting` of `part`.
+QString SettingName(const ConfigPart &part, int setting);
 // The bodies of `units` one after another.
 QByteArrayList Bodies(const QList<CommandUnit> &units);
 

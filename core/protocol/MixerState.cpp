@@ -4,37 +4,6 @@
 
 #include "ReadBack.h"
 
-namespace {
-
-// The values of one part, from one configuration into another.
-void CopyPart(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part)
-{
-    switch (part.Kind) {
-    case ConfigPart::Kind::Output:
-        if (!IsZone(part.Position) && !IsGroup(part.Position))
-            return;
-        to.Outputs[part.Position] = from.Outputs[part.Position];
-        if (IsZone(part.Position))
-            to.Eq[part.Position] = from.Eq[part.Position];
-        else
-            to.Groups[GroupOf(part.Position)] = from.Groups[GroupOf(part.Position)];
-        return;
-    case ConfigPart::Kind::Input:
-        if (part.Position >= 0 && part.Position < InputCount)
-            to.Inputs[part.Position] = from.Inputs[part.Position];
-        return;
-    case ConfigPart::Kind::System: {
-        // The version is the mixer's, not a setting a send carries.
-        const QByteArray version = to.System.DeviceVersion;
-        to.System = from.System;
-        to.System.DeviceVersion = version;
-        return;
-    }
-    }
-}
-
-} // namespace
-
 const QList<ConfigPart> &MixerState::Parts()
 {
     static const QList<ConfigPart> parts = [] {
@@ -80,6 +49,7 @@ MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
             for (qsizetype n = 0; n < units.size(); ++n) {
                 if (!units.at(n).EarlyMixerReports)
                     bits[size_t(Index(p))] |= UnitBits(1) << n;
+                Q_ASSERT(units.size() <= MaxUnits);
             }
         }
         return bits;
@@ -93,12 +63,25 @@ void MixerState::Forget()
     m_unknown = Unknown();
 }
 
-void MixerState::ReadComplete(const DeviceConfig &read)
+void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> &notRead)
 {
     m_held = read;
     const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
     for (const ConfigPart &part : Parts())
         m_unknown[size_t(Index(part))] = early ? Unreported(part) : 0;
+    for (const SettingRef &setting : notRead) {
+        const int index = Index(setting.Part);
+        if (index >= 0 && setting.Setting >= 0 && setting.Setting < MaxUnits)
+            m_unknown[size_t(index)] |= UnitBits(1) << setting.Setting;
+    }
+}
+
+bool MixerState::VersionReported(const QByteArray &version)
+{
+    if (!AnyKnown() || version == m_held.System.DeviceVersion)
+        return false;
+    Forget();
+    return true;
 }
 
 void MixerState::Assume(const DeviceConfig &held)
@@ -116,24 +99,26 @@ void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sen
         if (index < 0)
             continue;
         UnitBits &unknown = m_unknown[size_t(index)];
-        // A command the line did not take whole cannot be told apart from
-        // the others: every part that went out is in doubt then.
-        const bool taken = unit.Taken() && report.Unwritten == 0;
-        if (unit.Unit) {
-            if (*unit.Unit < 0 || *unit.Unit >= 32)
+        // The commands went out setting after setting, as many for each as
+        // the builder makes of the values sent.
+        const QList<Commands::CommandUnit> units = Commands::PartUnits(sent, *unit.Part);
+        qsizetype result = 0;
+        for (const int setting : unit.Settings) {
+            if (result >= unit.Results.size())
+                break;
+            if (setting < 0 || setting >= units.size() || setting >= MaxUnits)
                 continue;
-            const UnitBits bit = UnitBits(1) << *unit.Unit;
-            if (taken) {
-                Commands::CopyUnit(sent, m_held, *unit.Part, *unit.Unit);
+            const qsizetype bodies = units.at(setting).Bodies.size();
+            bool answered = true;
+            for (qsizetype n = 0; n < bodies; ++n, ++result)
+                answered = answered && result < unit.Results.size() && unit.Results.at(result) == ExchangeResult::Answered;
+            const UnitBits bit = UnitBits(1) << setting;
+            if (answered) {
+                Commands::CopyUnit(sent, m_held, *unit.Part, setting);
                 unknown &= ~bit;
             } else {
                 unknown |= bit;
             }
-        } else if (taken) {
-            CopyPart(sent, m_held, *unit.Part);
-            unknown = 0;
-        } else {
-            unknown = NoneKnown;
         }
     }
 }
@@ -159,20 +144,42 @@ bool MixerState::AnyKnown() const
 QList<Commands::CommandUnit> MixerState::Changes(const DeviceConfig &config, const ConfigPart &part) const
 {
     const QList<Commands::CommandUnit> wanted = Commands::PartUnits(config, part);
-    const int index = Index(part);
-    if (index < 0 || m_unknown[size_t(index)] == NoneKnown)
-        return wanted;
-    const UnitBits unknown = m_unknown[size_t(index)];
-    // Both lists come from the same builder with the same layout: one unit
-    // per setting, in the same places, whatever the values.
-    const QList<Commands::CommandUnit> held = Commands::PartUnits(m_held, part);
     QList<Commands::CommandUnit> changes;
+    for (const int n : ChangedSettings(config, part))
+        changes << wanted.at(n);
+    return changes;
+}
+
+QList<int> MixerState::ChangedSettings(const DeviceConfig &config, const ConfigPart &part) const
+{
+    const QList<Commands::CommandUnit> wanted = Commands::PartUnits(config, part);
+    const int index = Index(part);
+    const UnitBits unknown = index < 0 ? NoneKnown : m_unknown[size_t(index)];
+    // Both lists come from the same builder with the same layout: one unit
+    // per setting, in the same places, whatever the values. Names compare
+    // as the bodies carry them, so as the mixer holds them.
+    const QList<Commands::CommandUnit> held = Commands::PartUnits(m_held, part);
+    QList<int> changes;
     for (qsizetype n = 0; n < wanted.size(); ++n) {
-        const Commands::CommandUnit &unit = wanted.at(n);
-        if (((unknown >> n) & 1) || n >= held.size() || held.at(n).Bodies != unit.Bodies)
-            changes << unit;
+        if (((unknown >> n) & 1) || n >= held.size() || held.at(n).Bodies != wanted.at(n).Bodies)
+            changes << int(n);
     }
     return changes;
+}
+
+QList<SettingRef> MixerState::NotKnown() const
+{
+    QList<SettingRef> settings;
+    for (const ConfigPart &part : Parts()) {
+        const int index = Index(part);
+        const UnitBits unknown = m_unknown[size_t(index)] & ~Unreported(part);
+        const qsizetype count = Commands::PartUnits(m_held, part).size();
+        for (int n = 0; n < count && n < MaxUnits; ++n) {
+            if ((unknown >> n) & 1)
+                settings << SettingRef{part, n};
+        }
+    }
+    return settings;
 }
 
 bool MixerState::Differs(const DeviceConfig &config, const ConfigPart &part) const

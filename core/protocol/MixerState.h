@@ -36,7 +36,13 @@ public:
     static const QList<ConfigPart> &Parts();
 
     void Forget();
-    void ReadComplete(const DeviceConfig &read);
+    // After a read-back that ended: every setting as `read` has it, but for
+    // those in `notRead`, which are not known.
+    void ReadComplete(const DeviceConfig &read, const QList<SettingRef> &notRead = {});
+    // A version reply: when it names another version than the mixer whose
+    // settings are known, that is another mixer, and everything is
+    // forgotten. True when it forgot.
+    bool VersionReported(const QByteArray &version);
     // Every part as `held` has it, for a mixer the user knows holds it
     // (qvr1ctl send --changes-from).
     void Assume(const DeviceConfig &held);
@@ -59,6 +65,10 @@ public:
     // bodies differ from the ones the known values give, and those the
     // mixer could not report.
     QList<Commands::CommandUnit> Changes(const DeviceConfig &config, const ConfigPart &part) const;
+    // The same as indexes into Commands::PartUnits() of the part.
+    QList<int> ChangedSettings(const DeviceConfig &config, const ConfigPart &part) const;
+    // Settings not known, but for what an early mixer could not report.
+    QList<SettingRef> NotKnown() const;
     bool Differs(const DeviceConfig &config, const ConfigPart &part) const;
     // Parts that differ from `config` or are unknown.
     int DifferingParts(const DeviceConfig &config) const;
@@ -68,8 +78,9 @@ public:
 
 private:
     // One bit per unit of a part (Commands::PartUnits), set while what the
-    // mixer holds of that unit is not known. No part has 32 units.
+    // mixer holds of that unit is not known.
     using UnitBits = quint32;
+    static constexpr int MaxUnits = 32;
     static constexpr UnitBits NoneKnown = ~UnitBits(0);
 
     static int Index(const ConfigPart &part);

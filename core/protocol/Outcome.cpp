@@ -191,13 +191,58 @@ QString RefusedList(const TransferReport &report)
     return list;
 }
 
+// What reached the mixer, unit by unit: "zones 1 and 2 were sent, zone 3
+// in part, the rest not". A unit the mixer answered nothing of "went out,
+// with no answer": nothing shows it arrived. With `partial` false a unit
+// sent in part counts with the rest (a lost line leaves it in doubt).
+QString ReachedWords(const TransferReport &report, bool partial)
+{
+    QList<UnitName> whole;
+    QList<UnitName> silent;
+    std::optional<UnitName> inPart;
+    bool rest = false;
+    for (const UnitReport &unit : report.Units) {
+        const bool all = unit.Commands > 0 && unit.Sent >= unit.Commands && unit.NotWritten == 0;
+        if (all && unit.Answered + unit.Refused == 0)
+            silent << NameOf(unit);
+        else if (all)
+            whole << NameOf(unit);
+        else if (unit.Sent > 0 && partial)
+            inPart = NameOf(unit);
+        else
+            rest = true;
+    }
+
+    QStringList said;
+    if (!whole.isEmpty()) {
+        const Phrase sentWhole = NamePhrase(whole);
+        said << sentWhole.Text + (sentWhole.Plural ? QStringLiteral(" were sent") : QStringLiteral(" was sent"));
+    }
+    if (!silent.isEmpty())
+        said << NamePhrase(silent).Text + QStringLiteral(" went out, with no answer");
+    if (inPart) {
+        const Phrase part = NamePhrase({*inPart});
+        if (said.isEmpty())
+            said << part.Text + (part.Plural ? QStringLiteral(" were sent in part") : QStringLiteral(" was sent in part"));
+        else
+            said << part.Text + QStringLiteral(" in part");
+    }
+    if (said.isEmpty())
+        said << QStringLiteral("nothing was sent");
+    else if (rest)
+        said << QStringLiteral("the rest not");
+    return said.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 TransferOutcome Judge(const TransferReport &report, const Result &ran)
 {
     const int sent = report.Sent();
+    if (report.Lost && !ran)
+        return Failure(Verdict::Lost, ran.Message);
     if (report.Unwritten > 0)
-        return Failure(Verdict::Failed, UnwrittenMessage(report.Title, report.Unwritten, sent));
+        return Failure(Verdict::Failed, UnwrittenMessage(report.Title, report.Unwritten, sent, report.Commands()));
     if (report.Cancelled)
         return Failure(Verdict::Cancelled, CancelledWords(report));
     // A transfer that judged a reply itself (Send Key) has the better words.
@@ -211,7 +256,7 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
         return Failure(Verdict::Refused,
                        QStringLiteral("The QVR-1 refused %1 of %2 commands: %3.").arg(refused).arg(sent).arg(RefusedList(report)));
     }
-    if (sent > 0 && report.Answered() == 0) {
+    if (sent > 0 && report.Answered() == 0 && report.Garbled() == 0) {
         if (single)
             return Failure(Verdict::Unanswered,
                            QStringLiteral("%1: the QVR-1 did not answer. Check the port and the cable.").arg(report.Title));
@@ -220,17 +265,32 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
                            .arg(sent));
     }
 
+    if (sent > 0 && report.Answered() == 0) {
+        const QString garbled = QStringLiteral("%1: the QVR-1 answered none of %2 with a reply that could be read. "
+                                               "Check the port, the cable and the line's settings.")
+                                    .arg(single ? report.Title : Subject(report), CommandCount(sent));
+        return Failure(Verdict::Unanswered, garbled);
+    }
+
+    // "3 of 28 got no answer", "2 of 28 got a garbled answer", or both.
+    QStringList doubts;
+    if (const int unanswered = report.Unanswered(); unanswered > 0)
+        doubts << QStringLiteral("%1 of %2 got no answer").arg(unanswered).arg(sent);
+    if (const int garbled = report.Garbled(); garbled > 0)
+        doubts << QStringLiteral("%1 of %2 got a garbled answer").arg(garbled).arg(sent);
+    const QString doubt = doubts.join(QStringLiteral(" and "));
+
     QString words;
-    if (IsSingleSetting(report) && report.Unanswered() == 0)
+    if (IsSingleSetting(report) && doubt.isEmpty())
         words = QStringLiteral("%1 sent").arg(report.Title);
     else if (IsSingleSetting(report))
-        words = QStringLiteral("%1 sent: %2 of %3 commands got no answer.").arg(report.Title).arg(report.Unanswered()).arg(sent);
+        words = QStringLiteral("%1 sent: %2.").arg(report.Title, doubt);
     else if (single)
         words = QStringLiteral("%1: the QVR-1 answered.").arg(report.Title);
-    else if (const int unanswered = report.Unanswered(); unanswered == 0)
+    else if (doubt.isEmpty())
         words = QStringLiteral("%1: %2, all answered.").arg(Subject(report), CommandCount(sent));
     else
-        words = QStringLiteral("%1: %2, %3 of %4 got no answer.").arg(Subject(report), CommandCount(sent)).arg(unanswered).arg(sent);
+        words = QStringLiteral("%1: %2, %3.").arg(Subject(report), CommandCount(sent), doubt);
     return {Verdict::Taken, Result::Success(), words};
 }
 
@@ -239,45 +299,31 @@ QString CancelledWords(const TransferReport &report)
     const int sent = report.Sent();
     if (sent == 0)
         return QStringLiteral("%1 was cancelled before any command was sent.").arg(report.Title);
-
-    QList<UnitName> whole;
-    std::optional<UnitName> partial;
-    bool rest = false;
-    for (const UnitReport &unit : report.Units) {
-        if (unit.Commands > 0 && unit.Sent >= unit.Commands)
-            whole << NameOf(unit);
-        else if (unit.Sent > 0)
-            partial = NameOf(unit);
-        else
-            rest = true;
-    }
-
-    QString reached;
-    if (!whole.isEmpty()) {
-        const Phrase sentWhole = NamePhrase(whole);
-        reached = sentWhole.Text + (sentWhole.Plural ? QStringLiteral(" were sent") : QStringLiteral(" was sent"));
-        if (partial)
-            reached += QStringLiteral(", ") + NamePhrase({*partial}).Text + QStringLiteral(" in part");
-    } else if (partial) {
-        const Phrase part = NamePhrase({*partial});
-        reached = part.Text + (part.Plural ? QStringLiteral(" were sent in part") : QStringLiteral(" was sent in part"));
-    }
-    if (rest)
-        reached += QStringLiteral(", the rest not");
     return QStringLiteral("%1 was cancelled after %2 of %3 commands: %4.")
         .arg(report.Title)
         .arg(sent)
         .arg(report.Commands())
-        .arg(reached);
+        .arg(ReachedWords(report, true));
 }
 
-QString UnwrittenMessage(const QString &title, int unwritten, int sent)
+QString LostWords(const TransferReport &report)
 {
-    return QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to the line.\n"
+    return QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (%3) on %4: %5.")
+        .arg(report.LostAt)
+        .arg(report.Commands())
+        .arg(QString::fromLatin1(report.LostCommand), report.LostLine.isEmpty() ? QStringLiteral("the port") : report.LostLine,
+             ReachedWords(report, false));
+}
+
+QString UnwrittenMessage(const QString &title, int unwritten, int sent, int total)
+{
+    const QString unsent = sent < total ? QStringLiteral(", and the other %1 were not sent").arg(total - sent) : QString();
+    return QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to the line%4.\n"
                           "Check that the port is open and the cable is connected.")
         .arg(title)
         .arg(unwritten)
-        .arg(sent);
+        .arg(sent)
+        .arg(unsent);
 }
 
 QString VersionWords(const QByteArray &version)

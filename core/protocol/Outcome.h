@@ -20,6 +20,7 @@ enum class Verdict
     Refused,    // the mixer refused at least one command
     Unanswered, // the mixer answered none of them
     Failed,     // it did not reach the mixer, or could not run
+    Lost,       // the line went during the transfer
 };
 
 struct TransferOutcome
@@ -48,8 +49,14 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran);
 // part, the rest not."
 QString CancelledWords(const TransferReport &report);
 
-// Commands the line did not take: the mixer cannot have them.
-QString UnwrittenMessage(const QString &title, int unwritten, int sent);
+// Where the line was lost and what had reached the mixer by then: "The
+// line to the QVR-1 was lost at command 61 of 345 (<Z3.MU,L40/>) on COM1
+// (/dev/ttyUSB0): zones 1 and 2 were sent, the rest not."
+QString LostWords(const TransferReport &report);
+
+// Commands the line did not take: the mixer cannot have them. `sent` went
+// to the line, of `total` the transfer has.
+QString UnwrittenMessage(const QString &title, int unwritten, int sent, int total);
 
 // "QVR-1 version 1.05"
 QString VersionWords(const QByteArray &version);

@@ -8,6 +8,7 @@
 
 #include "DeviceConfig.h"
 #include "Result.h"
+#include "TransferReport.h"
 
 class CommandChannel;
 
@@ -28,13 +29,15 @@ inline constexpr const char *VersionQuery = "SY,VQ";
 // "Cannot receive version." and "Check connection" on two lines.
 QString VersionError();
 
-// Sends one query and gives its reply: the entry the exchange appended to the
-// receive buffer. Empty when nothing went out because the channel was
-// cancelled, so a stale reply can never stand in for this one.
+// Sends one query and gives its reply: the frame the channel gave this
+// query, once the line has settled (a late frame counts). Empty when the
+// query got no frame of its own or nothing went out (a cancel, a lost
+// line), so another command's reply can never stand in for this one.
 QByteArray AskDevice(CommandChannel &channel, const QByteArray &body);
 
-// Asks the version. Only a reply that begins "<sy,vq" sets DeviceVersion;
-// otherwise it keeps its text and the result carries VersionError().
+// Asks the version. Only the query's own frame, not refused, that begins
+// "<sy,vq" sets DeviceVersion; otherwise it keeps its text and the result
+// carries VersionError().
 Result QueryVersion(CommandChannel &channel, DeviceConfig &config);
 
 // Whether DeviceVersion stands for a current mixer (true) or an early one
@@ -68,12 +71,22 @@ Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config, const R
 
 struct ReadAllResult
 {
-    // Success, or why the configuration is unchanged.
+    // Success, or why the configuration is unchanged: the line was lost,
+    // the mixer gave no answer, refused a query, or answered something that
+    // is not a number where one is read.
     Result Status;
     // VersionError() when the version query failed; the read-back went on
     // with the version the configuration had before.
     QString VersionWarning;
     bool Cancelled = false;
+    bool Lost = false;
+    // After a complete read-back: the settings whose query got no frame of
+    // its own, a refusal or a value that does not convert. Their values in
+    // the configuration are what the described parse of an empty or wrong
+    // reply gives; they are not known.
+    QList<SettingRef> NotRead;
+    // How the mixer took every query: the counts the outcome reads.
+    TransferReport Report;
 };
 
 // The whole read-back: version, zones, groups, inputs, system. Only a

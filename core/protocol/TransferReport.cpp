@@ -19,6 +19,8 @@ int TransferReport::Sent() const { return Sum(Units, &UnitReport::Sent); }
 int TransferReport::Answered() const { return Sum(Units, &UnitReport::Answered); }
 int TransferReport::Refused() const { return Sum(Units, &UnitReport::Refused); }
 int TransferReport::Unanswered() const { return Sum(Units, &UnitReport::Unanswered); }
+int TransferReport::Garbled() const { return Sum(Units, &UnitReport::Garbled); }
+int TransferReport::NotWritten() const { return Sum(Units, &UnitReport::NotWritten); }
 
 QByteArrayList TransferReport::RefusedCommands() const
 {
@@ -28,22 +30,38 @@ QByteArrayList TransferReport::RefusedCommands() const
     return commands;
 }
 
-void CountExchanges(const CommandChannel &channel, qsizetype from, UnitReport &unit)
+QByteArrayList TransferReport::UnansweredCommands() const
 {
-    const QByteArrayList &replies = channel.ReceiveBuffer();
-    const QByteArrayList &commands = channel.SentCommands();
-    for (qsizetype n = from; n < replies.size(); ++n) {
+    QByteArrayList commands;
+    for (const UnitReport &unit : Units)
+        commands += unit.UnansweredCommands;
+    return commands;
+}
+
+void CountExchanges(const CommandChannel &channel, qint64 from, qint64 to, UnitReport &unit)
+{
+    for (qint64 n = from; n < to; ++n) {
+        const ExchangeRecord &exchange = channel.ExchangeAt(n);
         ++unit.Sent;
-        switch (ClassifyReply(replies.at(n))) {
-        case ReplyKind::Answered:
+        unit.Results << exchange.Result;
+        switch (exchange.Result) {
+        case ExchangeResult::Answered:
             ++unit.Answered;
             break;
-        case ReplyKind::Refused:
+        case ExchangeResult::Refused:
             ++unit.Refused;
-            unit.RefusedCommands << commands.value(n);
+            unit.RefusedCommands << exchange.Command;
             break;
-        case ReplyKind::Unanswered:
+        case ExchangeResult::NoAnswer:
             ++unit.Unanswered;
+            unit.UnansweredCommands << exchange.Command;
+            break;
+        case ExchangeResult::Garbled:
+            ++unit.Garbled;
+            unit.UnansweredCommands << exchange.Command;
+            break;
+        case ExchangeResult::NotWritten:
+            ++unit.NotWritten;
             break;
         }
     }

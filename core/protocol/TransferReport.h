@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-class CommandChannel;
+#include "CommandChannel.h"
 
 // A part of the configuration as the mixer holds it, the pieces a transfer
 // is made of and reported in: one zone or group (output position 0-11), one
@@ -30,27 +30,46 @@ struct ConfigPart
     bool operator==(const ConfigPart &) const = default;
 };
 
+// One setting of a part: an index into Commands::PartUnits() of that part.
+struct SettingRef
+{
+    ConfigPart Part;
+    int Setting = 0;
+
+    bool operator==(const SettingRef &) const = default;
+};
+
 // What became of one unit of a transfer (one part, or a single command such
-// as "SY,SD") on the line. Counted from the replies alone: the mixer's
-// answers to writes are never read for more than how it took each command
-// (ClassifyReply).
+// as "SY,SD") on the line, counted from the exchange results the channel
+// gave its commands once the transfer had settled. The mixer's answers to
+// writes are never read for more than how it took each command.
 struct UnitReport
 {
     QString Label;                  // "Zone 3", "Input 2", "the system settings", "SY,SD"
     std::optional<ConfigPart> Part; // the part it carries; none for a single command
     int Commands = 0;               // commands the unit has
-    int Sent = 0;                   // of them, those that went on the line
+    int Sent = 0;                   // of them, those that went to the line
     int Answered = 0;
     int Refused = 0;
     int Unanswered = 0;
+    int Garbled = 0;                // bytes came back, but no frame of its own
+    int NotWritten = 0;             // the line did not take every byte
     QByteArrayList RefusedCommands; // framed, as the log shows them
+    // Commands that got no answer or a garbled one, framed.
+    QByteArrayList UnansweredCommands;
+    // How each command that was sent ended, in the order they went out.
+    QList<ExchangeResult> Results;
+    // The settings of Part the commands set: indexes into
+    // Commands::PartUnits() of that part, in the order they were sent. All
+    // of them, in order, when the whole part went.
+    QList<int> Settings;
     // When the unit is one setting of Part alone (a live edit): its index
     // among Commands::PartUnits() of that part. Label then names the
     // setting: "Zone 3 Level".
     std::optional<int> Unit;
 
     // Every command went out, and the mixer answered each without refusing.
-    bool Taken() const { return Sent == Commands && Refused == 0 && Unanswered == 0; }
+    bool Taken() const { return Sent == Commands && Answered == Commands; }
 };
 
 // A whole transfer, unit by unit, in the order the units went out.
@@ -61,15 +80,25 @@ struct TransferReport
     bool Cancelled = false;
     // Commands of which the line did not take every byte.
     int Unwritten = 0;
+    // The line was lost during the transfer (the port found its device gone,
+    // or writes failed in a row): at command LostAt (from 1) of Commands(),
+    // LostCommand (framed), on LostLine ("COM1 (/dev/ttyUSB0)").
+    bool Lost = false;
+    int LostAt = 0;
+    QByteArray LostCommand;
+    QString LostLine;
 
     int Commands() const;
     int Sent() const;
     int Answered() const;
     int Refused() const;
     int Unanswered() const;
+    int Garbled() const;
+    int NotWritten() const;
     QByteArrayList RefusedCommands() const;
+    QByteArrayList UnansweredCommands() const;
 };
 
-// Fills `unit`'s counts from the exchanges the channel made since its
-// ReceiveBuffer held `from` entries.
-void CountExchanges(const CommandChannel &channel, qsizetype from, UnitReport &unit);
+// Fills `unit`'s counts from the channel's exchanges numbered `from` up to
+// (not including) `to`. Call it once the channel has settled.
+void CountExchanges(const CommandChannel &channel, qint64 from, qint64 to, UnitReport &unit);

@@ -23,7 +23,19 @@ struct Unit
     std::function<Result(CommandChannel &, SendMode)> Send;
     int PauseAfterMs = 0;
     std::optional<ConfigPart> Part;
+    // The settings of the part it sends (indexes into PartUnits); empty for
+    // the whole part.
+    QList<int> Settings;
 };
+
+QList<int> AllSettings(const ConfigPart &part)
+{
+    QList<int> all;
+    const qsizetype count = Commands::PartUnits(DeviceConfig(), part).size();
+    for (int n = 0; n < count; ++n)
+        all << n;
+    return all;
+}
 
 // "Zone 3", "Input 2", "the system settings".
 QString PartLabel(const ConfigPart &part)
@@ -45,7 +57,7 @@ Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendOutputCommands(c, config, position, mode);
             },
-            pauseMs, ConfigPart::Output(position)};
+            pauseMs, ConfigPart::Output(position), {}};
 }
 
 Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
@@ -54,14 +66,14 @@ Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendInputCommands(c, config, position, mode);
             },
-            pauseMs, ConfigPart::Input(position)};
+            pauseMs, ConfigPart::Input(position), {}};
 }
 
 Unit SystemUnit(const DeviceConfig &config)
 {
     return {PartLabel(ConfigPart::System()),
             [&config](CommandChannel &c, SendMode mode) { return Commands::SendSystemCommands(c, config, mode); },
-            0, ConfigPart::System()};
+            0, ConfigPart::System(), {}};
 }
 
 Unit FixedUnit(const QByteArray &body)
@@ -71,7 +83,7 @@ Unit FixedUnit(const QByteArray &body)
                 c.SendCommand(body, mode);
                 return Result::Success();
             },
-            0, std::nullopt};
+            0, std::nullopt, {}};
 }
 
 Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &units, SendMode mode,
@@ -103,34 +115,61 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
 
     TransferReport ownReport;
     TransferReport &done = report ? *report : ownReport;
-    done = TransferReport{title, {}, false, 0};
+    done = TransferReport{};
+    done.Title = title;
     for (qsizetype n = 0; n < units.size(); ++n) {
         UnitReport unit;
         unit.Label = units.at(n).Label;
         unit.Part = units.at(n).Part;
         unit.Commands = counts.at(n);
+        if (unit.Part)
+            unit.Settings = units.at(n).Settings.isEmpty() ? AllSettings(*unit.Part) : units.at(n).Settings;
         done.Units << unit;
     }
 
-    const qsizetype start = channel.ReceiveBuffer().size();
+    // A line lost in an earlier transfer is tried again: a port that is
+    // still gone says so at the first command.
+    channel.ResetLoss();
+    const bool portOpen = channel.Port().IsOpen();
+    const qint64 start = channel.ExchangeCount();
     const int unwrittenBefore = channel.UnwrittenCommands();
+    QList<qint64> firsts;
+    Result failed = Result::Success();
     for (qsizetype n = 0; n < units.size(); ++n) {
-        if (channel.IsCancelled())
+        firsts << channel.ExchangeCount();
+        if (channel.IsCancelled() || channel.IsLost())
             break;
-        const qsizetype unitStart = channel.ReceiveBuffer().size();
-        const Result sent = units.at(n).Send(channel, mode);
-        CountExchanges(channel, unitStart, done.Units[n]);
-        if (!sent)
-            return sent;
+        if (Result sent = units.at(n).Send(channel, mode); !sent) {
+            failed = sent;
+            break;
+        }
         channel.WaitMs(units.at(n).PauseAfterMs);
     }
-    const int sent = int(channel.ReceiveBuffer().size() - start);
-    done.Cancelled = channel.IsCancelled() && sent < total;
+    // Late frames still count for the commands they answer.
+    channel.Settle();
+    const qint64 end = channel.ExchangeCount();
+    firsts.resize(units.size(), end);
+    for (qsizetype n = 0; n < units.size(); ++n)
+        CountExchanges(channel, firsts.at(n), n + 1 < units.size() ? firsts.at(n + 1) : end, done.Units[n]);
+
+    const int sent = int(end - start);
     done.Unwritten = channel.UnwrittenCommands() - unwrittenBefore;
-    // Nothing reads the mixer's replies to a write here, but a command that
-    // never left the computer is known: the user must not be told it was sent.
+    if (channel.IsLost() && channel.LostAt() >= start) {
+        done.Lost = true;
+        done.LostAt = int(channel.LostAt() - start) + 1;
+        done.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+        done.LostLine = channel.LostLine();
+    }
+    done.Cancelled = !done.Lost && channel.IsCancelled() && sent < total;
+    if (!failed)
+        return failed;
+    // Nothing reads the mixer's replies to a write here, but a line that is
+    // gone, or a command that never left the computer, is known: the user
+    // must not be told it was sent.
+    if (done.Lost && (portOpen || done.Unwritten < sent))
+        return Result::Failure(Outcome::LostWords(done));
     if (done.Unwritten > 0)
-        return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, sent));
+        return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, sent, total));
     if (done.Cancelled)
         return Result::Failure(Outcome::CancelledWords(done));
     return Result::Success();
@@ -154,15 +193,19 @@ Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const Mi
 {
     QList<Unit> units;
     for (const ConfigPart &part : MixerState::Parts()) {
-        const QList<Commands::CommandUnit> changes = known.Changes(config, part);
-        if (changes.isEmpty())
+        const QList<int> settings = known.ChangedSettings(config, part);
+        if (settings.isEmpty())
             continue;
+        const QList<Commands::CommandUnit> all = Commands::PartUnits(config, part);
+        QList<Commands::CommandUnit> changes;
+        for (const int n : settings)
+            changes << all.at(n);
         const bool system = part.Kind == ConfigPart::Kind::System;
         units << Unit{PartLabel(part),
                       [&config, part, changes](CommandChannel &c, SendMode mode) {
                           return Commands::SendPartUnits(c, config, part, changes, mode);
                       },
-                      system ? 0 : PauseAfterUnitMs, part};
+                      system ? 0 : PauseAfterUnitMs, part, settings};
     }
     return Run(channel, QStringLiteral("Send Changes"), units, ModeSend, report);
 }
@@ -181,7 +224,7 @@ Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const Confi
                                   [&config, part, chosen](CommandChannel &c, SendMode mode) {
                                       return Commands::SendPartUnits(c, config, part, {chosen}, mode);
                                   },
-                                  0, part}},
+                                  0, part, {unit}}},
                             ModeSend, &done);
     for (UnitReport &reported : done.Units)
         reported.Unit = unit;
@@ -237,28 +280,42 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
         return Result::Failure(check.Messages.join(QStringLiteral("\n\n")));
     // Sent straight, never through the recording run above: the key must not
     // be kept anywhere, not even in a scratch list.
-    const qsizetype before = channel.ReceiveBuffer().size();
+    const QString title = QStringLiteral("Send Key");
+    channel.ResetLoss();
+    const qint64 before = channel.ExchangeCount();
     const int unwrittenBefore = channel.UnwrittenCommands();
     channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, [&oldKey, &newKey](const QByteArray &text) {
         return InstallerKey::MaskKeys(text, oldKey, newKey);
     });
+    channel.Settle();
     UnitReport key;
     key.Label = QStringLiteral("the installer key");
     key.Commands = 1;
-    CountExchanges(channel, before, key);
-    const QString title = QStringLiteral("Send Key");
+    CountExchanges(channel, before, channel.ExchangeCount(), key);
     TransferReport ownReport;
     TransferReport &done = report ? *report : ownReport;
-    done = TransferReport{title, {key}, key.Sent == 0, channel.UnwrittenCommands() - unwrittenBefore};
+    done = TransferReport{};
+    done.Title = title;
+    done.Units = {key};
+    done.Cancelled = key.Sent == 0 && channel.IsCancelled();
+    done.Unwritten = channel.UnwrittenCommands() - unwrittenBefore;
+    if (channel.IsLost() && channel.LostAt() >= before) {
+        done.Lost = true;
+        done.LostAt = 1;
+        done.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+        done.LostLine = channel.LostLine();
+        return Result::Failure(Outcome::LostWords(done));
+    }
     if (done.Unwritten > 0)
-        return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, key.Sent));
+        return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, key.Sent, 1));
     if (done.Cancelled)
         return Result::Failure(Outcome::CancelledWords(done));
     // The one reply that is judged: after a refused change (a wrong old key)
     // the mixer keeps its old key while the installer believes in the new.
-    const QByteArray reply = channel.LastReply();
-    if (ClassifyReply(reply) == ReplyKind::Refused)
-        return Result::Failure(QStringLiteral("The QVR-1 refused the installer key change.\n") + QString::fromLatin1(reply));
+    const ExchangeRecord &exchange = channel.ExchangeAt(before);
+    if (exchange.Result == ExchangeResult::Refused)
+        return Result::Failure(QStringLiteral("The QVR-1 refused the installer key change.\n")
+                               + QString::fromLatin1(exchange.Frame));
     return Result::Success();
 }
 
@@ -267,6 +324,8 @@ TransferPlan Plan(const LineJob &transfer)
     VirtualClock clock;
     SilentPort port(clock);
     CommandChannel channel(port, clock);
+    // What the transfer takes with a mixer that answers in time.
+    channel.SetSettleLimit(0);
     TransferPlan plan;
     plan.Check = transfer(channel);
     if (!plan.Check)

@@ -215,7 +215,17 @@ void TestSendChanges::unknownPartsGoWhole()
     known.Assume(config);
     QCOMPARE(known.Summary(config), QStringLiteral("the QVR-1 holds what the pages show"));
     TransferReport refused;
-    refused.Units << UnitReport{QStringLiteral("Zone 3"), ConfigPart::Output(2), 27, 27, 26, 1, 0, {}, {}};
+    UnitReport zone3;
+    zone3.Label = QStringLiteral("Zone 3");
+    zone3.Part = ConfigPart::Output(2);
+    zone3.Commands = zone3.Sent = 27;
+    zone3.Answered = 26;
+    zone3.Refused = 1;
+    for (int n = 0; n < int(Commands::OutputUnits(config, 2).size()); ++n)
+        zone3.Settings << n;
+    zone3.Results.fill(ExchangeResult::Answered, 27);
+    zone3.Results[4] = ExchangeResult::Refused;
+    refused.Units << zone3;
     known.SendEnded(refused, config);
     QVERIFY(!known.IsKnown(ConfigPart::Output(2)));
     QCOMPARE(known.Summary(config), QStringLiteral("1 part differs from the QVR-1"));

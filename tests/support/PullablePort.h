@@ -44,6 +44,9 @@ public:
         return m_pulled.load() ? QStringLiteral("No such file or directory") : m_inner->OpenError();
     }
     QString Device() const override { return m_inner->Device(); }
+    QString Name() const override { return m_inner->Name(); }
+    // A serial port learns of a pulled adapter from the driver at once.
+    bool IsGone() const override { return m_pulled.load() && ReportsGone.load(); }
 
     void Pull() { m_pulled = true; }
     // Plugged in again: the next open reaches the far end once more.
@@ -51,6 +54,9 @@ public:
     bool IsPulled() const { return m_pulled.load(); }
 
     std::atomic<int> PullAfter{-1};
+    // False for a line that only stops taking bytes, without a word from
+    // the driver: the channel then finds it lost after failed writes.
+    std::atomic<bool> ReportsGone{true};
 
 private:
     std::unique_ptr<LinePort> m_inner;
