@@ -403,6 +403,21 @@ QByteArray NameText(const QByteArray &name)
     return text;
 }
 
+DeviceConfig AsMixerHolds(const DeviceConfig &pages, const DeviceConfig &mixer)
+{
+    const auto held = [](QByteArray &name, const QByteArray &reported) {
+        const QByteArray sent = NameText(name);
+        if (sent == reported || (!reported.isEmpty() && reported.size() < sent.size() && sent.startsWith(reported)))
+            name = reported;
+    };
+    DeviceConfig compared = pages;
+    for (int o = 0; o < OutputCount; ++o)
+        held(compared.Outputs[o].Name, mixer.Outputs[o].Name);
+    for (int i = 0; i < InputCount; ++i)
+        held(compared.Inputs[i].Name, mixer.Inputs[i].Name);
+    return compared;
+}
+
 Result CheckOutput(const DeviceConfig &config, int position)
 {
     if (position < 0 || position >= OutputCount)

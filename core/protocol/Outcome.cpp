@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "Commands.h"
 #include "DeviceConfig.h"
 #include "TransferReport.h"
 
@@ -324,6 +325,22 @@ QString UnwrittenMessage(const QString &title, int unwritten, int sent, int tota
         .arg(unwritten)
         .arg(sent)
         .arg(unsent);
+}
+
+QString NotReadWords(const QList<SettingRef> &settings)
+{
+    if (settings.isEmpty())
+        return {};
+    QStringList names;
+    for (const SettingRef &setting : settings.mid(0, NotReadNamed)) {
+        const QList<Commands::CommandUnit> units = Commands::PartUnits(DeviceConfig(), setting.Part);
+        names << (setting.Setting >= 0 && setting.Setting < units.size() ? units.at(setting.Setting).Name : QString());
+    }
+    if (settings.size() > NotReadNamed)
+        names << QStringLiteral("%1 more").arg(settings.size() - NotReadNamed);
+    const QString count = settings.size() == 1 ? QStringLiteral("1 setting could not be read")
+                                               : QStringLiteral("%1 settings could not be read").arg(settings.size());
+    return count + QStringLiteral(": ") + JoinAnd(names) + QLatin1Char('.');
 }
 
 QString VersionWords(const QByteArray &version)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "Result.h"
 
+struct SettingRef;
 struct TransferReport;
 
 // What the program tells the user once a transfer has ended, in the words
@@ -57,6 +59,11 @@ QString LostWords(const TransferReport &report);
 // Commands the line did not take: the mixer cannot have them. `sent` went
 // to the line, of `total` the transfer has.
 QString UnwrittenMessage(const QString &title, int unwritten, int sent, int total);
+
+// "3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic priority 1
+// and Power up mode." Empty for none; at most NotReadNamed are named.
+inline constexpr int NotReadNamed = 5;
+QString NotReadWords(const QList<SettingRef> &settings);
 
 // "QVR-1 version 1.05"
 QString VersionWords(const QByteArray &version);
