@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
+#include <QRandomGenerator>
 
 #include "DeviceConfig.h"
 
@@ -15,6 +16,17 @@ struct SimulatorOptions
     int DropEvery = 0;           // drops replies N, 2N, 3N ...; 0 drops none
     bool LongReplies = false;    // pads every reply to LongReplyLength bytes
     bool ReportOffset14 = false; // reports the HLX zone offset 104 as "14"
+    // Sends only the first N bytes of every reply, so its "/>" never comes
+    // (a reply of N bytes or fewer goes whole); 0 cuts nothing.
+    int CutReplies = 0;
+    // Sends random bytes instead of every reply: NoiseMinLength to
+    // NoiseMaxLength of them, never "/>", about a third with a "!" in them.
+    // The same seed gives the same noise.
+    bool NoiseReplies = false;
+    quint32 NoiseSeed = 1;
+    // Pads every refusal with blanks before its "!" to LongRefusalLength
+    // bytes, so the "!" lies beyond what one 64-byte read gets.
+    bool LongRefusals = false;
     // Refuses, without carrying it out, every command whose body starts with
     // one of these ("Z3.MU,L" refuses zone 3's levels and their queries; an
     // empty prefix refuses everything), as a mixer refuses what it does not
@@ -41,6 +53,9 @@ public:
     static constexpr int PieceGapMs = 120;
     static constexpr int MaxReplyLength = 64;
     static constexpr int LongReplyLength = 80;
+    static constexpr int LongRefusalLength = 90;
+    static constexpr int NoiseMinLength = 10;
+    static constexpr int NoiseMaxLength = 60;
     // Characters of a zone, group or input label the mixer holds.
     static constexpr int LabelCapacity = 32;
     // A frame that grows beyond this without its "/>" is thrown away.
@@ -69,8 +84,9 @@ public:
     // Receive, then TakeReplies at the same moment.
     QByteArray Feed(const QByteArray &bytes, qint64 nowMs);
 
-    // Carries out one command body (no framing, no timing, no options) and
-    // returns the framed reply the mixer gives to it.
+    // Carries out one command body (no framing, no timing, and of the
+    // options only those that change what the reply says: ReportOffset14,
+    // LongRefusals) and returns the framed reply the mixer gives to it.
     QByteArray Execute(const QByteArray &body);
 
     // Replays what the mixer does when switched on or reset: PowerUpMode
@@ -113,6 +129,8 @@ private:
     void FinishFrame(qint64 nowMs);
     void Answer(const QByteArray &reply, qint64 nowMs);
     bool RefusedOnRequest(const QByteArray &body) const;
+    QByteArray Refused(const QByteArray &echo) const;
+    QByteArray Noise();
 
     QByteArray ExecuteOutput(int position, const QByteArray &rest, const QByteArray &echo);
     QByteArray ExecuteInput(int position, const QByteArray &rest, const QByteArray &echo);
@@ -133,4 +151,7 @@ private:
     int m_framesReceived = 0;
     QList<PendingReply> m_pending;
     QList<Arrival> m_arrivals;
+
+    QRandomGenerator m_noise;
+    quint32 m_noiseSeed = 0;
 };
