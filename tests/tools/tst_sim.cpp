@@ -186,6 +186,9 @@ private slots:
     void shapedReplies_data();
     void shapedReplies();
     void noise();
+    void floodRate();
+    void floodOnTheLine_data();
+    void floodOnTheLine();
 };
 
 void TestSimulator::writeCommands_data()
@@ -814,6 +817,86 @@ void TestSimulator::noise()
     VirtualLine line(options);
     QCOMPARE(line.Ask("SY,VQ"), QByteArray());
     QCOMPARE(line.Port.Read().size(), 12);
+}
+
+void TestSimulator::floodRate()
+{
+    SimulatorOptions options;
+    options.Flood = true;
+    MixerSimulator mixer(options);
+
+    // 9600 baud carries 960 bytes a second, also when taken a little at a time.
+    QCOMPARE(mixer.TakeReplies(1000), QByteArray(960, 'A'));
+    qsizetype taken = 0;
+    for (qint64 at = 1001; at <= 2000; ++at)
+        taken += mixer.TakeReplies(at).size();
+    QCOMPARE(taken, 960);
+    QCOMPARE(mixer.NextReplyDueMs(), 2002);
+
+    // A flood nobody took for an hour is no more than one take's limit.
+    QCOMPARE(mixer.TakeReplies(2000 + 3600 * 1000).size(), MixerSimulator::FloodTakeLimit);
+    QCOMPARE(mixer.TakeReplies(2000 + 3600 * 1000), QByteArray());
+
+    // A reply goes out whole among the "A"s, at its moment.
+    mixer.Receive("<SY,VQ/>", 3602500);
+    const QByteArray line = mixer.TakeReplies(3603000);
+    QCOMPARE(line.size(), 960 + 16);
+    QCOMPARE(line.indexOf("<sy,vq=sw:1.05/>"), 480);
+    QCOMPARE(QByteArray(line).remove(480, 16), QByteArray(960, 'A'));
+
+    // Switched on later, the flood starts then, with nothing owed from before.
+    MixerSimulator quiet;
+    QCOMPARE(quiet.TakeReplies(5000), QByteArray());
+    QCOMPARE(quiet.NextReplyDueMs(), -1);
+    quiet.Options().Flood = true;
+    QCOMPARE(quiet.TakeReplies(5500), QByteArray(480, 'A'));
+}
+
+void TestSimulator::floodOnTheLine_data()
+{
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("flood") << With([](SimulatorOptions &o) { o.Flood = true; }) << QByteArray("<sy,vq=sw:1.05/>");
+    QTest::newRow("flood, late") << With([](SimulatorOptions &o) {
+        o.Flood = true;
+        o.ReplyDelayMs = 300;
+    }) << QByteArray("<sy,vq=sw:1.05/>");
+    QTest::newRow("flood, cut") << With([](SimulatorOptions &o) {
+        o.Flood = true;
+        o.CutReplies = 5;
+    }) << QByteArray("<sy,v");
+    QTest::newRow("flood, silent") << With([](SimulatorOptions &o) {
+        o.Flood = true;
+        o.Silent = true;
+    }) << QByteArray();
+}
+
+void TestSimulator::floodOnTheLine()
+{
+    QFETCH(SimulatorOptions, options);
+    QFETCH(QByteArray, reply);
+
+    VirtualLine line(options);
+    // Unasked, a read fills at the line's speed: 64 bytes take 67 ms.
+    QCOMPARE(line.Port.Read(), QByteArray(LinePort::ReadSize, 'A'));
+    QCOMPARE(line.Clock.NowMs(), 67);
+
+    // Asked, the reply comes among the "A"s; the program's reads never see
+    // an end of anything else.
+    line.Port.Write("<SY,VQ/>");
+    QByteArray stream;
+    for (int read = 0; read < 50; ++read) {
+        const QByteArray got = line.Port.Read();
+        QCOMPARE(got.size(), LinePort::ReadSize);
+        stream += got;
+    }
+    if (!reply.isEmpty()) {
+        const qsizetype at = stream.indexOf(reply);
+        QVERIFY2(at >= 0, stream.constData());
+        stream.remove(at, reply.size());
+    }
+    QCOMPARE(stream, QByteArray(stream.size(), 'A'));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

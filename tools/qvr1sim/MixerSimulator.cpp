@@ -337,17 +337,47 @@ QByteArray MixerSimulator::Noise()
     return bytes;
 }
 
+QByteArray MixerSimulator::FloodUntil(qint64 nowMs)
+{
+    if (nowMs <= m_floodUntilMs)
+        return {};
+    m_floodPart += (nowMs - m_floodUntilMs) * LineBytesPerSecond;
+    m_floodUntilMs = nowMs;
+    const qint64 count = m_floodPart / 1000;
+    m_floodPart %= 1000;
+    return QByteArray(count, 'A');
+}
+
 QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
 {
     QByteArray out;
-    while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs)
-        out += m_pending.takeFirst().Bytes;
+    if (!m_options.Flood) {
+        // Switched on later, the flood starts from the take before.
+        m_floodUntilMs = qMax(m_floodUntilMs, nowMs);
+        m_floodPart = 0;
+    } else if ((nowMs - m_floodUntilMs) * LineBytesPerSecond + m_floodPart > qint64(FloodTakeLimit) * 1000) {
+        m_floodUntilMs = nowMs - (qint64(FloodTakeLimit) * 1000 + LineBytesPerSecond - 1) / LineBytesPerSecond;
+        m_floodPart = 0;
+    }
+    while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs) {
+        const PendingReply reply = m_pending.takeFirst();
+        if (m_options.Flood)
+            out += FloodUntil(reply.DueMs);
+        out += reply.Bytes;
+    }
+    if (m_options.Flood)
+        out += FloodUntil(nowMs);
     return out;
 }
 
 qint64 MixerSimulator::NextReplyDueMs() const
 {
-    return m_pending.isEmpty() ? -1 : m_pending.first().DueMs;
+    qint64 due = m_pending.isEmpty() ? -1 : m_pending.first().DueMs;
+    if (m_options.Flood) {
+        const qint64 nextA = m_floodUntilMs + (1000 - m_floodPart + LineBytesPerSecond - 1) / LineBytesPerSecond;
+        due = due < 0 ? nextA : qMin(due, nextA);
+    }
+    return due;
 }
 
 QByteArray MixerSimulator::Execute(const QByteArray &body)

@@ -24,6 +24,9 @@ struct SimulatorOptions
     // The same seed gives the same noise.
     bool NoiseReplies = false;
     quint32 NoiseSeed = 1;
+    // Floods the line with "A"s at the line's speed, asked or not; replies
+    // still go out in between.
+    bool Flood = false;
     // Pads every refusal with blanks before its "!" to LongRefusalLength
     // bytes, so the "!" lies beyond what one 64-byte read gets.
     bool LongRefusals = false;
@@ -56,6 +59,11 @@ public:
     static constexpr int LongRefusalLength = 90;
     static constexpr int NoiseMinLength = 10;
     static constexpr int NoiseMaxLength = 60;
+    // The line's 9600 baud with 8 data bits, no parity and 1 stop bit.
+    static constexpr int LineBytesPerSecond = 960;
+    // A flood nobody takes overruns the receiving end's buffer: no take
+    // returns more "A"s than this, the older ones are lost.
+    static constexpr int FloodTakeLimit = 4096;
     // Characters of a zone, group or input label the mixer holds.
     static constexpr int LabelCapacity = 32;
     // A frame that grows beyond this without its "/>" is thrown away.
@@ -77,9 +85,12 @@ public:
 
     // Takes bytes that arrived at `nowMs` (times must not go backwards).
     void Receive(const QByteArray &bytes, qint64 nowMs);
-    // The replies due by `nowMs`, in order, removed from the queue.
+    // The replies due by `nowMs`, in order, removed from the queue. With
+    // Flood, between and after them the "A"s that the line carried since the
+    // last take (times must not go backwards).
     QByteArray TakeReplies(qint64 nowMs);
-    // When the next queued reply is due, or -1 when none is queued.
+    // When the next queued reply (or with Flood the next "A") is due, or -1
+    // when nothing is coming.
     qint64 NextReplyDueMs() const;
     // Receive, then TakeReplies at the same moment.
     QByteArray Feed(const QByteArray &bytes, qint64 nowMs);
@@ -131,6 +142,8 @@ private:
     bool RefusedOnRequest(const QByteArray &body) const;
     QByteArray Refused(const QByteArray &echo) const;
     QByteArray Noise();
+    // The flood's "A"s from the last one sent up to `nowMs`.
+    QByteArray FloodUntil(qint64 nowMs);
 
     QByteArray ExecuteOutput(int position, const QByteArray &rest, const QByteArray &echo);
     QByteArray ExecuteInput(int position, const QByteArray &rest, const QByteArray &echo);
@@ -154,4 +167,8 @@ private:
 
     QRandomGenerator m_noise;
     quint32 m_noiseSeed = 0;
+    // The flood has been sent up to this moment, and a part of one more
+    // byte, in 1000ths.
+    qint64 m_floodUntilMs = 0;
+    qint64 m_floodPart = 0;
 };
