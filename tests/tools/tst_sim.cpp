@@ -189,6 +189,8 @@ private slots:
     void floodRate();
     void floodOnTheLine_data();
     void floodOnTheLine();
+    void swappedMixer_data();
+    void swappedMixer();
 };
 
 void TestSimulator::writeCommands_data()
@@ -897,6 +899,31 @@ void TestSimulator::floodOnTheLine()
         stream.remove(at, reply.size());
     }
     QCOMPARE(stream, QByteArray(stream.size(), 'A'));
+}
+
+void TestSimulator::swappedMixer_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("labelsAfter");
+
+    QTest::newRow("for an early one") << QByteArray("1.05") << QByteArray("1.04") << false;
+    QTest::newRow("for a later one") << QByteArray("1.04") << QByteArray("1.07") << true;
+    QTest::newRow("for one that reports garble") << QByteArray("1.05") << QByteArray("x!yz") << true;
+}
+
+void TestSimulator::swappedMixer()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, labelsAfter);
+
+    VirtualLine line;
+    line.Mixer.SetVersion(before);
+    QCOMPARE(line.Ask("SY,VQ"), "<sy,vq=sw:" + before + "/>");
+    line.Mixer.SetVersion(after);
+    QCOMPARE(line.Ask("SY,VQ"), "<sy,vq=sw:" + after + "/>");
+    QCOMPARE(!line.Ask("Z1,LQ").contains('!'), labelsAfter);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)
