@@ -1,5 +1,6 @@
 #include <functional>
 
+#include <QSet>
 #include <QTest>
 
 #include "Clock.h"
@@ -9,6 +10,7 @@
 #include "SimulatorLine.h"
 
 Q_DECLARE_METATYPE(DeviceConfig)
+Q_DECLARE_METATYPE(SimulatorOptions)
 
 namespace {
 
@@ -129,6 +131,33 @@ DeviceConfig QueryState()
     return c;
 }
 
+SimulatorOptions With(const std::function<void(SimulatorOptions &)> &change)
+{
+    SimulatorOptions options;
+    change(options);
+    return options;
+}
+
+// The simulator on the far end of a line port in virtual time.
+struct VirtualLine
+{
+    explicit VirtualLine(const SimulatorOptions &options = {})
+        : Mixer(options)
+    {
+    }
+
+    // Sends a framed command and reads once, as the program does.
+    QByteArray Ask(const QByteArray &body)
+    {
+        Port.Write(Framed(body));
+        return Port.Read();
+    }
+
+    MixerSimulator Mixer;
+    VirtualClock Clock;
+    SimulatorLine Port{Mixer, Clock};
+};
+
 } // namespace
 
 class TestSimulator : public QObject
@@ -154,6 +183,14 @@ private slots:
     void silentAndDropped();
     void longAndLate();
     void lineInVirtualTime();
+    void shapedReplies_data();
+    void shapedReplies();
+    void noise();
+    void floodRate();
+    void floodOnTheLine_data();
+    void floodOnTheLine();
+    void swappedMixer_data();
+    void swappedMixer();
 };
 
 void TestSimulator::writeCommands_data()
@@ -667,6 +704,226 @@ void TestSimulator::lineInVirtualTime()
     QCOMPARE(mixer.Config().Outputs[0].Level, 3);
     QVERIFY(!line.Open(5));
     QVERIFY(line.Open(1));
+}
+
+void TestSimulator::shapedReplies_data()
+{
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<QByteArray>("body");
+    // What each read returns, one after the other, until one comes back empty.
+    QTest::addColumn<QByteArrayList>("reads");
+
+    const QByteArray blanks(100, ' ');
+    QTest::newRow("cut") << With([](SimulatorOptions &o) { o.CutReplies = 5; }) << QByteArray("SY,VQ")
+                         << QByteArrayList{"<sy,v"};
+    QTest::newRow("cut an acknowledgement") << With([](SimulatorOptions &o) { o.CutReplies = 10; })
+                                            << QByteArray("Z1.MU,L7") << QByteArrayList{"<z1.mu,l7/"};
+    QTest::newRow("cut at the reply's length") << With([](SimulatorOptions &o) { o.CutReplies = 16; })
+                                          << QByteArray("SY,VQ") << QByteArrayList{"<sy,vq=sw:1.05/>"};
+    QTest::newRow("cut and late") << With([](SimulatorOptions &o) {
+        o.CutReplies = 5;
+        o.ReplyDelayMs = 150;
+    }) << QByteArray("SY,VQ") << QByteArrayList{"", "<sy,v"};
+    QTest::newRow("cut a long reply") << With([](SimulatorOptions &o) {
+        o.CutReplies = 70;
+        o.LongReplies = true;
+    }) << QByteArray("SY,VQ") << QByteArrayList{"<sy,vq=sw:1.05" + blanks.left(50), blanks.left(6)};
+    QTest::newRow("cut, every reply dropped") << With([](SimulatorOptions &o) {
+        o.CutReplies = 3;
+        o.DropEvery = 1;
+    }) << QByteArray("SY,VQ") << QByteArrayList{};
+    QTest::newRow("long refusal") << With([](SimulatorOptions &o) { o.LongRefusals = true; })
+                                  << QByteArray("Z9.MU,L3")
+                                  << QByteArrayList{"<z9.mu,l3" + blanks.left(55), blanks.left(23) + "!/>"};
+    QTest::newRow("long refusal of a key change")
+        << With([](SimulatorOptions &o) { o.LongRefusals = true; }) << QByteArray("SY,K12345678")
+        << QByteArrayList{"<sy,k" + blanks.left(59), blanks.left(23) + "!/>"};
+    QTest::newRow("long refusal on request") << With([](SimulatorOptions &o) {
+        o.LongRefusals = true;
+        o.RefusePrefixes = {"Z1.MU,L"};
+    }) << QByteArray("Z1.MU,LQ") << QByteArrayList{"<z1.mu,lq" + blanks.left(55), blanks.left(23) + "!/>"};
+    QTest::newRow("long refusal, long replies") << With([](SimulatorOptions &o) {
+        o.LongRefusals = true;
+        o.LongReplies = true;
+    }) << QByteArray("Z9.MU,L3") << QByteArrayList{"<z9.mu,l3" + blanks.left(55), blanks.left(23) + "!/>"};
+    QTest::newRow("long refusal cut before the !") << With([](SimulatorOptions &o) {
+        o.LongRefusals = true;
+        o.CutReplies = 80;
+    }) << QByteArray("Z9.MU,L3") << QByteArrayList{"<z9.mu,l3" + blanks.left(55), blanks.left(16)};
+    QTest::newRow("long refusals leave answers alone")
+        << With([](SimulatorOptions &o) { o.LongRefusals = true; }) << QByteArray("Z1.MU,L7")
+        << QByteArrayList{"<z1.mu,l7/>"};
+}
+
+void TestSimulator::shapedReplies()
+{
+    QFETCH(SimulatorOptions, options);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArrayList, reads);
+
+    VirtualLine line(options);
+    QByteArrayList got{line.Ask(body)};
+    while (got.size() <= reads.size())
+        got << line.Port.Read();
+    QCOMPARE(got, reads + QByteArrayList{QByteArray()});
+    // However the reply is shaped, the mixer carried out what it took.
+    if (body == "Z1.MU,L7")
+        QCOMPARE(line.Mixer.Config().Outputs[0].Level, 7);
+}
+
+void TestSimulator::noise()
+{
+    const QByteArrayList bodies{"SY,VQ", "Z1.MU,L7", "Z9.MU,L3", "Z1,LQ", "SY.EM,Q"};
+    SimulatorOptions options;
+    options.NoiseReplies = true;
+
+    // Enough replies that a "/>" would turn up among random bytes that
+    // were not kept from making one.
+    MixerSimulator mixer(options);
+    const int count = 20000;
+    int refusals = 0;
+    int brackets = 0;
+    QSet<QByteArray> distinct;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray reply = mixer.Feed(Framed(bodies.at(i % bodies.size())), i);
+        QVERIFY2(reply.size() >= MixerSimulator::NoiseMinLength && reply.size() <= MixerSimulator::NoiseMaxLength,
+                 reply.toHex().constData());
+        QVERIFY2(!reply.contains("/>"), reply.toHex().constData());
+        refusals += reply.contains('!');
+        brackets += reply.contains('<');
+        distinct.insert(reply);
+    }
+    QVERIFY2(refusals > count * 3 / 10 && refusals < count * 37 / 100, qPrintable(QString::number(refusals)));
+    QVERIFY(brackets > 0);
+    QVERIFY(distinct.size() > count * 99 / 100);
+    QCOMPARE(mixer.Config().Outputs[0].Level, 7);
+
+    // On the line the same seed gives the same noise, another seed other noise.
+    const auto listen = [&bodies](const SimulatorOptions &with) {
+        VirtualLine line(with);
+        QByteArrayList replies;
+        for (const QByteArray &body : bodies)
+            replies << line.Ask(body);
+        return replies;
+    };
+    const QByteArrayList replies = listen(options);
+    QCOMPARE(replies.size(), bodies.size());
+    QVERIFY(!replies.contains(QByteArray()));
+    QCOMPARE(listen(options), replies);
+    options.NoiseSeed = 2;
+    QVERIFY(listen(options) != replies);
+
+    // Noise can be cut and delayed like any reply.
+    options.CutReplies = 12;
+    options.ReplyDelayMs = 150;
+    VirtualLine line(options);
+    QCOMPARE(line.Ask("SY,VQ"), QByteArray());
+    QCOMPARE(line.Port.Read().size(), 12);
+}
+
+void TestSimulator::floodRate()
+{
+    SimulatorOptions options;
+    options.Flood = true;
+    MixerSimulator mixer(options);
+
+    // 9600 baud carries 960 bytes a second, also when taken a little at a time.
+    QCOMPARE(mixer.TakeReplies(1000), QByteArray(960, 'A'));
+    qsizetype taken = 0;
+    for (qint64 at = 1001; at <= 2000; ++at)
+        taken += mixer.TakeReplies(at).size();
+    QCOMPARE(taken, 960);
+    QCOMPARE(mixer.NextReplyDueMs(), 2002);
+
+    // A flood nobody took for an hour is no more than one take's limit.
+    QCOMPARE(mixer.TakeReplies(2000 + 3600 * 1000).size(), MixerSimulator::FloodTakeLimit);
+    QCOMPARE(mixer.TakeReplies(2000 + 3600 * 1000), QByteArray());
+
+    // A reply goes out whole among the "A"s, at its moment.
+    mixer.Receive("<SY,VQ/>", 3602500);
+    const QByteArray line = mixer.TakeReplies(3603000);
+    QCOMPARE(line.size(), 960 + 16);
+    QCOMPARE(line.indexOf("<sy,vq=sw:1.05/>"), 480);
+    QCOMPARE(QByteArray(line).remove(480, 16), QByteArray(960, 'A'));
+
+    // Switched on later, the flood starts then, with nothing owed from before.
+    MixerSimulator quiet;
+    QCOMPARE(quiet.TakeReplies(5000), QByteArray());
+    QCOMPARE(quiet.NextReplyDueMs(), -1);
+    quiet.Options().Flood = true;
+    QCOMPARE(quiet.TakeReplies(5500), QByteArray(480, 'A'));
+}
+
+void TestSimulator::floodOnTheLine_data()
+{
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<QByteArray>("reply");
+
+    QTest::newRow("flood") << With([](SimulatorOptions &o) { o.Flood = true; }) << QByteArray("<sy,vq=sw:1.05/>");
+    QTest::newRow("flood, late") << With([](SimulatorOptions &o) {
+        o.Flood = true;
+        o.ReplyDelayMs = 300;
+    }) << QByteArray("<sy,vq=sw:1.05/>");
+    QTest::newRow("flood, cut") << With([](SimulatorOptions &o) {
+        o.Flood = true;
+        o.CutReplies = 5;
+    }) << QByteArray("<sy,v");
+    QTest::newRow("flood, silent") << With([](SimulatorOptions &o) {
+        o.Flood = true;
+        o.Silent = true;
+    }) << QByteArray();
+}
+
+void TestSimulator::floodOnTheLine()
+{
+    QFETCH(SimulatorOptions, options);
+    QFETCH(QByteArray, reply);
+
+    VirtualLine line(options);
+    // Unasked, a read fills at the line's speed: 64 bytes take 67 ms.
+    QCOMPARE(line.Port.Read(), QByteArray(LinePort::ReadSize, 'A'));
+    QCOMPARE(line.Clock.NowMs(), 67);
+
+    // Asked, the reply comes among the "A"s; the program's reads never see
+    // an end of anything else.
+    line.Port.Write("<SY,VQ/>");
+    QByteArray stream;
+    for (int read = 0; read < 50; ++read) {
+        const QByteArray got = line.Port.Read();
+        QCOMPARE(got.size(), LinePort::ReadSize);
+        stream += got;
+    }
+    if (!reply.isEmpty()) {
+        const qsizetype at = stream.indexOf(reply);
+        QVERIFY2(at >= 0, stream.constData());
+        stream.remove(at, reply.size());
+    }
+    QCOMPARE(stream, QByteArray(stream.size(), 'A'));
+}
+
+void TestSimulator::swappedMixer_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("labelsAfter");
+
+    QTest::newRow("for an early one") << QByteArray("1.05") << QByteArray("1.04") << false;
+    QTest::newRow("for a later one") << QByteArray("1.04") << QByteArray("1.07") << true;
+    QTest::newRow("for one that reports garble") << QByteArray("1.05") << QByteArray("x!yz") << true;
+}
+
+void TestSimulator::swappedMixer()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, labelsAfter);
+
+    VirtualLine line;
+    line.Mixer.SetVersion(before);
+    QCOMPARE(line.Ask("SY,VQ"), "<sy,vq=sw:" + before + "/>");
+    line.Mixer.SetVersion(after);
+    QCOMPARE(line.Ask("SY,VQ"), "<sy,vq=sw:" + after + "/>");
+    QCOMPARE(!line.Ask("Z1,LQ").contains('!'), labelsAfter);
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -1,3 +1,6 @@
+#include <functional>
+
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +20,16 @@ QByteArray LabelIn(const QByteArray &reply)
     return reply.size() >= 8 ? reply.mid(6, reply.size() - 8) : QByteArray();
 }
 
+// Reads until `done` says so or the deadline has passed; what came.
+QByteArray ReadUntil(SerialCom &port, const std::function<bool(const QByteArray &)> &done)
+{
+    QByteArray got;
+    const QDeadlineTimer deadline(10000);
+    while (!done(got) && !deadline.hasExpired())
+        got += port.Read();
+    return got;
+}
+
 } // namespace
 
 class TestSimulatorPty : public QObject
@@ -26,6 +39,8 @@ class TestSimulatorPty : public QObject
 private slots:
     void piecesOverThePort();
     void loadSaveAndLink();
+    void flood();
+    void cutReplies();
 };
 
 void TestSimulatorPty::piecesOverThePort()
@@ -111,6 +126,48 @@ void TestSimulatorPty::loadSaveAndLink()
     DeviceConfig expected = start;
     expected.Inputs[3].Name = "Terrace";
     QVERIFY(end == expected);
+}
+
+void TestSimulatorPty::flood()
+{
+    SimulatorProcess sim({QStringLiteral("--flood")});
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    SetPortDevice(1, sim.Device());
+    SerialCom port;
+    QVERIFY(port.Open(1));
+
+    // Unasked: "A"s, and more than the line's buffers hold.
+    const int enough = 200000;
+    const QByteArray unasked = ReadUntil(port, [](const QByteArray &got) { return got.size() >= enough; });
+    QVERIFY2(unasked.size() >= enough, qPrintable(QString::number(unasked.size())));
+    QCOMPARE(unasked, QByteArray(unasked.size(), 'A'));
+
+    // Asked: the reply comes whole among them.
+    const QByteArray reply = "<sy,vq=sw:1.05/>";
+    QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
+    QByteArray stream = ReadUntil(port, [&reply](const QByteArray &got) { return got.contains(reply); });
+    const qsizetype at = stream.indexOf(reply);
+    QVERIFY2(at >= 0, qPrintable(QString::number(stream.size())));
+    stream.remove(at, reply.size());
+    QCOMPARE(stream, QByteArray(stream.size(), 'A'));
+    port.Close();
+    QVERIFY(sim.Stop());
+}
+
+void TestSimulatorPty::cutReplies()
+{
+    SimulatorProcess sim({QStringLiteral("--cut"), QStringLiteral("5")});
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    SetPortDevice(1, sim.Device());
+    SerialCom port;
+    QVERIFY(port.Open(1));
+
+    // Each query gets its first five bytes and nothing of the rest, or the
+    // second would begin with what was left of the first.
+    for (int query = 0; query < 2; ++query) {
+        QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
+        QCOMPARE(ReadUntil(port, [](const QByteArray &got) { return got.size() >= 5; }), QByteArray("<sy,v"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorPty)

@@ -74,11 +74,6 @@ QByteArray Framed(const QByteArray &inner)
     return '<' + inner + "/>";
 }
 
-QByteArray Refused(const QByteArray &echo)
-{
-    return Framed(echo.left(EchoInRefusal) + '!');
-}
-
 QByteArray Number(int value)
 {
     return QByteArray::number(value);
@@ -179,6 +174,8 @@ MixerSimulator::MixerSimulator(const SimulatorOptions &options)
 {
     m_config.System.DeviceVersion = DefaultVersion;
     m_defaults = m_config;
+    m_noise.seed(options.NoiseSeed);
+    m_noiseSeed = options.NoiseSeed;
 }
 
 void MixerSimulator::SetConfig(const DeviceConfig &config)
@@ -303,22 +300,84 @@ void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
     if (m_options.DropEvery > 0 && m_repliesMade % m_options.DropEvery == 0)
         return;
     QByteArray bytes = reply;
-    if (m_options.LongReplies && bytes.size() < LongReplyLength)
+    if (m_options.NoiseReplies)
+        bytes = Noise();
+    else if (m_options.LongReplies && bytes.size() < LongReplyLength)
         bytes.insert(bytes.size() - 2, QByteArray(LongReplyLength - bytes.size(), ' '));
+    if (m_options.CutReplies > 0)
+        bytes.truncate(m_options.CutReplies);
     m_pending.append({nowMs + qMax(0, m_options.ReplyDelayMs), bytes});
+}
+
+QByteArray MixerSimulator::Refused(const QByteArray &echo) const
+{
+    QByteArray inner = echo.left(EchoInRefusal);
+    if (m_options.LongRefusals)
+        inner = inner.leftJustified(LongRefusalLength - 4, ' '); // "<", "!", "/>"
+    return Framed(inner + '!');
+}
+
+QByteArray MixerSimulator::Noise()
+{
+    if (m_noiseSeed != m_options.NoiseSeed) {
+        m_noiseSeed = m_options.NoiseSeed;
+        m_noise.seed(m_noiseSeed);
+    }
+    const int length = int(m_noise.bounded(NoiseMinLength, NoiseMaxLength + 1));
+    QByteArray bytes;
+    bytes.reserve(length);
+    while (bytes.size() < length) {
+        const char c = char(m_noise.bounded(256));
+        if (c != '!' && !(c == '>' && bytes.endsWith('/')))
+            bytes += c;
+    }
+    // A "!" takes the place of another byte, so it cannot make a "/>".
+    if (m_noise.bounded(3) == 0)
+        bytes[int(m_noise.bounded(length))] = '!';
+    return bytes;
+}
+
+QByteArray MixerSimulator::FloodUntil(qint64 nowMs)
+{
+    if (nowMs <= m_floodUntilMs)
+        return {};
+    m_floodPart += (nowMs - m_floodUntilMs) * LineBytesPerSecond;
+    m_floodUntilMs = nowMs;
+    const qint64 count = m_floodPart / 1000;
+    m_floodPart %= 1000;
+    return QByteArray(count, 'A');
 }
 
 QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
 {
     QByteArray out;
-    while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs)
-        out += m_pending.takeFirst().Bytes;
+    if (!m_options.Flood) {
+        // Switched on later, the flood starts from the take before.
+        m_floodUntilMs = qMax(m_floodUntilMs, nowMs);
+        m_floodPart = 0;
+    } else if ((nowMs - m_floodUntilMs) * LineBytesPerSecond + m_floodPart > qint64(FloodTakeLimit) * 1000) {
+        m_floodUntilMs = nowMs - (qint64(FloodTakeLimit) * 1000 + LineBytesPerSecond - 1) / LineBytesPerSecond;
+        m_floodPart = 0;
+    }
+    while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs) {
+        const PendingReply reply = m_pending.takeFirst();
+        if (m_options.Flood)
+            out += FloodUntil(reply.DueMs);
+        out += reply.Bytes;
+    }
+    if (m_options.Flood)
+        out += FloodUntil(nowMs);
     return out;
 }
 
 qint64 MixerSimulator::NextReplyDueMs() const
 {
-    return m_pending.isEmpty() ? -1 : m_pending.first().DueMs;
+    qint64 due = m_pending.isEmpty() ? -1 : m_pending.first().DueMs;
+    if (m_options.Flood) {
+        const qint64 nextA = m_floodUntilMs + (1000 - m_floodPart + LineBytesPerSecond - 1) / LineBytesPerSecond;
+        due = due < 0 ? nextA : qMin(due, nextA);
+    }
+    return due;
 }
 
 QByteArray MixerSimulator::Execute(const QByteArray &body)
@@ -527,7 +586,7 @@ QByteArray MixerSimulator::ExecuteSystem(const QByteArray &body, const QByteArra
         const QByteArray oldKey = keys.left(InstallerKeyLength);
         const QByteArray newKey = keys.mid(InstallerKeyLength);
         if (oldKey != m_key || !IsInstallerKey(newKey))
-            return Framed(reply + '!');
+            return Refused(reply);
         m_key = newKey;
         return Framed(reply);
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
+#include <QRandomGenerator>
 
 #include "DeviceConfig.h"
 
@@ -15,6 +16,20 @@ struct SimulatorOptions
     int DropEvery = 0;           // drops replies N, 2N, 3N ...; 0 drops none
     bool LongReplies = false;    // pads every reply to LongReplyLength bytes
     bool ReportOffset14 = false; // reports the HLX zone offset 104 as "14"
+    // Sends only the first N bytes of every reply, so its "/>" never comes
+    // (a reply of N bytes or fewer goes whole); 0 cuts nothing.
+    int CutReplies = 0;
+    // Sends random bytes instead of every reply: NoiseMinLength to
+    // NoiseMaxLength of them, never "/>", about a third with a "!" in them.
+    // The same seed gives the same noise.
+    bool NoiseReplies = false;
+    quint32 NoiseSeed = 1;
+    // Floods the line with "A"s at the line's speed, asked or not; replies
+    // still go out in between.
+    bool Flood = false;
+    // Pads every refusal with blanks before its "!" to LongRefusalLength
+    // bytes, so the "!" lies beyond what one 64-byte read gets.
+    bool LongRefusals = false;
     // Refuses, without carrying it out, every command whose body starts with
     // one of these ("Z3.MU,L" refuses zone 3's levels and their queries; an
     // empty prefix refuses everything), as a mixer refuses what it does not
@@ -41,6 +56,14 @@ public:
     static constexpr int PieceGapMs = 120;
     static constexpr int MaxReplyLength = 64;
     static constexpr int LongReplyLength = 80;
+    static constexpr int LongRefusalLength = 90;
+    static constexpr int NoiseMinLength = 10;
+    static constexpr int NoiseMaxLength = 60;
+    // The line's 9600 baud with 8 data bits, no parity and 1 stop bit.
+    static constexpr int LineBytesPerSecond = 960;
+    // A flood nobody takes overruns the receiving end's buffer: no take
+    // returns more "A"s than this, the older ones are lost.
+    static constexpr int FloodTakeLimit = 4096;
     // Characters of a zone, group or input label the mixer holds.
     static constexpr int LabelCapacity = 32;
     // A frame that grows beyond this without its "/>" is thrown away.
@@ -62,15 +85,19 @@ public:
 
     // Takes bytes that arrived at `nowMs` (times must not go backwards).
     void Receive(const QByteArray &bytes, qint64 nowMs);
-    // The replies due by `nowMs`, in order, removed from the queue.
+    // The replies due by `nowMs`, in order, removed from the queue. With
+    // Flood, between and after them the "A"s that the line carried since the
+    // last take (times must not go backwards).
     QByteArray TakeReplies(qint64 nowMs);
-    // When the next queued reply is due, or -1 when none is queued.
+    // When the next queued reply (or with Flood the next "A") is due, or -1
+    // when nothing is coming.
     qint64 NextReplyDueMs() const;
     // Receive, then TakeReplies at the same moment.
     QByteArray Feed(const QByteArray &bytes, qint64 nowMs);
 
-    // Carries out one command body (no framing, no timing, no options) and
-    // returns the framed reply the mixer gives to it.
+    // Carries out one command body (no framing, no timing, and of the
+    // options only those that change what the reply says: ReportOffset14,
+    // LongRefusals) and returns the framed reply the mixer gives to it.
     QByteArray Execute(const QByteArray &body);
 
     // Replays what the mixer does when switched on or reset: PowerUpMode
@@ -113,6 +140,10 @@ private:
     void FinishFrame(qint64 nowMs);
     void Answer(const QByteArray &reply, qint64 nowMs);
     bool RefusedOnRequest(const QByteArray &body) const;
+    QByteArray Refused(const QByteArray &echo) const;
+    QByteArray Noise();
+    // The flood's "A"s from the last one sent up to `nowMs`.
+    QByteArray FloodUntil(qint64 nowMs);
 
     QByteArray ExecuteOutput(int position, const QByteArray &rest, const QByteArray &echo);
     QByteArray ExecuteInput(int position, const QByteArray &rest, const QByteArray &echo);
@@ -133,4 +164,11 @@ private:
     int m_framesReceived = 0;
     QList<PendingReply> m_pending;
     QList<Arrival> m_arrivals;
+
+    QRandomGenerator m_noise;
+    quint32 m_noiseSeed = 0;
+    // The flood has been sent up to this moment, and a part of one more
+    // byte, in 1000ths.
+    qint64 m_floodUntilMs = 0;
+    qint64 m_floodPart = 0;
 };

@@ -33,17 +33,24 @@ QByteArray SimulatorLine::Read()
     if (!m_open)
         return {};
     const qint64 deadline = m_clock.NowMs() + ReadTimeoutMs;
-    m_incoming += m_mixer.TakeReplies(m_clock.NowMs());
+    Receive(m_clock.NowMs());
     while (m_incoming.size() < ReadSize) {
         const qint64 due = m_mixer.NextReplyDueMs();
         if (due < 0 || due > deadline)
             break;
         m_clock.WaitUntil(due);
-        m_incoming += m_mixer.TakeReplies(due);
+        Receive(due);
     }
     if (m_incoming.size() < ReadSize)
         m_clock.WaitUntil(deadline);
     const QByteArray read = m_incoming.left(ReadSize);
     m_incoming.remove(0, read.size());
     return read;
+}
+
+void SimulatorLine::Receive(qint64 atMs)
+{
+    m_incoming += m_mixer.TakeReplies(atMs);
+    // A full receive buffer loses what comes after, as a serial port does.
+    m_incoming.truncate(ReceiveBufferLength);
 }

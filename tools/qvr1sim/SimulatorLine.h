@@ -14,6 +14,10 @@ class MixerSimulator;
 class SimulatorLine final : public LinePort
 {
 public:
+    // Bytes the line holds for the program between reads, as a serial
+    // driver's receive buffer does.
+    static constexpr int ReceiveBufferLength = 4096;
+
     SimulatorLine(MixerSimulator &mixer, Clock &clock);
 
     bool Open(int port) override;
@@ -23,6 +27,8 @@ public:
     QByteArray Read() override;
 
 private:
+    void Receive(qint64 atMs);
+
     MixerSimulator &m_mixer;
     Clock &m_clock;
     bool m_open = true;

@@ -123,6 +123,52 @@ private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
 
+// What goes out on the line: the replies in order, and with --flood "A"s
+// whenever the line takes more and no reply is waiting. Only what the line
+// takes is written, so the loop never stalls on a full line; the replies
+// waiting are bounded.
+class Outgoing
+{
+public:
+    // Replies beyond this many waiting bytes are lost, as in a mixer whose
+    // transmit buffer is full.
+    static constexpr int ReplyBacklogLimit = 64 * 1024;
+    // "A"s written at once before the loop looks at the line again.
+    static constexpr int FloodChunk = 16 * 1024;
+
+    explicit Outgoing(bool flood)
+        : m_flood(flood)
+    {
+    }
+
+    void Queue(const QByteArray &replies)
+    {
+        m_replies += replies.left(ReplyBacklogLimit - m_replies.size());
+    }
+    // Nobody holds the line: what was waiting is lost on the cable.
+    void Drop() { m_replies.clear(); }
+    bool HasBytes() const { return m_flood || !m_replies.isEmpty(); }
+
+    template <typename Line>
+    void Send(Line &line, bool trace, qint64 nowMs)
+    {
+        if (!m_replies.isEmpty()) {
+            const qint64 written = line.Write(m_replies);
+            if (trace && written > 0)
+                Trace("tx", nowMs, m_replies.left(written));
+            m_replies.remove(0, written);
+        }
+        if (m_flood && m_replies.isEmpty()) {
+            static const QByteArray chunk(FloodChunk, 'A');
+            line.Write(chunk);
+        }
+    }
+
+private:
+    bool m_flood;
+    QByteArray m_replies;
+};
+
 // How long the loop may sleep: until `limit` (-1 for ever) or the next reply.
 int PollTimeout(const MixerSimulator &mixer, qint64 limit, qint64 now)
 {
@@ -132,7 +178,7 @@ int PollTimeout(const MixerSimulator &mixer, qint64 limit, qint64 now)
     return int(limit);
 }
 
-void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, bool trace)
+void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, Outgoing &out, bool trace)
 {
     const Uptime uptime;
     qint64 noPeerUntilMs = -1;
@@ -142,7 +188,8 @@ void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, bool trace
         const bool watchLine = now >= noPeerUntilMs;
         const int timeout = PollTimeout(mixer, watchLine ? -1 : noPeerUntilMs - now, now);
 
-        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {line.MasterFd(), POLLIN, 0}};
+        const short events = POLLIN | (out.HasBytes() ? POLLOUT : 0);
+        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {line.MasterFd(), events, 0}};
         const int ready = ::poll(fds, watchLine ? 2 : 1, timeout);
         if (ready < 0 && errno != EINTR)
             break;
@@ -162,20 +209,19 @@ void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, bool trace
                 noPeerUntilMs = now + NoPeerPollMs;
         }
 
-        const QByteArray replies = mixer.TakeReplies(now);
         // A reply for a program that has closed the port would wait for the
         // next one to open it; the mixer's was lost on the cable instead.
-        if (!replies.isEmpty() && now >= noPeerUntilMs) {
-            line.Write(replies);
-            if (trace)
-                Trace("tx", now, replies);
-        }
+        out.Queue(mixer.TakeReplies(now));
+        if (now >= noPeerUntilMs)
+            out.Send(line, trace, now);
+        else
+            out.Drop();
     }
 }
 
 // One connection at a time, as a device server carries one serial line: the
 // next program is taken once the one connected has gone.
-void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, bool trace)
+void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, Outgoing &out, bool trace)
 {
     const Uptime uptime;
     bool running = true;
@@ -183,7 +229,9 @@ void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, bool trace)
         qint64 now = uptime.NowMs();
         const int timeout = PollTimeout(mixer, -1, now);
         const bool connected = line.ClientFd() >= 0;
-        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {connected ? line.ClientFd() : line.ListenFd(), POLLIN, 0}};
+        // The socket's own buffer bounds what waits for the program.
+        const short events = POLLIN | (connected && out.HasBytes() ? POLLOUT : 0);
+        pollfd fds[2] = {{g_signalPipe[0], POLLIN, 0}, {connected ? line.ClientFd() : line.ListenFd(), events, 0}};
         const int ready = ::poll(fds, 2, timeout);
         if (ready < 0 && errno != EINTR)
             break;
@@ -203,12 +251,11 @@ void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, bool trace)
         }
 
         // With nobody connected a reply is lost, as on a cable nobody holds.
-        const QByteArray replies = mixer.TakeReplies(now);
-        if (!replies.isEmpty() && line.ClientFd() >= 0) {
-            line.Write(replies);
-            if (trace)
-                Trace("tx", now, replies);
-        }
+        out.Queue(mixer.TakeReplies(now));
+        if (line.ClientFd() >= 0)
+            out.Send(line, trace, now);
+        else
+            out.Drop();
     }
 }
 
@@ -261,6 +308,20 @@ int main(int argc, char *argv[])
         QStringLiteral("Drop every Nth reply (0: none)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption longOption(QStringLiteral("long"),
         QStringLiteral("Pad every reply to 80 bytes, beyond the 64 the program reads at once."));
+    const QCommandLineOption longRefusalsOption(QStringLiteral("long-refusals"),
+        QStringLiteral("Pad every refusal with blanks before its \"!\" to 90 bytes, so that the \"!\" "
+                       "lies beyond the 64 bytes the program reads at once."));
+    const QCommandLineOption cutOption(QStringLiteral("cut"),
+        QStringLiteral("Send only the first N bytes of every reply, so that its \"/>\" never comes "
+                       "(a reply of N bytes or fewer goes whole; 0: none cut). Applies to --long and "
+                       "--noise replies too."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption noiseOption(QStringLiteral("noise"),
+        QStringLiteral("Answer every command with 10 to 60 random bytes instead of its reply: never "
+                       "\"/>\", about a third of them with a \"!\". The same every run."));
+    const QCommandLineOption floodOption(QStringLiteral("flood"),
+        QStringLiteral("Send \"A\"s without end, as fast as the line takes them, whether asked or not; "
+                       "replies still go out in between. --trace shows the replies, not the flood."));
     const QCommandLineOption report14Option(QStringLiteral("report-14"),
         QStringLiteral("Report the HLX zone offset 104 as \"14\", as some mixers do."));
     const QCommandLineOption refuseOption(QStringLiteral("refuse"),
@@ -277,13 +338,16 @@ int main(int argc, char *argv[])
                        "One program at a time is served; the next one waits until it has disconnected."),
         QStringLiteral("[HOST:]PORT"));
     parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption, delayOption,
-                       dropOption, longOption, report14Option, refuseOption, traceOption});
+                       dropOption, longOption, longRefusalsOption, cutOption, noiseOption, floodOption,
+                       report14Option, refuseOption, traceOption});
     parser.process(app);
 
     SimulatorOptions options;
     bool ok = true;
     options.Silent = parser.isSet(silentOption);
     options.LongReplies = parser.isSet(longOption);
+    options.LongRefusals = parser.isSet(longRefusalsOption);
+    options.NoiseReplies = parser.isSet(noiseOption);
     options.ReportOffset14 = parser.isSet(report14Option);
     for (const QString &prefix : parser.values(refuseOption))
         options.RefusePrefixes << prefix.toLatin1();
@@ -297,6 +361,14 @@ int main(int argc, char *argv[])
         Fail(QStringLiteral("--drop wants a count"));
         return 2;
     }
+    options.CutReplies = parser.value(cutOption).toInt(&ok);
+    if (!ok || options.CutReplies < 0) {
+        Fail(QStringLiteral("--cut wants a count of bytes"));
+        return 2;
+    }
+    // The library counts a flood's bytes in virtual time; here the front
+    // end floods the real line as fast as it takes them.
+    Outgoing out(parser.isSet(floodOption));
     const QString version = parser.value(versionOption);
     if (version.size() != 4) {
         Fail(QStringLiteral("--version wants four characters, such as 1.05"));
@@ -341,7 +413,7 @@ int main(int argc, char *argv[])
         }
         std::printf("%s\n", qPrintable(line.Address()));
         std::fflush(stdout);
-        ServeNetwork(mixer, line, trace);
+        ServeNetwork(mixer, line, out, trace);
     } else {
         PseudoTerminal line;
         QString error;
@@ -354,7 +426,7 @@ int main(int argc, char *argv[])
             return 1;
         std::printf("%s\n", qPrintable(line.SlavePath()));
         std::fflush(stdout);
-        ServePseudoTerminal(mixer, line, trace);
+        ServePseudoTerminal(mixer, line, out, trace);
         if (!link.isEmpty())
             RemoveLink(line.SlavePath(), link);
     }
