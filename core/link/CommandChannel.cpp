@@ -101,12 +101,13 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     if (!m_lost) {
         m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
         reply = kept(m_port.Read());
-        CheckGone();
     }
     Log(ClassifyReply(reply) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
     m_sentCommands.append(shown);
+    // What came before the device went still counts.
     TakeBytes(reply, number);
+    CheckGone();
 
     if (m_observer)
         m_observer(shown);
@@ -231,7 +232,6 @@ void CommandChannel::Settle(int maxMs)
     while (!m_owed.empty() && !m_lost && !IsCancelled() && m_port.IsOpen() && m_clock.NowMs() < end) {
         const qint64 before = m_clock.NowMs();
         const QByteArray late = m_port.Read();
-        CheckGone();
         // A port that answers a read at once with nothing must not make
         // this a busy loop.
         if (late.isEmpty() && m_clock.NowMs() == before)
@@ -242,6 +242,7 @@ void CommandChannel::Settle(int maxMs)
             Log(ClassifyReply(late) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, late);
             TakeBytes(late, -1);
         }
+        CheckGone();
     }
     CloseOwed();
 }

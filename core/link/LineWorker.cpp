@@ -205,6 +205,9 @@ Result LineWorker::Execute(const LineJob &job)
 
 Result LineWorker::Guarded(const LineJob &job)
 {
+    // A line found lost by an earlier job is tried again: a port that is
+    // still gone says so at the first command.
+    m_channel->ResetLoss();
     // Nothing may escape into the thread: the program would end.
     try {
         return job(*m_channel);

@@ -33,9 +33,19 @@ int MixerState::Index(const ConfigPart &part)
 
 std::array<MixerState::UnitBits, MixerState::PartCount> MixerState::Unknown()
 {
-    std::array<UnitBits, PartCount> bits;
-    bits.fill(NoneKnown);
-    return bits;
+    // One bit for each unit a part has, and none beyond: a part is known
+    // once each of its own settings is.
+    static const std::array<UnitBits, PartCount> all = [] {
+        std::array<UnitBits, PartCount> bits{};
+        const DeviceConfig any;
+        for (const ConfigPart &p : Parts()) {
+            const qsizetype units = Commands::PartUnits(any, p).size();
+            Q_ASSERT(units <= MaxUnits);
+            bits[size_t(Index(p))] = units >= MaxUnits ? NoneKnown : (UnitBits(1) << units) - 1;
+        }
+        return bits;
+    }();
+    return all;
 }
 
 MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
@@ -61,12 +71,19 @@ MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
 void MixerState::Forget()
 {
     m_unknown = Unknown();
+    m_early = false;
+}
+
+MixerState::UnitBits MixerState::Excused(const ConfigPart &part) const
+{
+    return m_early ? Unreported(part) : 0;
 }
 
 void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> &notRead)
 {
     m_held = read;
     const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+    m_early = early;
     for (const ConfigPart &part : Parts())
         m_unknown[size_t(Index(part))] = early ? Unreported(part) : 0;
     for (const SettingRef &setting : notRead) {
@@ -88,6 +105,7 @@ void MixerState::Assume(const DeviceConfig &held)
 {
     m_held = held;
     m_unknown.fill(0);
+    m_early = ReadBack::IsCurrentDevice(held.System.DeviceVersion) == false;
 }
 
 void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sent)
@@ -126,7 +144,7 @@ void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sen
 bool MixerState::IsKnown(const ConfigPart &part) const
 {
     const int index = Index(part);
-    return index >= 0 && (m_unknown[size_t(index)] & ~Unreported(part)) == 0;
+    return index >= 0 && (m_unknown[size_t(index)] & ~Excused(part)) == 0;
 }
 
 bool MixerState::IsWhole(const ConfigPart &part) const
@@ -172,7 +190,7 @@ QList<SettingRef> MixerState::NotKnown() const
     QList<SettingRef> settings;
     for (const ConfigPart &part : Parts()) {
         const int index = Index(part);
-        const UnitBits unknown = m_unknown[size_t(index)] & ~Unreported(part);
+        const UnitBits unknown = m_unknown[size_t(index)] & ~Excused(part);
         const qsizetype count = Commands::PartUnits(m_held, part).size();
         for (int n = 0; n < count && n < MaxUnits; ++n) {
             if ((unknown >> n) & 1)

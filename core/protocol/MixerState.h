@@ -86,8 +86,11 @@ private:
     static int Index(const ConfigPart &part);
     // The units of the part that an early mixer cannot report.
     static UnitBits Unreported(const ConfigPart &part);
+    // What IsKnown() overlooks: those units, when the mixer is an early one.
+    UnitBits Excused(const ConfigPart &part) const;
 
     DeviceConfig m_held;
+    bool m_early = false; // the mixer known is an early one
     std::array<UnitBits, PartCount> m_unknown = Unknown();
 
     static std::array<UnitBits, PartCount> Unknown();

@@ -208,7 +208,7 @@ QString ReachedWords(const TransferReport &report, bool partial)
             silent << NameOf(unit);
         else if (all)
             whole << NameOf(unit);
-        else if (unit.Sent > 0 && partial)
+        else if (unit.Sent > 0 && (partial || (whole.isEmpty() && silent.isEmpty())))
             inPart = NameOf(unit);
         else
             rest = true;
@@ -273,12 +273,14 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
         return Failure(Verdict::Unanswered, garbled);
     }
 
-    // "3 of 28 got no answer", "2 of 28 got a garbled answer", or both.
+    // "3 of 28 got no answer", "2 of 28 got a garbled answer", or both; a
+    // setting alone says "commands", since it is not a count of its own.
+    const QString of = IsSingleSetting(report) ? QStringLiteral("%1 of %2 commands") : QStringLiteral("%1 of %2");
     QStringList doubts;
     if (const int unanswered = report.Unanswered(); unanswered > 0)
-        doubts << QStringLiteral("%1 of %2 got no answer").arg(unanswered).arg(sent);
+        doubts << of.arg(unanswered).arg(sent) + QStringLiteral(" got no answer");
     if (const int garbled = report.Garbled(); garbled > 0)
-        doubts << QStringLiteral("%1 of %2 got a garbled answer").arg(garbled).arg(sent);
+        doubts << of.arg(garbled).arg(sent) + QStringLiteral(" got a garbled answer");
     const QString doubt = doubts.join(QStringLiteral(" and "));
 
     QString words;
@@ -318,13 +320,16 @@ QString LostWords(const TransferReport &report)
 
 QString UnwrittenMessage(const QString &title, int unwritten, int sent, int total)
 {
+    const QString check = QStringLiteral("Check that the port is open and the cable is connected.");
+    if (total == 1 && sent == 1)
+        return QStringLiteral("%1 did not reach the QVR-1: its command could not be written to the line.\n%2")
+            .arg(title, check);
     const QString unsent = sent < total ? QStringLiteral(", and the other %1 were not sent").arg(total - sent) : QString();
-    return QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to the line%4.\n"
-                          "Check that the port is open and the cable is connected.")
+    return QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to the line%4.\n%5")
         .arg(title)
         .arg(unwritten)
         .arg(sent)
-        .arg(unsent);
+        .arg(unsent, check);
 }
 
 QString NotReadWords(const QList<SettingRef> &settings)

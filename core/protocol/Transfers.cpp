@@ -154,7 +154,8 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
 
     const int sent = int(end - start);
     done.Unwritten = channel.UnwrittenCommands() - unwrittenBefore;
-    if (channel.IsLost() && channel.LostAt() >= start) {
+    // A port that was never open loses no line: nothing reached it.
+    if (portOpen && channel.IsLost() && channel.LostAt() >= start) {
         done.Lost = true;
         done.LostAt = int(channel.LostAt() - start) + 1;
         done.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
@@ -166,7 +167,7 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     // Nothing reads the mixer's replies to a write here, but a line that is
     // gone, or a command that never left the computer, is known: the user
     // must not be told it was sent.
-    if (done.Lost && (portOpen || done.Unwritten < sent))
+    if (done.Lost)
         return Result::Failure(Outcome::LostWords(done));
     if (done.Unwritten > 0)
         return Result::Failure(Outcome::UnwrittenMessage(title, done.Unwritten, sent, total));

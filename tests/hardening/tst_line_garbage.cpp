@@ -76,9 +76,9 @@ const QByteArray EmergencyReply = "<sy.em,q=no, s=off, l=20/>";
 
 } // namespace
 
-// The mixer reports "x!yz": the reply is shown red in the log and its
-// version kept, and the read-back stops at its first gate, the rest of the
-// configuration as it was.
+// The mixer reports "x!yz": the reply is shown red in the log and counts as
+// a refusal, so it names no version; the read-back warns and stops at its
+// first gate, saying so, the configuration as it was.
 void TestLineGarbage::errorVersionStopsReadBack()
 {
     SimulatedLine sim;
@@ -94,12 +94,10 @@ void TestLineGarbage::errorVersionStopsReadBack()
     });
 
     QVERIFY(!outcome.Status.Ok);
-    QVERIFY(outcome.VersionWarning.isEmpty());
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("\"x!yz\" is not a number")),
-             qPrintable(outcome.Status.Message));
-    DeviceConfig expected = Edited();
-    expected.System.DeviceVersion = "x!yz";
-    QCOMPARE(config, expected);
+    QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
+    QCOMPARE(outcome.Status.Message, QStringLiteral("Reading stopped at \"SY,VQ\": the QVR-1 refused the query. "
+                                                    "The configuration is unchanged."));
+    QCOMPARE(config, Edited());
     const QList<ProgramLine::LogLine> log = line.Log();
     QCOMPARE(log.size(), 2);
     QCOMPARE(log.at(0).Color, LogColor::Black);
@@ -120,9 +118,9 @@ void TestLineGarbage::readBackEndsCompleteOrUnchanged_data()
 
     const Responder refuse = Refusal;
     const Responder noise = Noise;
-    // "<sy,vq!/>" begins as a version reply, so its empty version is taken,
-    // whatever was known before, and the first gate stops the read-back.
-    QTest::newRow("refused, version known") << QByteArray("1.05") << refuse << "\"SY,VQ\"";
+    // "<sy,vq!/>" is a refusal, which names no version: one known before
+    // stays, and the read-back goes on to the emergency query, refused too.
+    QTest::newRow("refused, version known") << QByteArray("1.05") << refuse << "\"SY.EM,Q\": the QVR-1 refused the query";
     QTest::newRow("refused, no version yet") << QByteArray() << refuse << "\"SY,VQ\"";
     const auto refuseAllBut = [](const QByteArray &version) {
         return Responder([version](const QByteArray &command) {
@@ -259,8 +257,8 @@ void TestLineGarbage::logWindowTakesNoise()
         QVERIFY2(text.contains(QString::fromLatin1(command)), command.constData());
 }
 
-// The same through the window's Read QVR1: one error box that names the
-// text; the window keeps the version the mixer reported and nothing else.
+// The same through the window's Read QVR1: the version message, then why
+// the read stopped; the window keeps its configuration.
 void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
 {
     SimulatedLine sim;
@@ -274,12 +272,11 @@ void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
 
     MessageBoxCatcher catcher;
     read->click();
-    QTRY_COMPARE(catcher.Texts.size(), 1);
+    QTRY_COMPARE(catcher.Texts.size(), 2);
 
-    QVERIFY2(catcher.Texts.at(0).contains(QStringLiteral("\"x!yz\" is not a number")), qPrintable(catcher.Texts.at(0)));
-    DeviceConfig expected = Edited();
-    expected.System.DeviceVersion = "x!yz";
-    QCOMPARE(window.Config(), expected);
+    QCOMPARE(catcher.Texts.at(0), ReadBack::VersionError());
+    QVERIFY2(catcher.Texts.at(1).contains(QStringLiteral("the QVR-1 refused the query")), qPrintable(catcher.Texts.at(1)));
+    QCOMPARE(window.Config(), Edited());
     QVERIFY(!window.State().Modified);
     QVERIFY(window.isEnabled());
     QVERIFY(window.close());

@@ -5,27 +5,33 @@
 #include "Commands.h"
 #include "DeviceConfig.h"
 #include "MixerSimulator.h"
+#include "MixerState.h"
+#include "Outcome.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SilentPort.h"
 #include "SimulatedLine.h"
 #include "SimulatorLine.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 // Replies that come after the read of their command has ended, so each
 // lands at the start of the next command's read, through the line worker
 // in virtual time. A short command's read ends 200 ms after it was sent
 // (the 100 ms wait and the 100 ms read) and the next one's 200 ms later, so
-// the simulator answers 300 ms late, between the two.
+// the simulator answers 300 ms late, between the two. The receive buffer
+// keeps what each read returned, shifted by one; every frame still counts
+// for the command it answers, the last one too: the line settles for it.
 class TestLineLate : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void versionComesWithTheNextQuery();
-    void sendGoesOnWithRepliesShifted();
-    void readBackStopsWithConfigUnchanged_data();
-    void readBackStopsWithConfigUnchanged();
+    void versionSettlesForItsFrame();
+    void sendCountsEveryLateAnswer();
+    void lateRefusalIsItsCommands();
+    void readBackCompletesFromLateFrames_data();
+    void readBackCompletesFromLateFrames();
 };
 
 namespace {
@@ -41,43 +47,44 @@ DeviceConfig Edited()
     return config;
 }
 
-SimulatorOptions Late()
+SimulatorOptions Late(int ms = LateMs)
 {
     SimulatorOptions options;
-    options.ReplyDelayMs = LateMs;
+    options.ReplyDelayMs = ms;
     return options;
 }
 
 } // namespace
 
-void TestLineLate::versionComesWithTheNextQuery()
+void TestLineLate::versionSettlesForItsFrame()
 {
     SimulatedLine sim(Late());
     ProgramLine line(sim.TakeWorker());
 
     DeviceConfig config;
-    const Result first = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
-    QCOMPARE(first.Message, ReadBack::VersionError());
-    QCOMPARE(config.System.DeviceVersion, QByteArray());
-    const Result second = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
-    QVERIFY2(second.Ok, qPrintable(second.Message));
+    const Result asked = line.Run([&](CommandChannel &c) { return ReadBack::QueryVersion(c, config); });
+    QVERIFY2(asked.Ok, qPrintable(asked.Message));
     QCOMPARE(config.System.DeviceVersion, QByteArray("1.05"));
-    const QByteArrayList replies = line.ReceiveBuffer();
-    QCOMPARE(replies.size(), 2);
-    QCOMPARE(replies.at(0), QByteArray());
-    QCOMPARE(replies.at(1), QByteArray("<sy,vq=sw:1.05/>"));
+    // The read itself found nothing; the log shows the frame where it came.
+    QCOMPARE(line.ReceiveBuffer(), QByteArrayList{QByteArray()});
+    bool logged = false;
+    for (const ProgramLine::LogLine &logLine : line.Log())
+        logged = logged || logLine.Text == "<sy,vq=sw:1.05/>";
+    QVERIFY(logged);
 }
 
-// Nothing looks at the replies of a send: it ends as it would on time, and
-// each entry holds the answer to the command before it.
-void TestLineLate::sendGoesOnWithRepliesShifted()
+void TestLineLate::sendCountsEveryLateAnswer()
 {
     SimulatedLine sim(Late());
     ProgramLine line(sim.TakeWorker());
 
     const DeviceConfig config = Edited();
-    const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 0); });
+    TransferReport report;
+    const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 0, &report); });
     QVERIFY2(sent.Ok, qPrintable(sent.Message));
+    QCOMPARE(report.Sent(), 2);
+    QCOMPARE(report.Answered(), 2);
+    QCOMPARE(Outcome::Judge(report, sent).Words, QStringLiteral("Input 1 sent: 2 commands, all answered."));
 
     VirtualClock clock;
     SilentPort nowhere(clock);
@@ -89,39 +96,79 @@ void TestLineLate::sendGoesOnWithRepliesShifted()
     QCOMPARE(line.ReceiveBuffer(), (QByteArrayList{QByteArray(), commands.at(0).toLower()}));
 }
 
-void TestLineLate::readBackStopsWithConfigUnchanged_data()
+// Late replies and one refusal among them: the refusal is the refused
+// command's, not its neighbour's, so the mixer state keeps that setting
+// unknown and believes the other.
+void TestLineLate::lateRefusalIsItsCommands()
 {
-    QTest::addColumn<QByteArray>("version");
-    QTest::addColumn<QString>("stoppedAt");
-    // Right after start no version is known, and the first gate stops it.
-    QTest::newRow("first read-back") << QByteArray() << "\"SY,VQ\"";
-    // With a version from before, every query is parsed from the reply of
-    // the one before it, up to the emergency query, whose level comes from
-    // the line priority reply and is no number.
-    QTest::newRow("version known") << QByteArray("1.05") << "\"SY.EM,Q\"";
-    QTest::newRow("early mixer known") << QByteArray("1.04") << "\"SY.EM,Q\"";
-}
-
-void TestLineLate::readBackStopsWithConfigUnchanged()
-{
-    QFETCH(QByteArray, version);
-    QFETCH(QString, stoppedAt);
-
-    DeviceConfig config = Edited();
-    config.System.DeviceVersion = version;
-    const DeviceConfig before = config;
+    SimulatorOptions options = Late(250);
+    options.RefusePrefixes = {"Z2.MU,L"};
     VirtualClock clock;
-    MixerSimulator mixer(Late());
+    MixerSimulator mixer(options);
     SimulatorLine port(mixer, clock);
     CommandChannel channel(port, clock);
-    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
 
-    QVERIFY(!outcome.Status.Ok);
-    QVERIFY(!outcome.Cancelled);
-    QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
-    QVERIFY2(outcome.Status.Message.contains(stoppedAt), qPrintable(outcome.Status.Message));
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
-    QCOMPARE(config, before);
+    DeviceConfig held;
+    MixerState known;
+    known.Assume(held);
+    DeviceConfig edited = held;
+    edited.Outputs[0].Level = 20;
+    edited.Outputs[1].Level = 30;
+    TransferReport report;
+    const Result sent = Transfers::SendChanges(channel, edited, known, &report);
+    QVERIFY(sent.Ok);
+    QCOMPARE(report.Sent(), 2);
+    QCOMPARE(report.Refused(), 1);
+    QCOMPARE(report.RefusedCommands(), QByteArrayList{"<Z2.MU,L30/>"});
+    QCOMPARE(report.Unanswered(), 0);
+    QCOMPARE(Outcome::Judge(report, sent).Kind, Outcome::Verdict::Refused);
+    known.SendEnded(report, edited);
+    QVERIFY(!known.Differs(edited, ConfigPart::Output(0)));
+    QVERIFY(!known.IsKnown(ConfigPart::Output(1)));
+    QCOMPARE(known.Changes(edited, ConfigPart::Output(1)).size(), 1);
+}
+
+void TestLineLate::readBackCompletesFromLateFrames_data()
+{
+    QTest::addColumn<QByteArray>("versionBefore");
+    QTest::addColumn<QByteArray>("mixerVersion");
+    QTest::newRow("first read-back") << QByteArray() << QByteArray("1.05");
+    QTest::newRow("version known") << QByteArray("1.05") << QByteArray("1.05");
+    QTest::newRow("early mixer") << QByteArray() << QByteArray("1.04");
+}
+
+// Each query is parsed from its own frame, which comes during the next
+// query's read: the read-back is complete and right, every setting read.
+void TestLineLate::readBackCompletesFromLateFrames()
+{
+    QFETCH(QByteArray, versionBefore);
+    QFETCH(QByteArray, mixerVersion);
+
+    DeviceConfig config;
+    config.System.DeviceVersion = versionBefore;
+    VirtualClock clock;
+    MixerSimulator mixer(Late());
+    mixer.SetConfig(Edited());
+    mixer.SetVersion(mixerVersion);
+    SimulatorLine port(mixer, clock);
+    CommandChannel channel(port, clock);
+    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config, {}, {false});
+
+    QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
+    QVERIFY(outcome.VersionWarning.isEmpty());
+    QCOMPARE(outcome.NotRead, QList<SettingRef>());
+    QCOMPARE(outcome.Report.Answered(), outcome.Report.Sent());
+    DeviceConfig expected = mixer.Config();
+    if (mixerVersion == "1.04") {
+        // What an early mixer cannot report keeps the record's own values.
+        for (int o = 0; o < OutputCount; ++o)
+            expected.Outputs[o].Name = DeviceConfig().Outputs[o].Name;
+        for (int i = 0; i < InputCount; ++i)
+            expected.Inputs[i].Name = DeviceConfig().Inputs[i].Name;
+        expected.System.MicGates = DeviceConfig().System.MicGates;
+        expected.System.PMPriorityAttenuation = DeviceConfig().System.PMPriorityAttenuation;
+    }
+    QCOMPARE(config, expected);
 }
 
 QTEST_GUILESS_MAIN(TestLineLate)

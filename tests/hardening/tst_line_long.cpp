@@ -4,15 +4,18 @@
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
 #include "MixerSimulator.h"
+#include "Outcome.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "SimulatedLine.h"
 #include "SimulatorLine.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 // Replies of 80 bytes, longer than the 64 that one read takes: the rest of
-// each reply is found at the start of the next command's read. In virtual
-// time, through the line worker and on a bare channel.
+// each reply is found at the start of the next command's read, and the
+// channel puts the frame together again for the command it answers. In
+// virtual time, through the line worker and on a bare channel.
 class TestLineLong : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,7 @@ class TestLineLong : public QObject
 private slots:
     void restOfReplyStartsTheNextRead();
     void readBackStopsWithConfigUnchanged();
+    void refusalBeyondByte64IsRefused();
 };
 
 void TestLineLong::restOfReplyStartsTheNextRead()
@@ -47,8 +51,11 @@ void TestLineLong::restOfReplyStartsTheNextRead()
     for (const QByteArray &reply : replies)
         QCOMPARE(reply.size(), qsizetype(LinePort::ReadSize));
     QCOMPARE(replies.at(0), QByteArray("<sy,vq=sw:1.05").leftJustified(LinePort::ReadSize, ' '));
-    QCOMPARE(level, QByteArray(14, ' ') + "/><z1.mu,lq61" + QByteArray(37, ' '));
-    QVERIFY2(replies.at(2).startsWith(QByteArray(30, ' ') + "/><l2,"), replies.at(2).constData());
+    // The query's own frame, whole, from the end of one read and the next.
+    QCOMPARE(level, "<z1.mu,lq61" + QByteArray(67, ' ') + "/>");
+    // The query settled for the rest of its frame, so the send's first read
+    // begins with its own answer.
+    QVERIFY2(replies.at(2).startsWith("<l2,"), replies.at(2).constData());
 }
 
 // In the whole read-back every reply is cut: the version is read, the
@@ -74,6 +81,27 @@ void TestLineLong::readBackStopsWithConfigUnchanged()
     QCOMPARE(config, expected);
     for (const QByteArray &reply : channel.ReceiveBuffer())
         QVERIFY(reply.size() <= LinePort::ReadSize);
+}
+
+// A refusal whose "!" lies beyond the 64 bytes of the first read is still
+// the refused command's, and the outcome says so.
+void TestLineLong::refusalBeyondByte64IsRefused()
+{
+    VirtualClock clock;
+    MixerSimulator mixer;
+    mixer.Options().LongRefusals = true;
+    mixer.Options().RefusePrefixes = {"Z1.MU,L"};
+    SimulatorLine port(mixer, clock);
+    CommandChannel channel(port, clock);
+    const DeviceConfig config;
+    TransferReport report;
+    const Result sent = Transfers::SendOutput(channel, config, 0, &report);
+
+    QVERIFY(!channel.ReceiveBuffer().isEmpty());
+    QCOMPARE(report.Refused(), 1);
+    QCOMPARE(report.Answered(), report.Sent() - 1);
+    QCOMPARE(report.RefusedCommands(), QByteArrayList{"<Z1.MU,L61/>"});
+    QCOMPARE(Outcome::Judge(report, sent).Kind, Outcome::Verdict::Refused);
 }
 
 QTEST_GUILESS_MAIN(TestLineLong)

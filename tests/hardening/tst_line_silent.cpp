@@ -61,8 +61,9 @@ void TestLineSilent::cleanup()
 }
 
 // Right after start the version is not known: the read-back warns that no
-// version came, then stops at the first conversion with the configuration
-// as it was, having sent nothing but the version query.
+// version came, then stops at the first conversion, saying the mixer gave
+// no answer, with the configuration as it was, having sent nothing but the
+// version query.
 void TestLineSilent::readBackStopsAtFirstConversion()
 {
     DeviceConfig config = Edited();
@@ -74,7 +75,8 @@ void TestLineSilent::readBackStopsAtFirstConversion()
 
     QVERIFY(!ran.Ok);
     QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("is not a number")), qPrintable(outcome.Status.Message));
+    QCOMPARE(outcome.Status.Message, QStringLiteral("Reading stopped at \"SY,VQ\": the QVR-1 gave no answer. "
+                                                    "The configuration is unchanged."));
     QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
     QVERIFY(!outcome.Cancelled);
     QCOMPARE(config, Edited());
@@ -126,7 +128,7 @@ void TestLineSilent::knownVersionReadBackIsCancelled()
 }
 
 // The window's Read QVR1 right after start with the mixer silent: first
-// the version message, then the conversion error; the configuration, the
+// the version message, then why the read stopped; the configuration, the
 // pages and the caption stay as they were.
 void TestLineSilent::readQvr1ButtonTellsAndKeepsConfig()
 {
@@ -144,7 +146,7 @@ void TestLineSilent::readQvr1ButtonTellsAndKeepsConfig()
     QTRY_COMPARE(catcher.Texts.size(), 2);
 
     QCOMPARE(catcher.Texts.at(0), ReadBack::VersionError());
-    QVERIFY2(catcher.Texts.at(1).contains(QStringLiteral("is not a number")), qPrintable(catcher.Texts.at(1)));
+    QVERIFY2(catcher.Texts.at(1).contains(QStringLiteral("the QVR-1 gave no answer")), qPrintable(catcher.Texts.at(1)));
     QCOMPARE(catcher.Icons, (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical}));
     QCOMPARE(window.Config(), Edited());
     QVERIFY(!window.State().Modified);

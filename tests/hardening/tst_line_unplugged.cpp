@@ -4,13 +4,16 @@
 
 #include "Clock.h"
 #include "CommandChannel.h"
+#include "Commands.h"
 #include "DeviceConfig.h"
 #include "MixerSimulator.h"
+#include "Outcome.h"
 #include "ProgramLine.h"
 #include "PullablePort.h"
 #include "ReadBack.h"
 #include "SimulatedLine.h"
 #include "SimulatorLine.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 // The adapter pulled out in the middle of a job, in virtual time: the cable
@@ -24,7 +27,7 @@ private slots:
     void init();
     void cleanup();
 
-    void sendRunsToItsEnd();
+    void sendStopsAtTheLoss();
     void readBackEndsWithConfigUnchanged();
     void pulledAnywhere_data();
     void pulledAnywhere();
@@ -81,32 +84,36 @@ void TestLineUnplugged::ProveUsableAgain()
     QCOMPARE(config.System.DeviceVersion, QByteArray("1.05"));
 }
 
-// Writes go nowhere after the pull; the zone's commands are all still
-// tried, the send ends, nothing waits for ever, and it reports the commands
-// that never left.
-void TestLineUnplugged::sendRunsToItsEnd()
+// The adapter goes during zone 1: the send stops at once, says where and
+// what had reached the mixer, and nothing waits for ever.
+void TestLineUnplugged::sendStopsAtTheLoss()
 {
     const DeviceConfig config = Edited();
-    const Result sent = m_line->Run([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
+    TransferReport report;
+    const Result sent = m_line->Run([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0, &report); });
 
     const QByteArrayList replies = m_line->ReceiveBuffer();
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
     QVERIFY(!sent.Ok);
-    QVERIFY2(sent.Message.contains(QStringLiteral("%1 of %2 commands could not be written")
-                                       .arg(plan.Commands - UnplugAfter)
-                                       .arg(plan.Commands)),
-             qPrintable(sent.Message));
-    QCOMPARE(replies.size(), plan.Commands);
-    // The mixer answered until the pull, and nothing came after it.
-    for (int i = 0; i < replies.size(); ++i)
-        QVERIFY2(replies.at(i).isEmpty() == (i >= UnplugAfter), qPrintable(QString::number(i)));
+    const QByteArray lastOut = CommandChannel::Frame(Commands::Bodies(Commands::OutputUnits(config, 0)).at(UnplugAfter - 1));
+    QCOMPARE(sent.Message, QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (%3) on the port: zone 1 "
+                                          "was sent in part.")
+                               .arg(UnplugAfter)
+                               .arg(plan.Commands)
+                               .arg(QString::fromLatin1(lastOut)));
+    QVERIFY(report.Lost);
+    QCOMPARE(Outcome::Judge(report, sent).Kind, Outcome::Verdict::Lost);
+    QCOMPARE(replies.size(), UnplugAfter);
+    for (const QByteArray &reply : replies)
+        QVERIFY(!reply.isEmpty());
     QCOMPARE(m_sim->Mixer.FramesReceived(), UnplugAfter);
     ProveUsableAgain();
 }
 
-// Pulled while zone 1 is being read: the read-back ends with the
-// configuration untouched, apart from the version the mixer did report.
+// Pulled while zone 1 is being read: the read-back stops at the next query,
+// says the line was lost, and leaves the configuration untouched, apart
+// from the version the mixer did report.
 void TestLineUnplugged::readBackEndsWithConfigUnchanged()
 {
     DeviceConfig config = Edited();
@@ -117,12 +124,11 @@ void TestLineUnplugged::readBackEndsWithConfigUnchanged()
         return outcome.Status;
     });
 
-    // Every query after the pull comes back empty, so the read-back goes on
-    // to the emergency query, whose empty level is the first number it must
-    // have, as with a mixer that has stopped answering.
     QVERIFY(!outcome.Status.Ok);
     QVERIFY(!outcome.Cancelled);
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("SY.EM,Q")), qPrintable(outcome.Status.Message));
+    QVERIFY(outcome.Lost);
+    QVERIFY2(outcome.Status.Message.endsWith(QStringLiteral(": the line to the QVR-1 was lost. The configuration is unchanged.")),
+             qPrintable(outcome.Status.Message));
     QVERIFY(outcome.VersionWarning.isEmpty());
     DeviceConfig expected = Edited();
     expected.System.DeviceVersion = "1.05";
@@ -134,55 +140,64 @@ void TestLineUnplugged::pulledAnywhere_data()
 {
     QTest::addColumn<bool>("readBack");
     QTest::addColumn<int>("pullAfter");
+    QTest::addColumn<bool>("reportsGone");
     for (int after : {1, 100, 240, 330, 344})
-        QTest::addRow("Send All, pulled after %d", after) << false << after;
+        QTest::addRow("Send All, pulled after %d", after) << false << after << true;
+    for (int after : {1, 100, 330})
+        QTest::addRow("Send All, dead after %d, no word from the driver", after) << false << after << false;
     for (int after : {1, 2, 120, 228, 234, 235})
-        QTest::addRow("read-back, pulled after %d", after) << true << after;
+        QTest::addRow("read-back, pulled after %d", after) << true << after << true;
+    QTest::addRow("read-back, dead after 120, no word from the driver") << true << 120 << false;
 }
 
-// A whole Send All still tries every command and ends well; a whole
-// read-back ends with the configuration it started from.
+// Wherever the line goes, Send All stops within a second of the loss (at
+// once when the port tells, after three failed writes when it does not),
+// and a read-back ends with the configuration it started from.
 void TestLineUnplugged::pulledAnywhere()
 {
     QFETCH(bool, readBack);
     QFETCH(int, pullAfter);
+    QFETCH(bool, reportsGone);
 
     VirtualClock clock;
     MixerSimulator mixer;
     PullablePort port(std::make_unique<SimulatorLine>(mixer, clock));
     port.PullAfter = pullAfter;
+    port.ReportsGone = reportsGone;
     CommandChannel channel(port, clock);
     int exchanges = 0;
-    channel.SetExchangeObserver([&](const QByteArray &) { ++exchanges; });
+    qint64 pulledAtMs = -1;
+    channel.SetExchangeObserver([&](const QByteArray &) {
+        if (++exchanges == pullAfter)
+            pulledAtMs = clock.NowMs();
+    });
     DeviceConfig config = Edited();
+    const int tries = reportsGone ? 0 : CommandChannel::FailedWritesForLoss;
 
     if (!readBack) {
         const Transfers::TransferPlan plan =
             Transfers::Plan([&](CommandChannel &c) { return Transfers::SendAll(c, config); });
         const Result sent = Transfers::SendAll(channel, config);
         QVERIFY(!sent.Ok);
-        QVERIFY2(sent.Message.contains(QStringLiteral("%1 of %2 commands could not be written")
-                                           .arg(plan.Commands - pullAfter)
-                                           .arg(plan.Commands)),
+        QVERIFY2(sent.Message.startsWith(QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (")
+                                             .arg(pullAfter + tries)
+                                             .arg(plan.Commands)),
                  qPrintable(sent.Message));
-        QCOMPARE(exchanges, plan.Commands);
+        QCOMPARE(exchanges, pullAfter + tries);
         QCOMPARE(mixer.FramesReceived(), pullAfter);
+        QVERIFY2(clock.NowMs() - pulledAtMs < 1000, qPrintable(QString::number(clock.NowMs() - pulledAtMs)));
         return;
     }
     const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
-    // Pulled after the emergency query, only the gate queries are left:
-    // unanswered they read as gates off, and the read-back is complete.
-    if (pullAfter >= ReadBack::CurrentDeviceCommands - MicCount) {
-        QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
-        QCOMPARE(config.System.MicGates, 0);
-        return;
-    }
     QVERIFY(!outcome.Status.Ok);
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
+    QVERIFY(outcome.Lost);
+    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("the line to the QVR-1 was lost")),
+             qPrintable(outcome.Status.Message));
     DeviceConfig expected = Edited();
     expected.System.DeviceVersion = "1.05";
     QCOMPARE(config, expected);
-    QVERIFY(exchanges <= ReadBack::CurrentDeviceCommands);
+    QCOMPARE(exchanges, pullAfter + tries);
+    QVERIFY2(clock.NowMs() - pulledAtMs < 1000, qPrintable(QString::number(clock.NowMs() - pulledAtMs)));
 }
 
 QTEST_GUILESS_MAIN(TestLineUnplugged)

@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,9 +35,10 @@ constexpr int UnplugAfter = 5;
 
 } // namespace
 
-// The send ends with every command tried, the window is enabled again, and
-// the installer learns of the lost adapter at once and again as soon as the
-// port is picked; a mixer on a new device is then reached as before.
+// The send stops at the loss, within a second, and says where; the window
+// is enabled again, and the installer learns of the lost adapter at once
+// and again as soon as the port is picked; a mixer on a new device is then
+// reached as before.
 void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
 {
     SimulatorProcess sim{QStringList()};
@@ -46,10 +48,13 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     std::atomic<int> exchanges{0};
-    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&sim, &exchanges](int done) {
+    QElapsedTimer sinceKill;
+    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&sim, &exchanges, &sinceKill](int done) {
         ++exchanges;
-        if (done == UnplugAfter)
+        if (done == UnplugAfter) {
             sim.Kill();
+            sinceKill.start();
+        }
     }, Qt::DirectConnection);
     window.Config().Outputs[0].Name = "Reception";
     window.Config().Outputs[0].Level = 20;
@@ -59,15 +64,19 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
     window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Transfer().IsRunning(), 20000);
-    QCOMPARE(exchanges.load(), plan.Commands);
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.Texts.size(), 1, 20000);
+    qInfo("From the kill to the message: %lld ms", sinceKill.elapsed());
+    QVERIFY(!window.Transfer().IsRunning());
+    // The simulator dies a moment after the kill, so a command or two more
+    // may still reach the line before the port finds it gone.
+    QVERIFY2(exchanges.load() > UnplugAfter && exchanges.load() < plan.Commands, qPrintable(QString::number(exchanges)));
     QVERIFY(window.isEnabled());
     QCOMPARE(window.Config(), config);
-    QTRY_COMPARE(catcher.Texts.size(), 1);
-    // The simulator dies a moment after the kill, so a command or two more
-    // may still reach the line's buffer.
-    QVERIFY2(catcher.Texts.first().contains(QStringLiteral("did not reach the QVR-1")), qPrintable(catcher.Texts.first()));
-    QVERIFY2(catcher.Texts.first().contains(QStringLiteral(" of %1 commands could not be written").arg(plan.Commands)),
+    QVERIFY2(catcher.Texts.first().startsWith(QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (")
+                                                  .arg(exchanges.load())
+                                                  .arg(plan.Commands)),
+             qPrintable(catcher.Texts.first()));
+    QVERIFY2(catcher.Texts.first().contains(QStringLiteral(") on COM1 (%1): zone 1 was sent in part.").arg(sim.Device())),
              qPrintable(catcher.Texts.first()));
 
     QVERIFY(sim.WaitGone());

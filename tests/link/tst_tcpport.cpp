@@ -271,8 +271,9 @@ void TestTcpPort::lostConnection_data()
 }
 
 // The device server goes away (switched off, or its serial port given to
-// another client): the port says so and closes, every later write is
-// unwritten, and a new connection can be made.
+// another client): the port says so, naming the address, counts as gone
+// and closes, every later write is unwritten, and a new connection can be
+// made, which is no longer gone.
 void TestTcpPort::lostConnection()
 {
     QFETCH(QByteArray, lastWords);
@@ -292,11 +293,14 @@ void TestTcpPort::lostConnection()
     }
     QTRY_COMPARE_WITH_TIMEOUT(port.Write("<SY,VQ/>"), qint64(0), 2000);
     QVERIFY(!port.IsOpen());
-    QCOMPARE(port.OpenError(), QStringLiteral("connection closed by the device server"));
+    QCOMPARE(port.OpenError(), QStringLiteral("connection closed by %1").arg(server.Address()));
+    QVERIFY(port.IsGone());
+    QCOMPARE(port.Name(), server.Address());
     QCOMPARE(port.Read(), QByteArray());
 
     QVERIFY(port.OpenDevice(server.Address()));
     QVERIFY(port.OpenError().isEmpty());
+    QVERIFY(!port.IsGone());
     QVERIFY(server.Accept());
     QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
     QCOMPARE(server.Receive(8), QByteArray("<SY,VQ/>"));

@@ -178,10 +178,10 @@ void TestTcpSimulator::secondProgramWaitsItsTurn()
     QCOMPARE(answers.size(), asked * version.size());
 }
 
-// The mixer's end goes away in the middle of Send System: every command is
-// still tried, the send ends without hanging and reports the unwritten
-// ones, and the port says why it closed. (The network tells of a peer
-// that has gone only at the second write after it.)
+// The mixer's end goes away in the middle of Send System: the send stops
+// at the first command the connection shows gone, says where, and the port
+// says why it closed. (The network tells of a peer that has gone only at
+// the write after it.)
 void TestTcpSimulator::mixerGoneMidTransfer()
 {
     constexpr int GoneAfter = 2;
@@ -212,15 +212,18 @@ void TestTcpSimulator::mixerGoneMidTransfer()
     qInfo("Send System with the mixer gone after %d commands took %lld ms", GoneAfter, timer.elapsed());
 
     QVERIFY(!sent.Ok);
-    QVERIFY2(sent.Message.contains(QStringLiteral(" of %1 commands could not be written").arg(plan.Commands)),
-             qPrintable(sent.Message));
-    QCOMPARE(replies.size(), plan.Commands);
+    const QString address = sim.Device();
+    QCOMPARE(sent.Message, QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (<PM,Z0/>) on %3: "
+                                          "the system settings were sent in part.")
+                               .arg(GoneAfter + 1)
+                               .arg(plan.Commands)
+                               .arg(address));
+    QCOMPARE(replies.size(), GoneAfter + 1);
     for (int i = 0; i < GoneAfter; ++i)
         QVERIFY2(!replies.at(i).isEmpty(), qPrintable(QString::number(i)));
-    for (int i = GoneAfter; i < replies.size(); ++i)
-        QVERIFY2(replies.at(i).isEmpty(), qPrintable(QString::number(i)));
+    QVERIFY(replies.constLast().isEmpty());
     QVERIFY(!open);
-    QCOMPARE(reason, QStringLiteral("connection closed by the device server"));
+    QCOMPARE(reason, QStringLiteral("connection closed by %1").arg(address));
     QVERIFY(sim.WaitGone());
 }
 

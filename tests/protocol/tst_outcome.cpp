@@ -94,15 +94,17 @@ void TestOutcome::judge_data()
                                    << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.";
     QTest::newRow("some unanswered") << zone3 << dropping << 0 << true << V::Taken
                                      << "Zone 3 sent: 27 commands, 3 of 27 got no answer.";
+    // A late frame still counts for the command it answers, the last one's
+    // too: the transfer settles for it.
     QTest::newRow("late replies") << zone3 << late << 0 << true << V::Taken
-                                  << "Zone 3 sent: 27 commands, 1 of 27 got no answer.";
+                                  << "Zone 3 sent: 27 commands, all answered.";
     QTest::newRow("cancelled after refusals") << zone3 << refusing({"Z3"}) << 10 << true << V::Cancelled
                                               << "Send Output was cancelled after 10 of 27 commands: zone 3 was sent "
                                                  "in part.";
     QTest::newRow("no port: not written beats no answer")
         << zone3 << fine << 0 << false << V::Failed
-        << "Send Output did not reach the QVR-1: 27 of 27 commands could not be written to the line.\n"
-           "Check that the port is open and the cable is connected.";
+        << "Send Output did not reach the QVR-1: 3 of 3 commands could not be written to the line, and the other "
+           "24 were not sent.\nCheck that the port is open and the cable is connected.";
 
     QTest::newRow("send all")
         << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
@@ -145,7 +147,7 @@ void TestOutcome::judge_data()
         << "Zone 3 Level: the QVR-1 did not answer. Check the port and the cable.";
     QTest::newRow("one setting, no port")
         << zone3Level << fine << 0 << false << V::Failed
-        << "Zone 3 Level did not reach the QVR-1: 1 of 1 commands could not be written to the line.\n"
+        << "Zone 3 Level did not reach the QVR-1: its command could not be written to the line.\n"
            "Check that the port is open and the cable is connected.";
     QTest::newRow("one setting of two commands, one unanswered")
         << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
@@ -204,8 +206,12 @@ void TestOutcome::judge()
         QCOMPARE(outcome.Status.Message, text);
     QCOMPARE(outcome.Words, QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     // Whatever the mixer answered, every command went out: only a cancel
-    // stops a transfer short.
-    QCOMPARE(int(channel.ReceiveBuffer().size()), cancelAfter > 0 ? cancelAfter : report.Commands());
+    // stops a transfer short, or a line that takes no byte three times in
+    // a row.
+    const int expected = cancelAfter > 0 ? cancelAfter
+                         : portOpen       ? report.Commands()
+                                          : qMin(report.Commands(), CommandChannel::FailedWritesForLoss);
+    QCOMPARE(int(channel.ReceiveBuffer().size()), expected);
     if (portOpen)
         QCOMPARE(mixer.FramesReceived(), int(channel.ReceiveBuffer().size()));
 }

@@ -263,7 +263,10 @@ void TestReadBack::version_data()
     QTest::addColumn<QByteArray>("version");
 
     QTest::newRow("1.05") << QByteArray("<sy,vq, v=1.05, hw=2/>") << true << QByteArray("1.05");
-    QTest::newRow("short reply") << QByteArray("<sy,vq, v=1.") << true << QByteArray("1.");
+    // Only a whole frame of the query's own, not refused, names a version.
+    QTest::newRow("cut reply") << QByteArray("<sy,vq, v=1.") << false << QByteArray("0.99");
+    QTest::newRow("short frame") << QByteArray("<sy,vq, v=1./>") << true << QByteArray("1./>");
+    QTest::newRow("refused") << QByteArray("<sy,vq!/>") << false << QByteArray("0.99");
     QTest::newRow("capitals") << QByteArray("<SY,VQ, v=1.06/>") << false << QByteArray("0.99");
     QTest::newRow("empty") << QByteArray() << false << QByteArray("0.99");
     QTest::newRow("too short") << QByteArray("<sy,v") << false << QByteArray("0.99");
@@ -566,7 +569,7 @@ void TestReadBack::emptyReplies()
     QCOMPARE(config.Inputs[0], (InputSettings{QByteArray(), -1}));
 
     const Result system = ReadBack::ReadSystemSettings(mixer.channel, config);
-    QCOMPARE(system.Message, QStringLiteral("Reading stopped at \"SY.EM,Q\": \"\" is not a number."));
+    QCOMPARE(system.Message, QStringLiteral("Reading stopped at \"SY.EM,Q\": the QVR-1 gave no answer."));
     const SystemSettings &s = config.System;
     QCOMPARE(s.PowerUpMode, 2);
     QCOMPARE(s.AccessContactsInput, false);
@@ -595,7 +598,7 @@ void TestReadBack::stopsUnchanged_data()
     const QByteArray good = "<sy,vq, v=1.05/>";
     QTest::newRow("no version since reset") << QByteArray() << QByteArray() << QByteArray("<sy.em,q=no, s=off, l=0/>")
                                             << true << QByteArray()
-                                            << "Reading stopped at \"SY,VQ\": \"\" is not a number." << 1;
+                                            << "Reading stopped at \"SY,VQ\": the QVR-1 gave no answer." << 1;
     QTest::newRow("version in capitals, none before")
         << QByteArray() << QByteArray("<SY,VQ, v=1.05/>") << QByteArray("<sy.em,q=no, s=off, l=0/>") << true
         << QByteArray() << "Reading stopped at \"SY,VQ\": \"\" is not a number." << 1;
@@ -611,7 +614,7 @@ void TestReadBack::stopsUnchanged_data()
                                         << 235;
     QTest::newRow("silent after a version") << QByteArray("1.05") << QByteArray() << QByteArray() << true
                                             << QByteArray("1.05")
-                                            << "Reading stopped at \"SY.EM,Q\": \"\" is not a number." << 235;
+                                            << "Reading stopped at \"SY.EM,Q\": the QVR-1 gave no answer." << 235;
 }
 
 void TestReadBack::stopsUnchanged()

@@ -105,7 +105,7 @@ void TestReadBackSim::silentMixer()
     QVERIFY(!result.Status.Ok);
     QCOMPARE(result.VersionWarning, QStringLiteral("Cannot receive version.\nCheck connection"));
     QCOMPARE(result.Status.Message,
-             QStringLiteral("Reading stopped at \"SY.EM,Q\": \"\" is not a number. The configuration is unchanged."));
+             QStringLiteral("Reading stopped at \"SY.EM,Q\": the QVR-1 gave no answer. The configuration is unchanged."));
     QCOMPARE(channel.ReceiveBuffer().size(), ReadBack::CurrentDeviceCommands - 4);
     QCOMPARE(mixer.FramesReceived(), ReadBack::CurrentDeviceCommands - 4);
     QVERIFY(target == before);

@@ -42,7 +42,7 @@ struct Line
         DeviceConfig read;
         const ReadBack::ReadAllResult result = ReadBack::ReadAll(channel, read);
         QVERIFY2(result.Status, qPrintable(result.Status.Message));
-        known.ReadComplete(read);
+        known.ReadComplete(read, result.NotRead);
     }
 
     // The bodies sent since the channel had `from` exchanges.
@@ -80,6 +80,7 @@ private slots:
     void oneEditSendsItsUnit_data();
     void oneEditSendsItsUnit();
     void unknownPartsGoWhole();
+    void answeredSendMakesEverythingKnown();
     void earlyMixerGetsWhatItCannotReport();
     void valueOutsideItsListRefusesItsPart();
     void stateAfterSendEnds_data();
@@ -211,7 +212,8 @@ void TestSendChanges::unknownPartsGoWhole()
     QVERIFY(Transfers::SendChanges(line.channel, config, known));
     QCOMPARE(line.channel.SentCommands(), stream);
 
-    // Known but for one zone: that zone goes whole, nothing else.
+    // Known but for the one setting of zone 3 the mixer refused: that
+    // setting goes again, nothing else.
     known.Assume(config);
     QCOMPARE(known.Summary(config), QStringLiteral("the QVR-1 holds what the pages show"));
     TransferReport refused;
@@ -231,7 +233,22 @@ void TestSendChanges::unknownPartsGoWhole()
     QCOMPARE(known.Summary(config), QStringLiteral("1 part differs from the QVR-1"));
     const qsizetype from = line.channel.SentCommands().size();
     QVERIFY(Transfers::SendChanges(line.channel, config, known));
-    QCOMPARE(line.BodiesSince(from), Commands::Bodies(Commands::OutputUnits(config, 2)));
+    QCOMPARE(line.BodiesSince(from), Commands::OutputUnits(config, 2).at(4).Bodies);
+}
+
+// With nothing known Send Changes is Send All; once every command of it was
+// answered, every setting is known, the names and gates too.
+void TestSendChanges::answeredSendMakesEverythingKnown()
+{
+    DeviceConfig config = ReadBackSample();
+    Line line{DeviceConfig()};
+    MixerState known;
+    TransferReport report;
+    QVERIFY(Transfers::SendChanges(line.channel, config, known, &report));
+    QCOMPARE(report.Answered(), report.Commands());
+    known.SendEnded(report, config);
+    QCOMPARE(known.NotKnown(), QList<SettingRef>());
+    QCOMPARE(known.Summary(config), QStringLiteral("the QVR-1 holds what the pages show"));
 }
 
 void TestSendChanges::earlyMixerGetsWhatItCannotReport()
@@ -290,10 +307,12 @@ void TestSendChanges::stateAfterSendEnds_data()
     QTest::newRow("taken") << "taken" << true << true << true;
     QTest::newRow("a command of zone 3 refused") << "refused" << true << false << true;
     QTest::newRow("a command of zone 3 unanswered") << "unanswered" << true << false << true;
-    // The parts before went whole; the rest were never touched and stay as
-    // the read-back found them.
-    QTest::newRow("cancelled in zone 3") << "cancelled" << true << false << true;
-    QTest::newRow("nothing written: the port closed") << "unwritten" << false << false << false;
+    // The parts before went whole; zone 3's first settings were answered,
+    // and what never went out stays as the read-back found it.
+    QTest::newRow("cancelled in zone 3") << "cancelled" << true << true << true;
+    // Only the commands that went to the line and were not taken are in
+    // doubt: zone 1's first three.
+    QTest::newRow("nothing written: the port closed") << "unwritten" << true << true << true;
 }
 
 void TestSendChanges::stateAfterSendEnds()
@@ -331,14 +350,16 @@ void TestSendChanges::stateAfterSendEnds()
     (void)Transfers::SendAllOutputs(line.channel, edited, &report);
     known.SendEnded(report, edited);
 
+    QCOMPARE(known.IsKnown(ConfigPart::Output(0)), end != QLatin1String("unwritten"));
     QCOMPARE(known.IsKnown(ConfigPart::Output(1)), zone2Known);
     QCOMPARE(known.IsKnown(ConfigPart::Output(2)), zone3Known);
     QCOMPARE(known.IsKnown(ConfigPart::Output(8)), group1Known);
     // A part taken whole is known with the values sent; one never touched
     // keeps those read; the inputs were no part of it.
-    if (zone2Known)
+    if (zone2Known && end != QLatin1String("unwritten"))
         QVERIFY(!known.Differs(edited, ConfigPart::Output(1)));
     if (end == QLatin1String("cancelled")) {
+        QVERIFY(known.Differs(edited, ConfigPart::Output(2)));
         QVERIFY(known.Differs(edited, ConfigPart::Output(8)));
         QVERIFY(!known.Differs(base, ConfigPart::Output(8)));
     }

@@ -24,6 +24,12 @@ struct Exchange
 };
 
 // The framed commands as they went out, each with the time of its first byte.
+// A mixer that answers every command at once with its echo.
+QByteArray EchoReply(const QByteArray &command)
+{
+    return command.toLower();
+}
+
 QList<Exchange> Exchanges(const ScriptedPort &port)
 {
     QList<Exchange> exchanges;
@@ -111,6 +117,7 @@ void TestTransfers::sendAllPausesAfterEachOutputAndInput()
 {
     VirtualClock clock;
     ScriptedPort port(clock);
+    port.Responder = EchoReply;
     CommandChannel channel(port, clock);
     const DeviceConfig config;
     QVERIFY(Transfers::SendAll(channel, config));
@@ -171,6 +178,7 @@ void TestTransfers::partialSends()
 
     VirtualClock clock;
     ScriptedPort port(clock);
+    port.Responder = EchoReply;
     CommandChannel channel(port, clock);
     const DeviceConfig config;
     QVERIFY(send(channel, config));
@@ -467,16 +475,19 @@ void TestTransfers::closedPortIsReported_data()
     const DeviceConfig config;
     QTest::newRow("send output") << LineJob([config](CommandChannel &c) {
         return Transfers::SendOutput(c, config, 2);
-    }) << QStringLiteral("Send Output did not reach the QVR-1: 27 of 27 commands could not be written");
+    }) << QStringLiteral("Send Output did not reach the QVR-1: 3 of 3 commands could not be written to the line, "
+                         "and the other 24 were not sent.");
     QTest::newRow("set defaults") << LineJob([](CommandChannel &c) { return Transfers::SetDefaults(c); })
-                                  << QStringLiteral("Set Defaults did not reach the QVR-1: 1 of 1 commands");
+                                  << QStringLiteral("Set Defaults did not reach the QVR-1: its command could not be "
+                                                    "written to the line.");
     QTest::newRow("send key") << LineJob([](CommandChannel &c) {
         return Transfers::SendKey(c, QStringLiteral("5768"), QStringLiteral("1234"), QStringLiteral("1234"));
     }) << QStringLiteral("Send Key did not reach the QVR-1");
 }
 
 // With no port open the commands still go through the channel (logged, an
-// empty reply each), but the transfer must not report that it sent them.
+// empty reply each) until three writes in a row have failed; the transfer
+// stops there and must not report that it sent them.
 void TestTransfers::closedPortIsReported()
 {
     QFETCH(LineJob, transfer);

@@ -38,6 +38,8 @@ public:
     }
     QString OpenError() const override { return m_inner->OpenError(); }
     QString Device() const override { return m_inner->Device(); }
+    QString Name() const override { return m_inner->Name(); }
+    bool IsGone() const override { return m_inner->IsGone(); }
 
     // Waits, handling no events, until the line is held; false after `ms`.
     bool WaitHeld(int ms) { return Reached.tryAcquire(1, ms); }

@@ -267,8 +267,8 @@ void TestMainWindowLive::failedSendTurnsLiveOff_data()
     QTest::newRow("no answer") << "silent" << true
                                << "Zone 3 Level: the QVR-1 did not answer. Check the port and the cable.";
     QTest::newRow("no port open") << "closed" << false
-                                  << "Zone 3 Level did not reach the QVR-1: 1 of 1 commands could not be written "
-                                     "to the line.\nCheck that the port is open and the cable is connected.";
+                                  << "Zone 3 Level did not reach the QVR-1: its command could not be written to "
+                                     "the line.\nCheck that the port is open and the cable is connected.";
 }
 
 void TestMainWindowLive::failedSendTurnsLiveOff()
