@@ -267,10 +267,17 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     }
 
     if (sent > 0 && report.Answered() == 0) {
-        const QString garbled = QStringLiteral("%1: the QVR-1 answered none of %2 with a reply that could be read. "
-                                               "Check the port, the cable and the line's settings.")
-                                    .arg(single ? report.Title : Subject(report), CommandCount(sent));
-        return Failure(Verdict::Unanswered, garbled);
+        // Bytes came, but nothing that reads as the mixer's reply: a line at
+        // another speed, or something else on the port.
+        const QString check = QStringLiteral("Check the port, the cable and the line's settings "
+                                             "(9600 baud, 8 data bits, no parity, 1 stop bit).");
+        if (single)
+            return Failure(Verdict::Unanswered,
+                           QStringLiteral("%1: the QVR-1's answer could not be read. %2").arg(report.Title, check));
+        return Failure(Verdict::Unanswered,
+                       QStringLiteral("The QVR-1 answered none of the %1 commands with a reply that could be read. %2")
+                           .arg(sent)
+                           .arg(check));
     }
 
     // "3 of 28 got no answer", "2 of 28 got a garbled answer", or both; a

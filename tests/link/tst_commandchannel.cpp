@@ -84,6 +84,11 @@ private slots:
     void cancelEndsAWaitUnderWay();
     void estimateMsLeft_data();
     void estimateMsLeft();
+    void exchangeResults_data();
+    void exchangeResults();
+    void settleWaitsOnlyWhileOwed();
+    void unfinishedFrameIsBounded();
+    void lostAfterThreeFailedWrites();
 };
 
 void TestCommandChannel::piecesAndPauses_data()
@@ -355,6 +360,135 @@ void TestCommandChannel::estimateMsLeft()
     QFETCH(qint64, budgetMs);
     QFETCH(qint64, left);
     QCOMPARE(CommandChannel::EstimateMsLeft(done, total, elapsedMs, budgetMs), left);
+}
+
+Q_DECLARE_METATYPE(ExchangeResult)
+
+void TestCommandChannel::exchangeResults_data()
+{
+    // Two queries; what the line brings in the read of each, and after the
+    // last one (while the channel settles); how each ended and its frame.
+    QTest::addColumn<QByteArrayList>("reads");
+    QTest::addColumn<QByteArray>("afterLast");
+    QTest::addColumn<QList<ExchangeResult>>("results");
+    QTest::addColumn<QByteArrayList>("frames");
+
+    using R = ExchangeResult;
+    const QByteArray one = "<z1.mu,lq20/>";
+    const QByteArray two = "<z2.mu,lq30/>";
+    QTest::newRow("each in time") << QByteArrayList{one, two} << QByteArray() << QList<R>{R::Answered, R::Answered}
+                                  << QByteArrayList{one, two};
+    QTest::newRow("each one late") << QByteArrayList{"", one} << two << QList<R>{R::Answered, R::Answered}
+                                   << QByteArrayList{one, two};
+    QTest::newRow("no echo: in order") << QByteArrayList{"", "<ok/><ok/>"} << QByteArray()
+                                       << QList<R>{R::Answered, R::Answered} << QByteArrayList{"<ok/>", "<ok/>"};
+    QTest::newRow("capitals: in order") << QByteArrayList{"<Z1.MU,LQ20/>", ""} << QByteArray()
+                                        << QList<R>{R::Answered, R::NoAnswer} << QByteArrayList{"<Z1.MU,LQ20/>", ""};
+    // The second's echo shows the first will get nothing.
+    QTest::newRow("first dropped") << QByteArrayList{"", two} << QByteArray() << QList<R>{R::NoAnswer, R::Answered}
+                                   << QByteArrayList{"", two};
+    QTest::newRow("second dropped") << QByteArrayList{one, ""} << QByteArray() << QList<R>{R::Answered, R::NoAnswer}
+                                    << QByteArrayList{one, ""};
+    const QByteArray longRefusal = "<z1.mu,lq" + QByteArray(70, ' ') + "!/>";
+    QTest::newRow("refusal beyond byte 64") << QByteArrayList{longRefusal, two} << QByteArray()
+                                            << QList<R>{R::Refused, R::Answered} << QByteArrayList{longRefusal, two};
+    QTest::newRow("noise with marks") << QByteArrayList{"x!y!z", "a<b!c"} << QByteArray()
+                                      << QList<R>{R::Garbled, R::Garbled} << QByteArrayList{"", ""};
+    QTest::newRow("cut, never closed") << QByteArrayList{"<z1.mu,lq2", ""} << QByteArray()
+                                       << QList<R>{R::Garbled, R::NoAnswer} << QByteArrayList{"", ""};
+    QTest::newRow("noise around a frame") << QByteArrayList{"~~" + one + "~", two} << QByteArray()
+                                          << QList<R>{R::Answered, R::Answered} << QByteArrayList{one, two};
+    QTest::newRow("a frame nobody asked for") << QByteArrayList{one + "<extra/>", ""} << QByteArray()
+                                              << QList<R>{R::Answered, R::NoAnswer} << QByteArrayList{one, ""};
+}
+
+void TestCommandChannel::exchangeResults()
+{
+    QFETCH(QByteArrayList, reads);
+    QFETCH(QByteArray, afterLast);
+    QFETCH(QList<ExchangeResult>, results);
+    QFETCH(QByteArrayList, frames);
+    Fixture f;
+    int sent = 0;
+    f.port.Responder = [&](const QByteArray &) { return reads.value(sent++); };
+
+    f.channel.SendCommand("Z1.MU,LQ", ModeSend);
+    f.channel.SendCommand("Z2.MU,LQ", ModeSend);
+    f.port.QueueReply(afterLast);
+    f.channel.Settle();
+
+    // The receive buffer keeps exactly what each read brought.
+    const QByteArray rest = reads.at(0).mid(LinePort::ReadSize) + reads.at(1);
+    QCOMPARE(f.channel.ReceiveBuffer(), (QByteArrayList{reads.at(0).left(LinePort::ReadSize), rest.left(LinePort::ReadSize)}));
+    QCOMPARE(f.channel.ExchangeCount(), qint64(2));
+    for (int n = 0; n < 2; ++n) {
+        const ExchangeRecord &exchange = f.channel.ExchangeAt(n);
+        QVERIFY(!exchange.Owed);
+        QCOMPARE(exchange.Result, results.at(n));
+        QCOMPARE(exchange.Frame, frames.at(n));
+    }
+    QCOMPARE(f.channel.ExchangeAt(0).Command, QByteArray("<Z1.MU,LQ/>"));
+}
+
+// A mixer that answers in time costs no settling; one that does not, at
+// most the settling time after the last command.
+void TestCommandChannel::settleWaitsOnlyWhileOwed()
+{
+    Fixture answering;
+    answering.port.Responder = [](const QByteArray &command) { return command.toLower(); };
+    answering.channel.SendCommand("SY,SD", ModeSend);
+    const qint64 afterCommand = answering.clock.NowMs();
+    answering.channel.Settle();
+    QCOMPARE(answering.clock.NowMs(), afterCommand);
+
+    Fixture silent;
+    silent.channel.SendCommand("SY,SD", ModeSend);
+    const qint64 before = silent.clock.NowMs();
+    silent.channel.Settle();
+    QCOMPARE(silent.clock.NowMs() - before, qint64(CommandChannel::SettleMs));
+    QCOMPARE(silent.channel.ExchangeAt(0).Result, ExchangeResult::NoAnswer);
+}
+
+// A frame that never closes is kept only up to its bound: past it the start
+// is gone, so the "/>" that comes at last closes nothing, and the line
+// flooded with bytes counts as garbled, not as answered.
+void TestCommandChannel::unfinishedFrameIsBounded()
+{
+    Fixture f;
+    f.port.Responder = [](const QByteArray &) {
+        return "<z1.mu,lq" + QByteArray(CommandChannel::MaxPendingBytes + 100, 'A');
+    };
+    f.channel.SendCommand("Z1.MU,LQ", ModeSend);
+    f.port.Responder = {};
+    // The settling reads take what the line holds, 64 bytes at a time; the
+    // close comes after all of it.
+    f.port.QueueReply("/>");
+    f.channel.Settle(1000000);
+    QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::Garbled);
+    QVERIFY(f.channel.ExchangeAt(0).Frame.isEmpty());
+}
+
+// A line that takes no byte three times in a row is lost: the channel sends
+// nothing more until the loss is reset, and says where it happened.
+void TestCommandChannel::lostAfterThreeFailedWrites()
+{
+    Fixture f;
+    f.port.Close();
+    for (int n = 0; n < 5; ++n)
+        f.channel.SendCommand("SY,SD", ModeSend);
+    QVERIFY(f.channel.IsLost());
+    QCOMPARE(f.channel.LostAt(), qint64(CommandChannel::FailedWritesForLoss - 1));
+    QCOMPARE(f.channel.ExchangeCount(), qint64(CommandChannel::FailedWritesForLoss));
+    QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::NotWritten);
+    const qint64 before = f.clock.NowMs();
+    f.channel.WaitMs(500);
+    QCOMPARE(f.clock.NowMs(), before);
+
+    QVERIFY(f.port.Open(1));
+    f.channel.ResetLoss();
+    f.channel.SendCommand("SY,SD", ModeSend);
+    QVERIFY(!f.channel.IsLost());
+    QCOMPARE(f.channel.ExchangeCount(), qint64(CommandChannel::FailedWritesForLoss + 1));
 }
 
 QTEST_GUILESS_MAIN(TestCommandChannel)

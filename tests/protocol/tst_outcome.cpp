@@ -92,6 +92,28 @@ void TestOutcome::judge_data()
                                               << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>.";
     QTest::newRow("none answered") << zone3 << silent << 0 << true << V::Unanswered
                                    << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.";
+    // Bytes that are no reply are no answer: a line of "A"s without end, and
+    // noise whose "!"s are no refusals.
+    SimulatorOptions flood;
+    flood.Flood = true;
+    flood.Silent = true;
+    QTest::newRow("flood without a frame")
+        << zone3 << flood << 0 << true << V::Unanswered
+        << "The QVR-1 answered none of the 27 commands with a reply that could be read. Check the port, the "
+           "cable and the line's settings (9600 baud, 8 data bits, no parity, 1 stop bit).";
+    SimulatorOptions noise;
+    noise.NoiseReplies = true;
+    QTest::newRow("noise with marks")
+        << zone3 << noise << 0 << true << V::Unanswered
+        << "The QVR-1 answered none of the 27 commands with a reply that could be read. Check the port, the "
+           "cable and the line's settings (9600 baud, 8 data bits, no parity, 1 stop bit).";
+    SimulatorOptions cut;
+    cut.CutReplies = 5;
+    cut.DropEvery = 3;
+    QTest::newRow("some cut") << zone3 << cut << 0 << true << V::Unanswered
+                              << "The QVR-1 answered none of the 27 commands with a reply that could be read. "
+                                 "Check the port, the cable and the line's settings (9600 baud, 8 data bits, no "
+                                 "parity, 1 stop bit).";
     QTest::newRow("some unanswered") << zone3 << dropping << 0 << true << V::Taken
                                      << "Zone 3 sent: 27 commands, 3 of 27 got no answer.";
     // A late frame still counts for the command it answers, the last one's
