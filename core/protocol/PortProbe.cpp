@@ -31,10 +31,14 @@ QString DeviceKey(const QString &device)
 
 void Ask(CommandChannel &channel, Answer &answer)
 {
-    const qsizetype before = channel.ReceiveBuffer().size();
+    channel.ResetLoss();
+    const qint64 number = channel.ExchangeCount();
     DeviceConfig asked;
     const Result version = ReadBack::QueryVersion(channel, asked);
-    answer.Replied = channel.ReceiveBuffer().size() > before && !channel.ReceiveBuffer().constLast().isEmpty();
+    // Anything that came back in the query's time, a frame or not.
+    const ExchangeRecord &exchange = channel.ExchangeAt(number);
+    answer.Replied = channel.ExchangeCount() > number && exchange.Result != ExchangeResult::NoAnswer
+                     && exchange.Result != ExchangeResult::NotWritten;
     answer.Answered = version.Ok;
     if (version.Ok)
         answer.Version = asked.System.DeviceVersion;
