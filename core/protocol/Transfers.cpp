@@ -331,7 +331,7 @@ TransferPlan Plan(const LineJob &transfer)
     plan.Check = transfer(channel);
     if (!plan.Check)
         return plan;
-    plan.Commands = int(channel.ReceiveBuffer().size());
+    plan.Commands = int(channel.ExchangeCount());
     plan.BudgetMs = clock.NowMs();
     return plan;
 }
