@@ -1,6 +1,7 @@
 #include "ConnectionStatus.h"
 
 #include "PortAccessHint.h"
+#include "PortLock.h"
 #include "PortNames.h"
 #include "TransferDialog.h"
 
@@ -58,10 +59,8 @@ QString ConnectionStatus::Text() const
     if (!m_portKnown)
         return {};
     // Whatever a transfer did meanwhile, a port that is not open is the news.
-    if (!m_port.Opened) {
-        const QString reason = Reason();
-        return PortText() + QStringLiteral(": cannot open") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-    }
+    if (!m_port.Opened)
+        return PortFailureText(PortText(), m_port.Reason);
     switch (m_mixer) {
     case Mixer::Unknown:
         return PortText();

@@ -105,6 +105,12 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     Log(ClassifyReply(reply) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);
     m_sentCommands.append(shown);
+    // Nobody reads further back than the transfers under way: over a day of
+    // sends the lists keep their newest entries, a quarter going at a time.
+    if (m_receiveBuffer.size() > KeptExchanges) {
+        m_receiveBuffer.remove(0, KeptExchanges / 4);
+        m_sentCommands.remove(0, KeptExchanges / 4);
+    }
     // What came before the device went still counts.
     TakeBytes(reply, number);
     CheckGone();

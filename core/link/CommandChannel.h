@@ -71,7 +71,8 @@ public:
     static constexpr int MaxPendingBytes = 64 * 1024;
     // Failed writes in a row that mean the line is gone.
     static constexpr int FailedWritesForLoss = 3;
-    // Exchanges kept for callers to look at; older ones are forgotten.
+    // Exchanges, replies and sent commands kept for callers to look at;
+    // older ones are forgotten (a whole Send All and read-back are 584).
     static constexpr int KeptExchanges = 8192;
 
     CommandChannel(LinePort &port, Clock &clock, LogSink *log = nullptr);
@@ -98,7 +99,9 @@ public:
     void WaitMs(int ms);
 
     // One entry per command sent, the reply exactly as read (possibly
-    // empty), a secret in it masked.
+    // empty), a secret in it masked. Only the newest KeptExchanges or
+    // more are kept: older entries go, so a day of transfers does not
+    // grow the program.
     const QByteArrayList &ReceiveBuffer() const { return m_receiveBuffer; }
     QByteArray LastReply() const;
     // The framed command of each ReceiveBuffer entry, as the log shows it

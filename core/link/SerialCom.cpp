@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
+#include "PortLock.h"
 #include "PortNames.h"
 
 namespace {
@@ -58,6 +59,12 @@ bool SerialCom::OpenPath(const QString &device)
     // programs' locks, and TIOCEXCL on Unix; no sharing on Windows.
     if (!port->open(QIODevice::ReadWrite)) {
         m_openError = port->errorString();
+        // A lock that a running program holds, or a device held exclusive,
+        // is another program at work, which no right of the user's cures.
+        const std::optional<qint64> holder = PortLockHolder(device);
+        if (holder || port->error() == QSerialPort::ResourceError
+            || m_openError.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+            m_openError = InUseReason(holder);
         return false;
     }
     m_openError.clear();

@@ -8,9 +8,12 @@
 
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
+#include "PortLock.h"
 #include "PortNames.h"
 #include "ProgramLine.h"
+#include "SerialCom.h"
 #include "SimulatorProcess.h"
+#include "StatusLabel.h"
 #include "TLogoAppForm.h"
 #include "MessageBoxCatcher.h"
 
@@ -45,6 +48,10 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
 
     ProgramLine line;
     QVERIFY(!line.Open(sim.Device()));
+    // Another program's lock says who holds the port; no group cures that.
+    SerialCom direct;
+    QVERIFY(!direct.OpenDevice(sim.Device()));
+    QCOMPARE(direct.OpenError(), InUseReason(other.processId()));
 
     SetPortDevice(1, sim.Device());
     TLogoAppForm window;
@@ -57,6 +64,11 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
         com1->trigger();
         QTRY_COMPARE(catcher.Texts, QStringList{QStringLiteral("Cannot connect on COM1")});
         QCOMPARE(catcher.Icons.value(0), QMessageBox::Critical);
+        auto *status = window.findChild<StatusLabel *>(QStringLiteral("ConnectionStatusLabel"));
+        QVERIFY(status);
+        QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1) is in use by another program (process %2)")
+                                         .arg(sim.Device())
+                                         .arg(other.processId()));
     }
 
     // Once the other program has let go, the same menu item opens the port

@@ -89,6 +89,7 @@ private slots:
     void settleWaitsOnlyWhileOwed();
     void unfinishedFrameIsBounded();
     void lostAfterThreeFailedWrites();
+    void keepsOnlyTheNewest();
 };
 
 void TestCommandChannel::piecesAndPauses_data()
@@ -489,6 +490,27 @@ void TestCommandChannel::lostAfterThreeFailedWrites()
     f.channel.SendCommand("SY,SD", ModeSend);
     QVERIFY(!f.channel.IsLost());
     QCOMPARE(f.channel.ExchangeCount(), qint64(CommandChannel::FailedWritesForLoss + 1));
+}
+
+// Over a day of transfers the replies, the sent commands and the exchanges
+// keep their newest entries only, the last one always the last sent.
+void TestCommandChannel::keepsOnlyTheNewest()
+{
+    Fixture f;
+    f.port.Responder = [](const QByteArray &command) { return command.toLower(); };
+    const int sends = CommandChannel::KeptExchanges + CommandChannel::KeptExchanges / 2;
+    for (int n = 0; n < sends; ++n)
+        f.channel.SendCommand("Z1.MU,L" + QByteArray::number(n % 62), ModeSend);
+    QVERIFY(f.channel.ReceiveBuffer().size() <= CommandChannel::KeptExchanges);
+    QCOMPARE(f.channel.SentCommands().size(), f.channel.ReceiveBuffer().size());
+    const QByteArray last = "<Z1.MU,L" + QByteArray::number((sends - 1) % 62) + "/>";
+    QCOMPARE(f.channel.SentCommands().constLast(), last);
+    QCOMPARE(f.channel.LastReply(), last.toLower());
+    QCOMPARE(f.channel.ExchangeCount(), qint64(sends));
+    QCOMPARE(f.channel.ExchangeAt(sends - 1).Command, last);
+    QCOMPARE(f.channel.ExchangeAt(sends - 1).Result, ExchangeResult::Answered);
+    // An exchange forgotten reads as one that never went out.
+    QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::NotWritten);
 }
 
 QTEST_GUILESS_MAIN(TestCommandChannel)

@@ -15,6 +15,7 @@
 
 #include "CommandChannel.h"
 #include "ConnectionStatus.h"
+#include "PortAccessHint.h"
 #include "MessageBoxCatcher.h"
 #include "PtyPair.h"
 #include "SimulatedLine.h"
@@ -127,12 +128,18 @@ void TestConnectionStatus::words_data()
         << 2 << false << QStringLiteral("/dev/ttyS1") << QStringLiteral("No such file or directory") << none
         << QString() << QStringLiteral("COM2 (/dev/ttyS1): cannot open: No such file or directory")
         << QStringLiteral("Cannot connect on COM2 (/dev/ttyS1): No such file or directory");
-    const QString hint = QStringLiteral(
-        "the user may need to be in the dialout group (sudo adduser $USER dialout, then log in again)");
+    // Only a user outside the dialout group is told to join it.
+    const QString hint = UserOutsideDialout() ? QStringLiteral("; the user may need to be in the dialout group "
+                                                               "(sudo adduser $USER dialout, then log in again)")
+                                              : QString();
     QTest::newRow("permission hint")
         << 2 << false << QStringLiteral("/dev/ttyS1") << QStringLiteral("Permission denied") << none << QString()
-        << QStringLiteral("COM2 (/dev/ttyS1): cannot open: Permission denied; ") + hint
-        << QStringLiteral("Cannot connect on COM2 (/dev/ttyS1): Permission denied; ") + hint;
+        << QStringLiteral("COM2 (/dev/ttyS1): cannot open: Permission denied") + hint
+        << QStringLiteral("Cannot connect on COM2 (/dev/ttyS1): Permission denied") + hint;
+    QTest::newRow("held by another program")
+        << 1 << false << QStringLiteral("/dev/ttyUSB0") << QStringLiteral("in use by another program (process 4242)")
+        << none << QString() << QStringLiteral("COM1 (/dev/ttyUSB0) is in use by another program (process 4242)")
+        << QStringLiteral("Cannot connect on COM1 (/dev/ttyUSB0): in use by another program (process 4242)");
     QTest::newRow("network address")
         << 2 << false << QStringLiteral("tcp://10.1.2.3:4001") << QStringLiteral("connection refused") << none
         << QString() << QStringLiteral("COM2 (tcp://10.1.2.3:4001): cannot open: connection refused")

@@ -1,0 +1,116 @@
+// long_run: a day of Send Alls in the window, in virtual time, with the
+// communication log open: the process's resident memory after the first
+// 100 and after the last. The log keeps its newest lines only and the line
+// keeps only what its callers still read, so the figure must not grow.
+// Usage: long_run [SENDS]   (800 when not given)
+
+#include <cstdio>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Clock.h"
+#include "DeviceConfig.h"
+#include "LineWorker.h"
+#include "LogDialog.h"
+#include "MixerSimulator.h"
+#include "SimulatorLine.h"
+#include "TLogoAppForm.h"
+#include "TransferDialog.h"
+
+namespace {
+
+// Resident memory of this process, from the kernel, in MB.
+double ResidentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+DeviceConfig Site()
+{
+    DeviceConfig config;
+    for (int o = 0; o < OutputCount; ++o) {
+        config.Outputs[o].Name = "Zone of the hotel " + QByteArray::number(o);
+        config.Outputs[o].Level = 10 + o;
+    }
+    config.System.EMSource = 4;
+    return config;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    QApplication app(argc, argv);
+    const int sends = argc > 1 ? QByteArray(argv[1]).toInt() : 800;
+    if (sends < 100) {
+        std::fprintf(stderr, "long_run: at least 100 sends\n");
+        return 2;
+    }
+
+    MixerSimulator mixer;
+    VirtualClock clock;
+    TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<SimulatorLine>(mixer, clock), &clock));
+    window.Config() = Site();
+    window.show();
+    window.findChild<QAction *>(QStringLiteral("LogWindowMenuItem"))->trigger();
+
+    // The confirmation of each Send All is answered as a user does.
+    QTimer answer;
+    answer.setInterval(1);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("TSendDlg"))
+            return;
+        for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
+            if (button->text() == QLatin1String("OK")) {
+                button->click();
+                return;
+            }
+        }
+    });
+    answer.start();
+
+    int done = 0;
+    double after100 = 0;
+    QElapsedTimer wall;
+    wall.start();
+    QObject::connect(&window.Transfer(), &TransferDialog::Ended, [&] {
+        ++done;
+        if (done == 100)
+            after100 = ResidentMb();
+        if (done == sends) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        QTimer::singleShot(0, &window, [&window] { window.SendButtonClick(); });
+    });
+    QTimer::singleShot(0, &window, [&window] { window.SendButtonClick(); });
+    QApplication::exec();
+
+    const double atEnd = ResidentMb();
+    std::printf("long_run: %d Send Alls with the log open (%d log lines kept), %.0f s of wall time; RSS %.1f MB after "
+                "100, %.1f MB after %d: %+.1f MB\n",
+                done, window.Log().Edit()->document()->blockCount(), double(wall.elapsed()) / 1000.0, after100, atEnd,
+                sends, atEnd - after100);
+    std::fflush(stdout);
+    return done == sends ? 0 : 1;
+}
