@@ -91,12 +91,25 @@ int main(int argc, char *argv[])
 
     int done = 0;
     double after100 = 0;
+    // The log fills up to its cap over the first 150 or so; from then on
+    // only the program's own growth shows.
+    double logFull = 0;
+    int logFullAt = 0;
     QElapsedTimer wall;
     wall.start();
     QObject::connect(&window.Transfer(), &TransferDialog::Ended, [&] {
         ++done;
         if (done == 100)
             after100 = ResidentMb();
+        if (done % 100 == 0) {
+            const int lines = window.Log().Edit()->document()->blockCount();
+            std::printf("  after %d: RSS %.1f MB, %d log lines\n", done, ResidentMb(), lines);
+            std::fflush(stdout);
+            if (logFullAt == 0 && lines >= 99000) {
+                logFullAt = done;
+                logFull = ResidentMb();
+            }
+        }
         if (done == sends) {
             QCoreApplication::exit(0);
             return;
@@ -108,9 +121,9 @@ int main(int argc, char *argv[])
 
     const double atEnd = ResidentMb();
     std::printf("long_run: %d Send Alls with the log open (%d log lines kept), %.0f s of wall time; RSS %.1f MB after "
-                "100, %.1f MB after %d: %+.1f MB\n",
+                "100, %.1f MB after %d: %+.1f MB; since the log was full (after %d, %.1f MB): %+.1f MB\n",
                 done, window.Log().Edit()->document()->blockCount(), double(wall.elapsed()) / 1000.0, after100, atEnd,
-                sends, atEnd - after100);
+                sends, atEnd - after100, logFullAt, logFull, logFullAt > 0 ? atEnd - logFull : 0.0);
     std::fflush(stdout);
     return done == sends ? 0 : 1;
 }
