@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <QScopeGuard>
+
 #include "Clock.h"
 #include "LinePort.h"
+#include "Secrets.h"
 
 ReplyKind ClassifyReply(const QByteArray &reply)
 {
@@ -47,7 +50,14 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode)
 void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Mask &mask)
 {
     const auto kept = [&mask](const QByteArray &text) { return mask ? mask(text) : text; };
-    const QByteArray framed = Frame(body);
+    // A command with a secret leaves no copy of its own behind: the framed
+    // text, its pieces and the raw reply are zeroed once used.
+    const bool secret = bool(mask);
+    QByteArray framed = Frame(body);
+    const auto done = qScopeGuard([&framed, secret] {
+        if (secret)
+            Wipe(framed);
+    });
     if (mode == ModeRecord) {
         m_recorded.append(kept(framed));
         return;
@@ -75,7 +85,10 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
         written = m_port.Write(framed);
     } else {
         for (qsizetype at = 0; at < framed.size(); at += PieceLength) {
-            written += m_port.Write(framed.mid(at, PieceLength));
+            QByteArray piece = framed.mid(at, PieceLength);
+            written += m_port.Write(piece);
+            if (secret)
+                Wipe(piece);
             // A port that has found its device gone takes nothing more: the
             // pauses of the pieces left would only delay the news.
             if (m_port.IsGone())
@@ -100,7 +113,12 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     QByteArray reply;
     if (!m_lost) {
         m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
-        reply = kept(m_port.Read());
+        QByteArray raw = m_port.Read();
+        reply = kept(raw);
+        if (secret) {
+            Wipe(raw);
+            m_port.ForgetRead();
+        }
     }
     Log(ClassifyReply(reply) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, reply);
     m_receiveBuffer.append(reply);

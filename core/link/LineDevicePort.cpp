@@ -114,3 +114,9 @@ bool LineDevicePort::IsGone() const
     const LinePort *port = Active();
     return port && port->IsGone();
 }
+
+void LineDevicePort::ForgetRead()
+{
+    if (LinePort *port = Active())
+        port->ForgetRead();
+}

@@ -40,4 +40,7 @@ public:
     // out or failing (a resource error), a network peer that closed or reset
     // the connection. It stays so until the port is opened again.
     virtual bool IsGone() const { return false; }
+    // Drops any copy the port keeps of what the last Read returned (it may
+    // hold a secret the mixer echoed).
+    virtual void ForgetRead() {}
 };

@@ -5,6 +5,7 @@
 
 #include "PortLock.h"
 #include "PortNames.h"
+#include "Secrets.h"
 
 namespace {
 
@@ -151,4 +152,10 @@ void SerialCom::NoteError()
     // show as a resource error; other errors leave the line usable.
     if (m_port && m_port->error() == QSerialPort::ResourceError)
         m_gone = true;
+}
+
+void SerialCom::ForgetRead()
+{
+    Wipe(m_receiveText);
+    m_receiveText.clear();
 }

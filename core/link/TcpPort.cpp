@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 
 #include "PortNames.h"
+#include "Secrets.h"
 
 namespace {
 
@@ -268,4 +269,10 @@ QByteArray TcpPort::Read()
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         Lose(ConnectFailure(*m_socket, m_address));
     return m_receiveText;
+}
+
+void TcpPort::ForgetRead()
+{
+    Wipe(m_receiveText);
+    m_receiveText.clear();
 }

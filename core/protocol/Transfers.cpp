@@ -8,6 +8,7 @@
 #include "InstallerKey.h"
 #include "MixerState.h"
 #include "Outcome.h"
+#include "Secrets.h"
 #include "SilentPort.h"
 #include "TransferReport.h"
 
@@ -285,9 +286,11 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     channel.ResetLoss();
     const qint64 before = channel.ExchangeCount();
     const int unwrittenBefore = channel.UnwrittenCommands();
-    channel.SendCommand(InstallerKey::KeyBody(oldKey, newKey), ModeSend, [&oldKey, &newKey](const QByteArray &text) {
+    QByteArray body = InstallerKey::KeyBody(oldKey, newKey);
+    channel.SendCommand(body, ModeSend, [&oldKey, &newKey](const QByteArray &text) {
         return InstallerKey::MaskKeys(text, oldKey, newKey);
     });
+    Wipe(body);
     channel.Settle();
     UnitReport key;
     key.Label = QStringLiteral("the installer key");

@@ -41,6 +41,7 @@ private slots:
     void loadSaveAndLink();
     void flood();
     void cutReplies();
+    void traceHidesTheKey();
 };
 
 void TestSimulatorPty::piecesOverThePort()
@@ -168,6 +169,39 @@ void TestSimulatorPty::cutReplies()
         QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
         QCOMPARE(ReadUntil(port, [](const QByteArray &got) { return got.size() >= 5; }), QByteArray("<sy,v"));
     }
+}
+
+// The trace shows a key change and the mixer's answer with the digits
+// hidden, as the program's log does, also when the command comes in two
+// writes.
+void TestSimulatorPty::traceHidesTheKey()
+{
+    SimulatorProcess sim({QStringLiteral("--trace")});
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    SerialCom port;
+    QVERIFY(port.OpenDevice(sim.Device()));
+    SteadyClock clock;
+    // Whole, then split in the middle of the digits.
+    QCOMPARE(port.Write("<SY,K57681234/>"), qint64(15));
+    QVERIFY(!ReadUntil(port, [](const QByteArray &got) { return got.contains("/>"); }).isEmpty());
+    QCOMPARE(port.Write("<SY,K1234"), qint64(9));
+    clock.WaitUntil(clock.NowMs() + 150);
+    QCOMPARE(port.Write("5768/>"), qint64(6));
+    QVERIFY(!ReadUntil(port, [](const QByteArray &got) { return got.contains("/>"); }).isEmpty());
+    sim.Stop();
+
+    // "rx <ms> <count> <bytes>": only the bytes, since a time may hold
+    // any digits.
+    QByteArray shown;
+    for (const QByteArray &line : sim.StandardError().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 4 && (fields.at(0) == "rx" || fields.at(0) == "tx"))
+            shown += line.mid(fields.at(0).size() + fields.at(1).size() + fields.at(2).size() + 3) + '\n';
+    }
+    QVERIFY2(shown.contains("<SY,K********/>"), shown.constData());
+    QVERIFY2(shown.contains("<SY,K****"), shown.constData());
+    for (const char *digits : {"5768", "1234"})
+        QVERIFY2(!shown.contains(digits), shown.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorPty)

@@ -71,11 +71,45 @@ QByteArray Printable(const QByteArray &bytes)
     return out;
 }
 
+// Hides the digits of an installer key change ("SY,K" and eight digits) and
+// of the mixer's echo of it, as the program's log does, also when the
+// command comes in pieces. One for each direction of the line.
+class KeyMask
+{
+public:
+    QByteArray Apply(const QByteArray &bytes)
+    {
+        QByteArray shown = bytes;
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            const char c = shown.at(i);
+            if (m_digitsLeft > 0 && c >= '0' && c <= '9') {
+                shown[i] = '*';
+                --m_digitsLeft;
+                continue;
+            }
+            m_digitsLeft = 0;
+            m_recent += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            if (m_recent.size() > 4)
+                m_recent.remove(0, m_recent.size() - 4);
+            if (m_recent == "sy,k")
+                m_digitsLeft = 2 * 4;
+        }
+        return shown;
+    }
+
+private:
+    int m_digitsLeft = 0;
+    QByteArray m_recent;
+};
+
 // "rx <ms since start> <byte count> <bytes>" and the same with "tx".
 void Trace(const char *direction, qint64 atMs, const QByteArray &bytes)
 {
+    static KeyMask received;
+    static KeyMask sent;
+    KeyMask &mask = direction[0] == 'r' ? received : sent;
     std::fprintf(stderr, "%s %lld %lld %s\n", direction, static_cast<long long>(atMs),
-                 static_cast<long long>(bytes.size()), Printable(bytes).constData());
+                 static_cast<long long>(bytes.size()), Printable(mask.Apply(bytes)).constData());
     std::fflush(stderr);
 }
 
