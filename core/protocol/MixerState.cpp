@@ -61,6 +61,8 @@ MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
 void MixerState::Forget()
 {
     m_unknown = Unknown();
+    // Whatever becomes known next may come from another mixer.
+    m_held.System.DeviceVersion.clear();
 }
 
 void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> &notRead)
@@ -78,7 +80,13 @@ void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> 
 
 bool MixerState::VersionReported(const QByteArray &version)
 {
-    if (!AnyKnown() || version == m_held.System.DeviceVersion)
+    // Known from sends alone, or nothing known: the state names no mixer
+    // yet, and this is the one it belongs to.
+    if (!AnyKnown() || m_held.System.DeviceVersion.isEmpty()) {
+        m_held.System.DeviceVersion = version;
+        return false;
+    }
+    if (version == m_held.System.DeviceVersion)
         return false;
     Forget();
     return true;
