@@ -33,9 +33,19 @@ int MixerState::Index(const ConfigPart &part)
 
 std::array<MixerState::UnitBits, MixerState::PartCount> MixerState::Unknown()
 {
-    std::array<UnitBits, PartCount> bits;
-    bits.fill(NoneKnown);
-    return bits;
+    // A bit for every unit a part has and none beyond: a send clears the
+    // bits of the units it sent, and a bit no unit stands for would keep
+    // the part unknown for ever.
+    static const std::array<UnitBits, PartCount> unknown = [] {
+        std::array<UnitBits, PartCount> bits{};
+        const DeviceConfig any;
+        for (const ConfigPart &part : Parts()) {
+            const qsizetype units = Commands::PartUnits(any, part).size();
+            bits[size_t(Index(part))] = units >= MaxUnits ? NoneKnown : (UnitBits(1) << units) - 1;
+        }
+        return bits;
+    }();
+    return unknown;
 }
 
 MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
