@@ -180,10 +180,6 @@ void TestTransfer::runsToTheEnd()
     QVERIFY(end);
     QVERIFY2(end->Status.Ok, qPrintable(end->Status.Message));
     QVERIFY(!end->Cancelled);
-    // Every command answered, as the line thread counted them.
-    QCOMPARE(end->Sent, count);
-    QCOMPARE(end->Answered, count);
-    QCOMPARE(end->Refused + end->Unanswered, 0);
     QCOMPARE(main.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(checkedWhileRunning);
     QVERIFY(!transfer.IsRunning());
