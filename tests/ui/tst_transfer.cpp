@@ -138,6 +138,8 @@ void TestTransfer::progressText_data()
     QTest::newRow("nothing known yet") << 0 << 345 << qint64(-1) << "0 of 345 commands";
     QTest::newRow("done") << 345 << 345 << qint64(0) << "345 of 345 commands";
     QTest::newRow("no total") << 7 << 0 << qint64(1000) << "7 commands";
+    QTest::newRow("one command") << 0 << 1 << qint64(300) << "0 of 1 command, about 1 s left";
+    QTest::newRow("one command, no total") << 1 << 0 << qint64(0) << "1 command";
 }
 
 void TestTransfer::progressText()
