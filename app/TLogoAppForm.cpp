@@ -523,6 +523,8 @@ void TLogoAppForm::OpenPort(int port, std::function<void(const PortOpening &)> d
             opening->Device = line.Device();
             if (!opening->Opened)
                 opening->Reason = line.OpenError();
+            else
+                channel.ResetLoss();
             return opening->Opened ? Result::Success() : Result::Failure(opening->Reason);
         },
         this, [this, opening, assigned, done = std::move(done)](const Result &) {
@@ -1145,6 +1147,8 @@ void TLogoAppForm::VersionButtonClick()
     RunTransfer(
         QStringLiteral("Get Version"),
         [asked, version](CommandChannel &channel) {
+            // A line lost before is tried again, as every transfer does.
+            channel.ResetLoss();
             *version = ReadBack::QueryVersion(channel, *asked);
             return Result::Success();
         },

@@ -120,6 +120,7 @@ private slots:
     void cancelledIntoASilentMixer();
     void lostLineComesBack_data();
     void lostLineComesBack();
+    void portPickedAfterALostLine();
 
 private:
     QTemporaryDir m_dir;
@@ -432,6 +433,32 @@ void TestMainWindowClaims::lostLineComesBack()
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QCOMPARE(w.TransferOutcomeText(), QStringLiteral("System settings sent: 19 commands, all answered."));
     QVERIFY2(ConnectionText(w).startsWith(port + QStringLiteral(": QVR-1, answered ")), qPrintable(ConnectionText(w)));
+}
+
+void TestMainWindowClaims::portPickedAfterALostLine()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    MessageBoxCatcher boxes;
+    line.Cable->PullAfter = 3;
+    Find<QPushButton>(w, "SendSystemButton")->click();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QTRY_COMPARE(boxes.Texts.size(), 1);
+    QVERIFY2(boxes.Texts.first().startsWith(QStringLiteral("The line to the QVR-1 was lost at command ")),
+             qPrintable(boxes.Texts.first()));
+
+    // The user picks the port again once the cable is back: the line is
+    // whole, and the next question goes out.
+    line.Cable->PutBack();
+    w.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
+    QTRY_VERIFY(!w.Watcher().IsWatching());
+    QTRY_COMPARE(ConnectionText(w), QStringLiteral("COM1 (%1)").arg(PortDevice(1)));
+    Find<QPushButton>(w, "VersionButton")->click();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(w.TransferOutcomeText(), QStringLiteral("QVR-1 version 1.05"));
+    QCOMPARE(boxes.Texts.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindowClaims)
