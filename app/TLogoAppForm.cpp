@@ -1174,7 +1174,7 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     // A complete read-back replaces every page, unsaved edits included.
     if (m_transfer->IsRunning() || !ConfirmReplaceConfig())
         return;
-    ReadWholeMixer(QStringLiteral("Read QVR1"), false, [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+    const auto readInto = [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         m_config = read;
         ShowOutputSettings();
         ShowInputSettings();
@@ -1183,8 +1183,10 @@ void TLogoAppForm::ReadQvr1ButtonClick()
         if (!notRead.isEmpty())
             QMessageBox::warning(this, QStringLiteral("Read QVR1"),
                                  Outcome::NotReadWords(notRead)
-                                     + QStringLiteral("\nThe pages show no value of the QVR-1's for them; Send Changes sends them."));
-    });
+                                     + QStringLiteral("\nThe pages show no value of the QVR-1's for them; "
+                                                      "Send Changes sends them."));
+    };
+    ReadWholeMixer(QStringLiteral("Read QVR1"), false, readInto);
 }
 
 // --- What the mixer holds -------------------------------------------------
@@ -1332,7 +1334,8 @@ void TLogoAppForm::KeepBackup(const DeviceConfig &read)
 
 void TLogoAppForm::CompareItemClick()
 {
-    ReadWholeMixer(QStringLiteral("Compare with Mixer"), true, [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+    ReadWholeMixer(QStringLiteral("Compare with Mixer"), true,
+                   [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         ShowComparison(QStringLiteral("Compare with Mixer"), QStringLiteral("The QVR-1 holds what the pages show."),
                        QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read, notRead);
     });
@@ -1340,14 +1343,16 @@ void TLogoAppForm::CompareItemClick()
 
 void TLogoAppForm::VerifyAfterSend(const DeviceConfig &sent)
 {
-    ReadWholeMixer(QStringLiteral("Verify"), true, [this, sent](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+    ReadWholeMixer(QStringLiteral("Verify"), true,
+                   [this, sent](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         ShowComparison(QStringLiteral("Verify"), QStringLiteral("The QVR-1 holds exactly what was sent."),
                        QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read, notRead);
     });
 }
 
 void TLogoAppForm::ShowComparison(const QString &title, const QString &same, const QString &different,
-                                  const DeviceConfig &compared, const DeviceConfig &read, const QList<SettingRef> &notRead)
+                                  const DeviceConfig &compared, const DeviceConfig &read,
+                                  const QList<SettingRef> &notRead)
 {
     const MixerComparison comparison = MixerComparison::Make(same, different, compared, read, notRead, m_config);
     TCompareDlg dialog(this);

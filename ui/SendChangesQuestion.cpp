@@ -7,7 +7,8 @@
 
 QString SendChangesQuestion::Text(const Cost &cost)
 {
-    const QString parts = cost.WholeParts == 1 ? QStringLiteral("1 part") : QStringLiteral("%1 parts").arg(cost.WholeParts);
+    const QString parts =
+        cost.WholeParts == 1 ? QStringLiteral("1 part") : QStringLiteral("%1 parts").arg(cost.WholeParts);
     const QString them = cost.WholeParts == 1 ? QStringLiteral("it") : QStringLiteral("them");
     const QString commands =
         cost.Commands == 1 ? QStringLiteral("1 command") : QStringLiteral("%1 commands").arg(cost.Commands);
