@@ -49,10 +49,13 @@
 #include "LineWorker.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
+#include "MixerMemory.h"
 #include "Outcome.h"
 #include "OverviewWindow.h"
 #include "ReadBack.h"
 #include "RecentFilesMenu.h"
+#include "PortWatcher.h"
+#include "SendChangesQuestion.h"
 #include "SendDialog.h"
 #include "TransferDialog.h"
 #include "TransferReport.h"
@@ -107,6 +110,25 @@ std::optional<QString> ReadString(const QSettings &settings, const QString &key)
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
+}
+
+// Every exchange a job had on the window's line, counted as transfers
+// count theirs, and whether the line went meanwhile.
+TransferReport LineReport(const CommandChannel &channel, qint64 from)
+{
+    TransferReport line;
+    line.Units << UnitReport();
+    CountExchanges(channel, from, channel.ExchangeCount(), line.Units.first());
+    line.Lost = channel.IsLost() && channel.LostAt() >= from;
+    line.LostLine = channel.LostLine();
+    return line;
+}
+
+// "Read QVR1: 239 queries answered.", and what could not be read.
+QString ReadWords(const QString &title, const ReadBack::ReadAllResult &read)
+{
+    const QString words = Outcome::ReadBackWords(title, read.Report.Answered(), read.Report.Sent());
+    return read.NotRead.isEmpty() ? words : words + QLatin1Char(' ') + Outcome::NotReadWords(read.NotRead);
 }
 
 QScreen *FirstScreen()
@@ -243,10 +265,8 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     // way to it first.
     m_outcomeLabel->SetLeast(40);
     statusBar()->addWidget(m_outcomeLabel, 1);
-    connect(m_transfer, &TransferDialog::Ended, this, [this](const TransferEnd &end) {
-        m_connection.TransferEnded(end, QTime::currentTime());
-        ShowConnectionStatus();
-    });
+    m_watcher = new PortWatcher(*m_worker, [this] { return !m_transfer->IsRunning() && !m_worker->IsBusy(); }, this);
+    connect(m_watcher, &PortWatcher::Back, this, &TLogoAppForm::LineBack);
 }
 
 TLogoAppForm::~TLogoAppForm()
@@ -503,6 +523,8 @@ void TLogoAppForm::OpenPort(int port, std::function<void(const PortOpening &)> d
             opening->Device = line.Device();
             if (!opening->Opened)
                 opening->Reason = line.OpenError();
+            else
+                channel.ResetLoss();
             return opening->Opened ? Result::Success() : Result::Failure(opening->Reason);
         },
         this, [this, opening, assigned, done = std::move(done)](const Result &) {
@@ -529,7 +551,8 @@ void TLogoAppForm::ComMenuItemClick(int port)
     CheckPortItem(port);
     // Another port may lead to another mixer, which live mode must not
     // write to unasked.
-    ForgetMixerState();
+    m_watcher->Stop();
+    ForgetMixerState(MixerMemory::Forgot::PortChanged);
     m_live->Stop();
     ShowLive();
     OpenPort(port, [this, port](const PortOpening &opening) {
@@ -560,11 +583,16 @@ void TLogoAppForm::FindQvr1MenuItemClick()
     auto answers = std::make_shared<QList<PortProbe::Answer>>();
     LineWorker *worker = m_worker.get();
     const qint64 eachMs = CommandChannel::ExchangeBudgetMs(CommandChannel::Frame(ReadBack::VersionQuery));
+    const int inUse = CheckedPort();
     // A job on the line like a transfer: it never runs beside one, and the
     // port the window holds is asked through its own channel.
     RunTransfer(
         QStringLiteral("Find QVR-1"),
-        [candidates, answers, worker](CommandChannel &channel) {
+        [candidates, answers, worker, inUse](CommandChannel &channel) {
+            // A lost line is asked too, opened anew: its device may be back.
+            if (channel.IsLost() && inUse != 0)
+                channel.Port().Open(inUse);
+            channel.ResetLoss();
             PortProbe::ProbeLine line;
             line.LineClock = &channel.GetClock();
             line.OpenChannel = &channel;
@@ -583,8 +611,12 @@ void TLogoAppForm::FindQvr1MenuItemClick()
                 return;
             // The port in use told its version as Get Version would have.
             for (const PortProbe::Answer &answer : std::as_const(*answers)) {
-                if (answer.OnOpenPort && answer.Answered)
+                if (answer.OnOpenPort && answer.Answered) {
                     m_connection.VersionReported(QString::fromLatin1(answer.Version), QTime::currentTime());
+                    m_memory.VersionReported(answer.Version);
+                    m_watcher->Stop();
+                    ShowMixerState();
+                }
             }
             ShowFoundMixers(*answers);
         });
@@ -811,7 +843,19 @@ void TLogoAppForm::StartTransfer(const QString &title, const LineJob &job, int t
     m_live->Flush();
     // What the status bar said belongs to the transfer before.
     SetTransferOutcomeText(QString());
-    if (!m_transfer->Start(title, job, totalCommands, estimatedMs, std::move(then)) && !m_transfer->IsRunning())
+    auto line = std::make_shared<TransferReport>();
+    const LineJob counted = [job, line](CommandChannel &channel) {
+        const qint64 from = channel.ExchangeCount();
+        const Result result = job(channel);
+        *line = LineReport(channel, from);
+        return result;
+    };
+    const auto heard = [this, line, then = std::move(then)](const TransferEnd &end) {
+        if (then)
+            then(end);
+        LineHeard(*line);
+    };
+    if (!m_transfer->Start(title, counted, totalCommands, estimatedMs, heard) && !m_transfer->IsRunning())
         ShowError(QStringLiteral("The line is busy."));
 }
 
@@ -971,6 +1015,21 @@ void TLogoAppForm::SendChangesButtonClick()
         SetTransferOutcomeText(QStringLiteral("The QVR-1 already holds these settings."));
         return;
     }
+    // Parts that would go whole make it a Send All, which asks first.
+    if (const int whole = MixerMemory::WholeUnknownParts(known, config); plan.Check.Ok && whole > 0) {
+        switch (SendChangesQuestion::Ask(this, {whole, plan.Commands, plan.BudgetMs})) {
+        case SendChangesQuestion::Answer::ReadFirst:
+            // Into what the mixer holds, not the pages: then only what differs goes.
+            ReadWholeMixer(QStringLiteral("Read QVR1"), true, [this](const DeviceConfig &, const QList<SettingRef> &) {
+                SendChangesButtonClick();
+            });
+            return;
+        case SendChangesQuestion::Answer::Cancel:
+            return;
+        case SendChangesQuestion::Answer::Send:
+            break;
+        }
+    }
     const bool verify = m_sendDlg->Verify();
     SendConfig(
         QStringLiteral("Send Changes"),
@@ -1088,6 +1147,8 @@ void TLogoAppForm::VersionButtonClick()
     RunTransfer(
         QStringLiteral("Get Version"),
         [asked, version](CommandChannel &channel) {
+            // A line lost before is tried again, as every transfer does.
+            channel.ResetLoss();
             *version = ReadBack::QueryVersion(channel, *asked);
             return Result::Success();
         },
@@ -1103,6 +1164,8 @@ void TLogoAppForm::VersionButtonClick()
             SetTransferOutcomeText(Outcome::VersionWords(m_config.System.DeviceVersion));
             m_connection.VersionReported(QString::fromLatin1(asked->System.DeviceVersion), QTime::currentTime());
             ShowConnectionStatus();
+            m_memory.VersionReported(asked->System.DeviceVersion);
+            ShowMixerState();
         });
 }
 
@@ -1111,13 +1174,19 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     // A complete read-back replaces every page, unsaved edits included.
     if (m_transfer->IsRunning() || !ConfirmReplaceConfig())
         return;
-    ReadWholeMixer(QStringLiteral("Read QVR1"), [this](const DeviceConfig &read) {
+    const auto readInto = [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         m_config = read;
         ShowOutputSettings();
         ShowInputSettings();
         ShowSystemSettings();
         MarkModified();
-    });
+        if (!notRead.isEmpty())
+            QMessageBox::warning(this, QStringLiteral("Read QVR1"),
+                                 Outcome::NotReadWords(notRead)
+                                     + QStringLiteral("\nThe pages show no value of the QVR-1's for them; "
+                                                      "Send Changes sends them."));
+    };
+    ReadWholeMixer(QStringLiteral("Read QVR1"), false, readInto);
 }
 
 // --- What the mixer holds -------------------------------------------------
@@ -1153,7 +1222,7 @@ void TLogoAppForm::ShowMixerState()
         }
     }
     m_pages->ShowMixerMarks(outputs, inputs);
-    m_mixerStateLabel->setText(m_mixer.Summary(m_config));
+    m_mixerStateLabel->setText(m_memory.Summary(m_config));
     m_mixerStateLabel->setToolTip(m_mixer.AnyKnown() ? differing.join(QStringLiteral(", ")) : QString());
 
     if (!m_overview)
@@ -1179,26 +1248,53 @@ void TLogoAppForm::OverviewMenuItemClick()
     m_overview->activateWindow();
 }
 
-void TLogoAppForm::ForgetMixerState()
+void TLogoAppForm::ForgetMixerState(MixerMemory::Forgot why)
 {
-    m_mixer.Forget();
+    m_memory.Forget(why);
     ShowMixerState();
 }
 
-void TLogoAppForm::ReadWholeMixer(const QString &title, ReadDone done)
+void TLogoAppForm::LineHeard(const TransferReport &line)
+{
+    m_connection.TransferEnded({line.Sent(), line.Answered() + line.Refused()}, QTime::currentTime());
+    if (line.Lost) {
+        // Whatever comes back on the port may be another mixer.
+        ForgetMixerState(MixerMemory::Forgot::LineLost);
+        m_live->Stop();
+        ShowLive();
+        m_connection.LineLost();
+        if (const int port = CheckedPort())
+            m_watcher->Watch(port, PortDevice(port));
+    }
+    ShowConnectionStatus();
+}
+
+void TLogoAppForm::LineBack(const PortOpening &opening)
+{
+    m_connection.PortBack(opening);
+    ForgetMixerState(MixerMemory::Forgot::LineLost);
+    ShowConnectionStatus();
+}
+
+void TLogoAppForm::ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone done)
 {
     if (m_transfer->IsRunning())
         return;
-    // The read fills a copy; only a complete read-back is handed on.
-    auto target = std::make_shared<DeviceConfig>(m_config);
+    // The read fills a record of its own; only a complete read-back is
+    // handed on. One for a comparison starts blank, so that nothing of the
+    // pages can pass for the mixer's.
+    auto target = std::make_shared<DeviceConfig>(mixerOnly ? DeviceConfig() : m_config);
+    target->System.DeviceVersion = m_config.System.DeviceVersion;
+    ReadBack::ReadOptions options;
+    options.SendEarlyPMAttenuation = !mixerOnly;
     auto outcome = std::make_shared<ReadBack::ReadAllResult>();
     LineWorker *worker = m_worker.get();
-    const int expected = ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion);
+    const int expected = ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion, options);
     StartTransfer(
         title,
-        [this, target, outcome, worker](CommandChannel &channel) {
+        [this, target, outcome, worker, options](CommandChannel &channel) {
             *outcome = ReadBack::ReadAll(
-                channel, *target, [worker](int total) { worker->SetTotal(total); }, ReadBack::ReadOptions(),
+                channel, *target, [worker](int total) { worker->SetTotal(total); }, options,
                 // Said when it happens; the read goes on regardless.
                 [this](const QString &warning) {
                     QMetaObject::invokeMethod(this, [this, warning] { ShowErrorLater(warning); }, Qt::QueuedConnection);
@@ -1219,11 +1315,11 @@ void TLogoAppForm::ReadWholeMixer(const QString &title, ReadDone done)
                     AfterErrorLater([this, message = end.Status.Message] { ShowError(message); });
                 return;
             }
-            m_mixer.ReadComplete(*target);
+            m_mixer.ReadComplete(*target, outcome->NotRead);
             KeepBackup(*target);
             ShowMixerState();
-            SetTransferOutcomeText(Outcome::ReadBackWords(title, end.Answered, end.Sent));
-            done(*target);
+            SetTransferOutcomeText(ReadWords(title, *outcome));
+            done(*target, outcome->NotRead);
         });
 }
 
@@ -1238,38 +1334,33 @@ void TLogoAppForm::KeepBackup(const DeviceConfig &read)
 
 void TLogoAppForm::CompareItemClick()
 {
-    ReadWholeMixer(QStringLiteral("Compare with Mixer"), [this](const DeviceConfig &read) {
+    ReadWholeMixer(QStringLiteral("Compare with Mixer"), true,
+                   [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         ShowComparison(QStringLiteral("Compare with Mixer"), QStringLiteral("The QVR-1 holds what the pages show."),
-                       QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read);
+                       QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read, notRead);
     });
 }
 
 void TLogoAppForm::VerifyAfterSend(const DeviceConfig &sent)
 {
-    ReadWholeMixer(QStringLiteral("Verify"), [this, sent](const DeviceConfig &read) {
+    ReadWholeMixer(QStringLiteral("Verify"), true,
+                   [this, sent](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         ShowComparison(QStringLiteral("Verify"), QStringLiteral("The QVR-1 holds exactly what was sent."),
-                       QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read);
+                       QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read, notRead);
     });
 }
 
 void TLogoAppForm::ShowComparison(const QString &title, const QString &same, const QString &different,
-                                  const DeviceConfig &compared, const DeviceConfig &read)
+                                  const DeviceConfig &compared, const DeviceConfig &read,
+                                  const QList<SettingRef> &notRead)
 {
-    const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
-    const QStringList differences = ConfigReport::MixerDiffLines(compared, read, early);
-    const QString count = differences.size() == 1 ? QStringLiteral("1 setting")
-                                                  : QStringLiteral("%1 settings").arg(differences.size());
-    QString summary = differences.isEmpty() ? same : different.arg(count);
-    if (early)
-        summary += QStringLiteral("\nThis QVR-1 (version %1) cannot report its names, mic gates and paging mic "
-                                  "attenuation; they are not compared.")
-                       .arg(QString::fromLatin1(read.System.DeviceVersion));
+    const MixerComparison comparison = MixerComparison::Make(same, different, compared, read, notRead, m_config);
     TCompareDlg dialog(this);
     dialog.setWindowTitle(title);
-    dialog.SetComparison(summary, differences);
+    dialog.SetComparison(comparison.Summary, comparison.Differences);
     switch (dialog.exec()) {
     case TCompareDlg::TakeMixerValues:
-        m_config = read;
+        m_config = comparison.Taken;
         ShowOutputSettings();
         ShowInputSettings();
         ShowSystemSettings();
@@ -1338,13 +1429,7 @@ void TLogoAppForm::LiveUnitEnded(const QString &words, const TransferReport &rep
 {
     ShowMixerState();
     SetTransferOutcomeText(QStringLiteral("Live: ") + words);
-    TransferEnd end;
-    end.Sent = report.Sent();
-    end.Answered = report.Answered();
-    end.Refused = report.Refused();
-    end.Unanswered = report.Unanswered();
-    m_connection.TransferEnded(end, QTime::currentTime());
-    ShowConnectionStatus();
+    LineHeard(report);
 }
 
 void TLogoAppForm::ShowLiveStopped(const QString &message)

@@ -12,6 +12,7 @@
 #include "ConnectionStatus.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
+#include "MixerMemory.h"
 #include "MixerState.h"
 #include "PortProbe.h"
 #include "Result.h"
@@ -21,6 +22,7 @@ class ConfigPages;
 class LiveMode;
 class LogWindowMenu;
 class OverviewWindow;
+class PortWatcher;
 class QAction;
 class QActionGroup;
 class QHBoxLayout;
@@ -105,6 +107,8 @@ public:
 
     // What the mixer is known to hold, part by part.
     const MixerState &Mixer() const { return m_mixer; }
+    // Looks for the port of a lost line until it is back.
+    PortWatcher &Watcher() { return *m_watcher; }
     // View > Overview: every zone, group and input against the mixer.
     OverviewWindow &Overview() { return *m_overview; }
     // Live mode: every edit goes to the mixer as it is made. Off at every
@@ -214,14 +218,20 @@ private:
     // The marks on the pages and the status bar's count, after any change
     // of the configuration or of what the mixer is known to hold.
     void ShowMixerState();
-    void ForgetMixerState();
+    void ForgetMixerState(MixerMemory::Forgot why = MixerMemory::Forgot::Plain);
+    // After every transfer: what the line showed of the mixer, and a line
+    // that went, which forgets what the mixer holds and is looked for.
+    void LineHeard(const TransferReport &line);
+    void LineBack(const PortOpening &opening);
     void OverviewMenuItemClick();
     // The whole read-back into a copy of the configuration, leaving the
     // pages alone: once complete, what the mixer holds is known and a
-    // backup kept, then `done` gets the copy. A read that fails forgets
-    // what the mixer held.
-    using ReadDone = std::function<void(const DeviceConfig &read)>;
-    void ReadWholeMixer(const QString &title, ReadDone done);
+    // backup kept, then `done` gets the copy and the settings that could
+    // not be read. A read that fails forgets what the mixer held. With
+    // `mixerOnly` (Compare, Verify) it reads into a blank record and writes
+    // nothing to the mixer.
+    using ReadDone = std::function<void(const DeviceConfig &read, const QList<SettingRef> &notRead)>;
+    void ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone done);
     void KeepBackup(const DeviceConfig &read);
     // After a Send All or Send Changes with Verify ticked.
     void VerifyAfterSend(const DeviceConfig &sent);
@@ -229,7 +239,7 @@ private:
     // the ways out: take the mixer's values, send the changes, or close.
     // `same` heads an empty list, `different` ("... in %1:") one that is not.
     void ShowComparison(const QString &title, const QString &same, const QString &different,
-                        const DeviceConfig &compared, const DeviceConfig &read);
+                        const DeviceConfig &compared, const DeviceConfig &read, const QList<SettingRef> &notRead);
 
     // --- Live mode ---
     // The check item and the check box, as live mode is.
@@ -278,6 +288,8 @@ private:
     QString m_openFailureMessage;
     PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
     MixerState m_mixer;
+    MixerMemory m_memory{m_mixer};
+    PortWatcher *m_watcher = nullptr;
     StatusLabel *m_mixerStateLabel = nullptr;
     StatusLabel *m_fileStatus = nullptr;
     RecentFilesMenu *m_recent = nullptr;

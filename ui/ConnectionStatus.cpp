@@ -3,7 +3,6 @@
 #include "PortAccessHint.h"
 #include "PortLock.h"
 #include "PortNames.h"
-#include "TransferDialog.h"
 
 namespace {
 
@@ -20,14 +19,32 @@ void ConnectionStatus::PortOpened(const PortOpening &opening)
     m_port = opening;
     m_mixer = Mixer::Unknown;
     m_version.clear();
+    m_lost = false;
+    m_back = false;
 }
 
-void ConnectionStatus::TransferEnded(const TransferEnd &end, const QTime &at)
+void ConnectionStatus::LineLost()
 {
-    if (end.Sent <= 0)
+    m_lost = true;
+    m_back = false;
+    m_mixer = Mixer::Unknown;
+    m_version.clear();
+}
+
+void ConnectionStatus::PortBack(const PortOpening &opening)
+{
+    PortOpened(opening);
+    m_back = opening.Opened;
+}
+
+void ConnectionStatus::TransferEnded(const TransferHeard &heard, const QTime &at)
+{
+    if (heard.Sent <= 0)
         return;
+    m_lost = false;
+    m_back = false;
     // A refusal is an answer too: the mixer is there and took the line.
-    m_mixer = end.Answered + end.Refused > 0 ? Mixer::Answered : Mixer::Silent;
+    m_mixer = heard.Replied > 0 ? Mixer::Answered : Mixer::Silent;
     m_at = at;
 }
 
@@ -61,6 +78,10 @@ QString ConnectionStatus::Text() const
     // Whatever a transfer did meanwhile, a port that is not open is the news.
     if (!m_port.Opened)
         return PortFailureText(PortText(), m_port.Reason);
+    if (m_lost)
+        return PortText() + QStringLiteral(": the line was lost; waiting for it to come back");
+    if (m_back)
+        return PortText() + QStringLiteral(" is back; what the QVR-1 holds is not known");
     switch (m_mixer) {
     case Mixer::Unknown:
         return PortText();

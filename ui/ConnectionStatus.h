@@ -3,7 +3,6 @@
 #include <QString>
 #include <QTime>
 
-struct TransferEnd;
 
 // How an open of COM1-COM4 ended, as the line thread saw it.
 struct PortOpening
@@ -15,6 +14,14 @@ struct PortOpening
     QString Device;
     // Why it did not open, in the system's words.
     QString Reason;
+};
+
+// What the mixer made of a transfer's commands, from the transfer's report.
+struct TransferHeard
+{
+    int Sent = 0;
+    // Of them, those that got a frame of their own, refused or not.
+    int Replied = 0;
 };
 
 // The words of the status bar's connection part: the port in use, its
@@ -31,9 +38,15 @@ public:
     // A transfer on the port in use ended at `at` (local time): a reply to
     // any of its commands means the mixer is there, none that it is not.
     // A transfer that sent nothing changes nothing.
-    void TransferEnded(const TransferEnd &end, const QTime &at);
+    void TransferEnded(const TransferHeard &heard, const QTime &at);
     // Get Version had the mixer's answer.
     void VersionReported(const QString &version, const QTime &at);
+    // The line to the mixer went during a transfer; the window looks for
+    // the port until it is back.
+    void LineLost();
+    // The port of a lost line opened again: "COM1 (/dev/ttyUSB0) is back;
+    // what the QVR-1 holds is not known", until the next transfer.
+    void PortBack(const PortOpening &opening);
 
     // Empty until the first open has ended.
     QString Text() const;
@@ -54,6 +67,8 @@ private:
     QString Reason() const;
 
     bool m_portKnown = false;
+    bool m_lost = false;
+    bool m_back = false;
     PortOpening m_port;
     Mixer m_mixer = Mixer::Unknown;
     QString m_version;

@@ -30,15 +30,18 @@ TransferDialog::~TransferDialog()
 QString TransferDialog::ProgressText(int done, int total, qint64 msLeft)
 {
     if (total <= 0)
-        return tr("%1 commands").arg(done);
-    const QString count = tr("%1 of %2 commands").arg(done).arg(total);
+        return done == 1 ? tr("1 command") : tr("%1 commands").arg(done);
+    const QString count = total == 1 ? tr("%1 of 1 command").arg(done) : tr("%1 of %2 commands").arg(done).arg(total);
     if (msLeft <= 0 || done >= total)
         return count;
-    const qint64 seconds = (msLeft + 999) / 1000;
-    const QString left = seconds < 60
-                             ? tr("%1 s").arg(seconds)
-                             : tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return tr("%1, about %2 left").arg(count, left);
+    return tr("%1, about %2 left").arg(count, DurationText(msLeft));
+}
+
+QString TransferDialog::DurationText(qint64 ms)
+{
+    const qint64 seconds = (qMax<qint64>(ms, 0) + 999) / 1000;
+    return seconds < 60 ? tr("%1 s").arg(seconds)
+                        : tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString TransferDialog::SilenceText(int unansweredInRow)
@@ -53,28 +56,11 @@ bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands,
     if (m_running || !job)
         return false;
 
-    // Whether the user stopped it, and what the mixer answered, as the line
-    // thread saw it at the end.
+    // Whether the user stopped it, as the line thread saw it at the end.
     auto saw = std::make_shared<TransferEnd>();
     LineJob watched = [job = std::move(job), saw](CommandChannel &channel) {
-        const qsizetype from = channel.ReceiveBuffer().size();
         const Result result = job(channel);
         saw->Cancelled = channel.IsCancelled();
-        const QByteArrayList &replies = channel.ReceiveBuffer();
-        for (qsizetype n = from; n < replies.size(); ++n) {
-            ++saw->Sent;
-            switch (ClassifyReply(replies.at(n))) {
-            case ReplyKind::Answered:
-                ++saw->Answered;
-                break;
-            case ReplyKind::Refused:
-                ++saw->Refused;
-                break;
-            case ReplyKind::Unanswered:
-                ++saw->Unanswered;
-                break;
-            }
-        }
         return result;
     };
     if (!m_worker.Start(std::move(watched), totalCommands))

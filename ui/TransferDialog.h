@@ -20,13 +20,9 @@ class TLogDlog;
 struct TransferEnd
 {
     Result Status;
-    // The user stopped it (Cancel, or the window going away).
+    // The user stopped it (Cancel, or the window going away). What the
+    // mixer made of the commands is the job's own report to give.
     bool Cancelled = false;
-    // Of the commands the job sent, how the mixer took them (ClassifyReply).
-    int Sent = 0;
-    int Answered = 0;
-    int Refused = 0;
-    int Unanswered = 0;
 };
 
 // Runs one transfer on the line worker while the main window takes no
@@ -71,6 +67,8 @@ public:
 
     // "123 of 345 commands, about 1 min 02 s left".
     static QString ProgressText(int done, int total, qint64 msLeft);
+    // "45 s", "1 min 02 s", rounded up to the second.
+    static QString DurationText(qint64 ms);
     // The line under it once the mixer has left LineWorker::SilentRunNotice
     // or more commands in a row unanswered, so that the user can stop a
     // transfer into a dead line; empty otherwise.

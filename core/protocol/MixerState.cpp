@@ -72,6 +72,8 @@ void MixerState::Forget()
 {
     m_unknown = Unknown();
     m_early = false;
+    // Whatever becomes known next may come from another mixer.
+    m_held.System.DeviceVersion.clear();
 }
 
 MixerState::UnitBits MixerState::Excused(const ConfigPart &part) const
@@ -95,7 +97,13 @@ void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> 
 
 bool MixerState::VersionReported(const QByteArray &version)
 {
-    if (!AnyKnown() || version == m_held.System.DeviceVersion)
+    // Known from sends alone, or nothing known: the state names no mixer
+    // yet, and this is the one it belongs to.
+    if (!AnyKnown() || m_held.System.DeviceVersion.isEmpty()) {
+        m_held.System.DeviceVersion = version;
+        return false;
+    }
+    if (version == m_held.System.DeviceVersion)
         return false;
     Forget();
     return true;

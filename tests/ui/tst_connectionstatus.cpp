@@ -38,14 +38,9 @@ void AssignDevices(const QStringList &devices)
     store.sync();
 }
 
-TransferEnd Ended(int sent, int answered, int refused)
+TransferHeard Ended(int sent, int answered, int refused)
 {
-    TransferEnd end;
-    end.Sent = sent;
-    end.Answered = answered;
-    end.Refused = refused;
-    end.Unanswered = sent - answered - refused;
-    return end;
+    return TransferHeard{sent, answered + refused};
 }
 
 // The minutes a step may have ended in: the label's time is the local
@@ -70,7 +65,7 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(TransferEnd)
+Q_DECLARE_METATYPE(TransferHeard)
 
 class TestConnectionStatus : public QObject
 {
@@ -113,13 +108,13 @@ void TestConnectionStatus::words_data()
     QTest::addColumn<bool>("opened");
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<TransferEnd>("transfer");
+    QTest::addColumn<TransferHeard>("transfer");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("failure");
 
     const QString usb = QStringLiteral("/dev/ttyUSB0");
-    const TransferEnd none;
+    const TransferHeard none;
     QTest::newRow("port opened") << 1 << true << usb << QString() << none << QString()
                                  << QStringLiteral("COM1 (/dev/ttyUSB0)") << QString();
     QTest::newRow("COMn is the device itself")
@@ -168,7 +163,7 @@ void TestConnectionStatus::words()
     QFETCH(bool, opened);
     QFETCH(QString, device);
     QFETCH(QString, reason);
-    QFETCH(TransferEnd, transfer);
+    QFETCH(TransferHeard, transfer);
     QFETCH(QString, version);
     QFETCH(QString, text);
     QFETCH(QString, failure);

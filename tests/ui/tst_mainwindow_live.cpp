@@ -352,6 +352,10 @@ void TestMainWindowLive::switchingOnAsksFirst()
             QFAIL(qPrintable(QStringLiteral("no button ") + answer));
         });
     }
+    // With nothing known, the changes are the whole configuration, which
+    // Send Changes asks about before it sends.
+    if (sentAll)
+        script.Press(QStringLiteral("SendChangesQuestionBox"), QStringLiteral("Send"));
     w.findChild<QAction *>(QStringLiteral("LiveMenuItem"))->trigger();
     QTRY_VERIFY(script.Done());
     QTRY_VERIFY(!w.Transfer().IsRunning());

@@ -177,20 +177,25 @@ void TestMainWindowMixer::sendChangesAfterARead()
 void TestMainWindowMixer::whatMakesTheMixerUnknown_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<bool>("known");
-    QTest::newRow("Reset QVR1") << "ResetButton" << false;
+    QTest::addColumn<QString>("state");
+    QTest::newRow("Reset QVR1") << "ResetButton" << NotKnown;
     // The mixer may load its defaults at any later power-up.
-    QTest::newRow("Set Defaults") << "SetDefaultButton" << false;
-    QTest::newRow("another port") << "Com2MenuItem" << false;
-    QTest::newRow("a read that failed") << "silent read" << false;
-    QTest::newRow("Send Key") << "SendKeyButton" << true;
-    QTest::newRow("Get Version") << "VersionButton" << true;
+    QTest::newRow("Set Defaults") << "SetDefaultButton" << NotKnown;
+    QTest::newRow("another port") << "Com2MenuItem"
+                                  << QStringLiteral("the port changed: what the QVR-1 holds is not known");
+    QTest::newRow("a read that failed") << "silent read" << NotKnown;
+    QTest::newRow("Send Key") << "SendKeyButton" << Holds;
+    QTest::newRow("Get Version") << "VersionButton" << Holds;
+    // Another mixer on the same line.
+    QTest::newRow("Get Version of another version")
+        << "VersionButton 1.06" << QStringLiteral("the QVR-1 answered version 1.06, not 1.05: what it holds is not known");
 }
 
 void TestMainWindowMixer::whatMakesTheMixerUnknown()
 {
     QFETCH(QString, action);
-    QFETCH(bool, known);
+    QFETCH(QString, state);
+    const bool known = state == Holds;
 
     SimulatedLine line;
     TLogoAppForm w(line.TakeWorker());
@@ -210,6 +215,10 @@ void TestMainWindowMixer::whatMakesTheMixerUnknown()
         w.findChild<QAction *>(action)->trigger();
         QTRY_VERIFY(w.CheckedPort() == 2);
     } else {
+        if (action.startsWith(QLatin1String("VersionButton "))) {
+            line.Mixer.SetVersion(action.section(QLatin1Char(' '), 1).toLatin1());
+            action = QStringLiteral("VersionButton");
+        }
         if (action == QLatin1String("SendKeyButton")) {
             w.Pages().OldKeyEdit()->setText(QStringLiteral("5768"));
             w.Pages().NewKeyEdit()->setText(QStringLiteral("1234"));
@@ -220,7 +229,7 @@ void TestMainWindowMixer::whatMakesTheMixerUnknown()
         QTRY_VERIFY(!w.Transfer().IsRunning());
         QCOMPARE(line.Mixer.FramesReceived(), before + 1);
     }
-    QCOMPARE(StateText(w), known ? Holds : NotKnown);
+    QCOMPARE(StateText(w), state);
     QCOMPARE(w.Pages().InputMark(4).isEmpty(), known);
 }
 

@@ -138,6 +138,8 @@ void TestTransfer::progressText_data()
     QTest::newRow("nothing known yet") << 0 << 345 << qint64(-1) << "0 of 345 commands";
     QTest::newRow("done") << 345 << 345 << qint64(0) << "345 of 345 commands";
     QTest::newRow("no total") << 7 << 0 << qint64(1000) << "7 commands";
+    QTest::newRow("one command") << 0 << 1 << qint64(300) << "0 of 1 command, about 1 s left";
+    QTest::newRow("one command, no total") << 1 << 0 << qint64(0) << "1 command";
 }
 
 void TestTransfer::progressText()
@@ -180,10 +182,6 @@ void TestTransfer::runsToTheEnd()
     QVERIFY(end);
     QVERIFY2(end->Status.Ok, qPrintable(end->Status.Message));
     QVERIFY(!end->Cancelled);
-    // Every command answered, as the line thread counted them.
-    QCOMPARE(end->Sent, count);
-    QCOMPARE(end->Answered, count);
-    QCOMPARE(end->Refused + end->Unanswered, 0);
     QCOMPARE(main.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(checkedWhileRunning);
     QVERIFY(!transfer.IsRunning());
