@@ -23,6 +23,7 @@
 
 #include "Choices.h"
 #include "PageScrollArea.h"
+#include "Secrets.h"
 #include "TypedText.h"
 #include "ui_ConfigPages.h"
 
@@ -660,4 +661,12 @@ void ConfigPages::EMContactsRadioGroupClick(int item)
 void ConfigPages::KeyEditChange(QLineEdit *edit)
 {
     SetKeyRejected(edit, false);
+    // A key typed stays in its edit, as it should; while one is there the
+    // process leaves no core dump that could hold it.
+    const bool anyKey = !m_ui->OldKeyEdit->text().isEmpty() || !m_ui->NewKeyEdit->text().isEmpty()
+                        || !m_ui->NewKeyRepeatEdit->text().isEmpty();
+    if (anyKey && !m_noCoreDumps)
+        m_noCoreDumps = std::make_unique<NoCoreDumps>();
+    else if (!anyKey)
+        m_noCoreDumps.reset();
 }

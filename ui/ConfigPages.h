@@ -9,6 +9,7 @@
 
 #include "DeviceConfig.h"
 
+class NoCoreDumps;
 class PageScrollArea;
 class QButtonGroup;
 class QCheckBox;
@@ -113,6 +114,8 @@ private:
     DeviceConfig &m_config;
     EditorState &m_state;
     std::unique_ptr<Ui::ConfigPages> m_ui;
+    // Held while any key edit holds text.
+    std::unique_ptr<NoCoreDumps> m_noCoreDumps;
     QList<QCheckBox *> m_groupMembers;
     QList<QCheckBox *> m_lineEnables;
     QList<QCheckBox *> m_micEnables;

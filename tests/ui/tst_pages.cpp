@@ -23,6 +23,7 @@
 #include "Choices.h"
 #include "ConfigPages.h"
 #include "DeviceConfig.h"
+#include "Secrets.h"
 
 using SystemField = qint32 SystemSettings::*;
 Q_DECLARE_METATYPE(SystemField)
@@ -414,6 +415,17 @@ void TestPages::keyEdits()
     QVERIFY(!ConfigPages::IsKeyRejected(old));
     QCOMPARE(old->palette().color(QPalette::Text), QColor(Qt::black));
     QCOMPARE(m_edited->count(), 0);
+
+    // While a key is typed the process leaves no core dump; once every key
+    // edit is empty again, it may.
+    QVERIFY(NoCoreDumps::Active());
+    for (const char *name : {"OldKeyEdit", "NewKeyEdit", "NewKeyRepeatEdit"})
+        Find<QLineEdit>(name)->clear();
+    QVERIFY(!NoCoreDumps::Active());
+    QTest::keyClicks(Find<QLineEdit>("NewKeyRepeatEdit"), QStringLiteral("5"));
+    QVERIFY(NoCoreDumps::Active());
+    Find<QLineEdit>("NewKeyRepeatEdit")->clear();
+    QVERIFY(!NoCoreDumps::Active());
 }
 
 void TestPages::wheelTurnsOnlyAFocusedList_data()
