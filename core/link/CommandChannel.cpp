@@ -156,10 +156,14 @@ void CommandChannel::TakeBytes(const QByteArray &bytes, qint64 reading)
 {
     if (bytes.isEmpty())
         return;
+    // Bytes thrown away came in the time of the exchange reading now, and
+    // may have begun in the time of the one whose read started them.
     const auto noise = [this, reading] {
         const qint64 whose = reading >= 0 ? reading : (m_owed.empty() ? -1 : m_owed.front());
-        if (ExchangeRecord *exchange = Find(whose))
-            exchange->Noise = true;
+        for (const qint64 number : {whose, m_pendingFrom}) {
+            if (ExchangeRecord *exchange = Find(number))
+                exchange->Noise = true;
+        }
     };
     if (m_pending.isEmpty())
         m_pendingFrom = reading >= 0 ? reading : (m_owed.empty() ? -1 : m_owed.front());
@@ -253,13 +257,18 @@ void CommandChannel::CloseOwed()
 void CommandChannel::Settle(int maxMs)
 {
     const qint64 end = m_clock.NowMs() + std::min(maxMs, m_settleLimitMs);
-    while (!m_owed.empty() && !m_lost && !IsCancelled() && m_port.IsOpen() && m_clock.NowMs() < end) {
+    // A late frame is a few reads long; a line that has brought more and
+    // still owes frames is sending noise, and waiting on it shows nothing.
+    qint64 taken = 0;
+    while (!m_owed.empty() && !m_lost && !IsCancelled() && m_port.IsOpen() && m_clock.NowMs() < end
+           && taken < MaxSettleBytes) {
         const qint64 before = m_clock.NowMs();
         const QByteArray late = m_port.Read();
         // A port that answers a read at once with nothing must not make
         // this a busy loop.
         if (late.isEmpty() && m_clock.NowMs() == before)
             m_clock.WaitUntil(std::min(end, before + CancelSliceMs));
+        taken += late.size();
         if (!late.isEmpty()) {
             // Shown where it came, but no command's entry in ReceiveBuffer:
             // those belong to the reads that follow a command.

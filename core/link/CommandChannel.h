@@ -67,6 +67,8 @@ public:
     static constexpr int CancelSliceMs = 20;
     // How long the end of a transfer waits for frames still owed.
     static constexpr int SettleMs = 500;
+    // What settling reads at most: enough for any late frame.
+    static constexpr int MaxSettleBytes = 4096;
     // Bytes of an unfinished frame kept at most; beyond that the oldest go.
     static constexpr int MaxPendingBytes = 64 * 1024;
     // Failed writes in a row that mean the line is gone.
@@ -126,7 +128,8 @@ public:
     // most SettleMs, then closes every exchange: from then on each result
     // is final. Transfers call it after their last command, and a read-back
     // after the version query, which decides what it asks next. Returns at
-    // once on a mixer that has answered everything.
+    // once on a mixer that has answered everything, and after
+    // MaxSettleBytes on a line that brings only noise.
     void Settle(int maxMs = SettleMs);
     // The plan of a transfer runs against a line with no mixer: it must not
     // count the settling time a real mixer's late answer would need.

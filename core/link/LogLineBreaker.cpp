@@ -6,8 +6,11 @@ QByteArray LogLineBreaker::Break(const QByteArray &text)
     out.reserve(text.size() + 2);
     for (const char c : text) {
         out.append(c);
-        if (c == '>' && LastChar == '/')
+        LineLength = c == '\n' ? 0 : LineLength + 1;
+        if ((c == '>' && LastChar == '/') || LineLength >= LongestLine) {
             out.append('\n');
+            LineLength = 0;
+        }
         LastChar = c;
     }
     return out;

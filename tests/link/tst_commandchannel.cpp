@@ -88,6 +88,7 @@ private slots:
     void exchangeResults();
     void settleWaitsOnlyWhileOwed();
     void unfinishedFrameIsBounded();
+    void settlingOnNoiseIsBounded();
     void lostAfterThreeFailedWrites();
     void keepsOnlyTheNewest();
 };
@@ -456,17 +457,28 @@ void TestCommandChannel::settleWaitsOnlyWhileOwed()
 void TestCommandChannel::unfinishedFrameIsBounded()
 {
     Fixture f;
-    f.port.Responder = [](const QByteArray &) {
-        return "<z1.mu,lq" + QByteArray(CommandChannel::MaxPendingBytes + 100, 'A');
-    };
-    f.channel.SendCommand("Z1.MU,LQ", ModeSend);
-    f.port.Responder = {};
-    // The settling reads take what the line holds, 64 bytes at a time; the
-    // close comes after all of it.
-    f.port.QueueReply("/>");
-    f.channel.Settle(1000000);
+    f.port.QueueReply("<z1.mu,lq" + QByteArray(CommandChannel::MaxPendingBytes + 100, 'A') + "/>");
+    // Each command's read takes 64 bytes of it, one after the other.
+    const int reads = (CommandChannel::MaxPendingBytes + 200) / LinePort::ReadSize + 1;
+    for (int n = 0; n < reads; ++n)
+        f.channel.SendCommand("Z1.MU,LQ", ModeSend);
+    f.channel.Settle();
     QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::Garbled);
-    QVERIFY(f.channel.ExchangeAt(0).Frame.isEmpty());
+    for (qint64 n = 0; n < f.channel.ExchangeCount(); ++n)
+        QVERIFY(f.channel.ExchangeAt(n).Frame.isEmpty());
+}
+
+// Settling on a line that brings nothing but noise stops after a few
+// reads' worth, long before its time is up.
+void TestCommandChannel::settlingOnNoiseIsBounded()
+{
+    Fixture f;
+    f.channel.SendCommand("Z1.MU,LQ", ModeSend);
+    f.port.QueueReply(QByteArray(1000000, 'A'));
+    const qint64 before = f.clock.NowMs();
+    f.channel.Settle();
+    QVERIFY(f.clock.NowMs() - before < CommandChannel::SettleMs);
+    QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::Garbled);
 }
 
 // A line that takes no byte three times in a row is lost: the channel sends

@@ -23,6 +23,16 @@ void TestLogLineBreaker::breaks_data()
     QTest::newRow("empty piece keeps the slash") << QByteArrayList{"<AB/", "", ">"} << QByteArray("<AB/>\n");
     QTest::newRow("> without slash") << QByteArrayList{"<sy,vq,1.05>", "/ >"} << QByteArray("<sy,vq,1.05>/ >");
     QTest::newRow("reset forgets the slash") << QByteArrayList{"<A/", "reset", ">B/>"} << QByteArray("<A/>B/>\n");
+    // Noise without a frame's end is broken at the longest line, across
+    // pieces, and a frame's end starts the count again.
+    const QByteArray noise(LogLineBreaker::LongestLine * 2 + 10, 'A');
+    QTest::newRow("endless noise") << QByteArrayList{noise.left(100), noise.mid(100)}
+                                   << noise.left(LogLineBreaker::LongestLine) + '\n'
+                                          + noise.mid(LogLineBreaker::LongestLine, LogLineBreaker::LongestLine) + '\n'
+                                          + QByteArray(10, 'A');
+    QTest::newRow("frame ends count from there")
+        << QByteArrayList{"<ok/>" + QByteArray(LogLineBreaker::LongestLine - 1, 'A'), "B"}
+        << "<ok/>\n" + QByteArray(LogLineBreaker::LongestLine - 1, 'A') + "B\n";
 }
 
 void TestLogLineBreaker::breaks()
