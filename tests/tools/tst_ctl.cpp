@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSettings>
@@ -254,30 +253,33 @@ void TestCtl::fileFailures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
+    // Never opened: every one of these stops at its file first.
+    const QString port = m_dir.filePath(QStringLiteral("no-such-port"));
     QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")} << "Cannot read missing.qvx: ";
     QTest::newRow("show a short file") << QStringList{"show", Data("twolines.qvx")}
                                        << "twolines.qvx has 2 lines; a configuration file has 35.";
     QTest::newRow("diff with a short file") << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")}
                                             << "twolines.qvx has 2 lines";
     QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")} << "Cannot read missing.qvx";
-    QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", QDir::tempPath()}
+    QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", m_dir.path()}
                                           << "Cannot write ";
     QTest::newRow("read into a missing folder")
-        << QStringList{"read", "--port", "/dev/null/none", "-o", "/nonexistent-qvr1/out.qvx"}
-        << "Cannot write /nonexistent-qvr1/out.qvx: the folder /nonexistent-qvr1 does not exist";
-    QTest::newRow("read onto a folder") << QStringList{"read", "--port", "/dev/null/none", "-o", QDir::tempPath()}
+        << QStringList{"read", "--port", port, "-o", m_dir.filePath(QStringLiteral("absent/out.qvx"))}
+        << "Cannot write " + m_dir.filePath(QStringLiteral("absent/out.qvx")) + ": the folder "
+               + m_dir.filePath(QStringLiteral("absent")) + " does not exist";
+    QTest::newRow("read onto a folder") << QStringList{"read", "--port", port, "-o", m_dir.path()}
                                         << "it is a folder";
     // Values with no text on the wire stop the export, and a send before
     // the port is even opened.
     QTest::newRow("export values off the list") << QStringList{"export", Data("odd.qvx")} << "odd.qvx: ";
-    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", "/dev/null/none"}
+    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", port}
                                               << "odd.qvx: ";
-    QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", "/dev/null/none"}
+    QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", port}
                                        << "twolines.qvx has 2 lines";
     // An exported command text has lines enough; only the header tells.
     const QString notConfig = QStringLiteral("hotel.txt is not a QVR-1 configuration file: its first line is not the header.");
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
-    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", "/dev/null/none"}
+    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port}
                                            << notConfig;
 }
 
