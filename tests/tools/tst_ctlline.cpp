@@ -416,6 +416,21 @@ void TestCtlLine::outcome_data()
     QTest::newRow("set-defaults unanswered")
         << QStringList{"set-defaults", "--port", SimPort} << silent << QByteArray() << 1 << QByteArray()
         << at + "Set Defaults: the QVR-1 did not answer. Check the port and the cable.\n";
+
+    // One changed setting is one command, and is counted so.
+    DeviceConfig oneChange;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), oneChange));
+    oneChange.Outputs[2].Level = 20;
+    const QString oneChangeFile = m_dir.filePath(QStringLiteral("one-change.qvx"));
+    QVERIFY(SaveConfigFile(oneChangeFile, oneChange));
+    const QStringList one{"send", oneChangeFile, "--changes-from", Data("sample.qvx"), "--port", SimPort};
+    SimulatorOptions levelRefused;
+    levelRefused.RefusePrefixes = {"Z3.MU,L"};
+    QTest::newRow("one command refused") << one << levelRefused << QByteArray() << 1 << QByteArray()
+                                         << at + "The QVR-1 refused 1 of 1 command: <Z3.MU,L20/>.\n";
+    QTest::newRow("one command unanswered")
+        << one << silent << QByteArray() << 1 << QByteArray()
+        << at + "The QVR-1 did not answer the 1 command. Check the port and the cable.\n";
 }
 
 void TestCtlLine::outcome()
