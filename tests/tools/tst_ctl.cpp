@@ -116,9 +116,14 @@ void TestCtl::help_data()
     QTest::newRow("--help") << QStringList{"--help"}
                             << QStringList{"export FILE.qvx", "show FILE.qvx", "diff A.qvx B.qvx", "send FILE.qvx",
                                            "read --port PORT -o OUT.qvx", "version", "set-defaults", "reset", "key",
-                                           "ports [--probe]", "help SUBCOMMAND", "auto: the one port", "2 wrong usage"};
+                                           "ports [--probe]", "help SUBCOMMAND", "auto: the one port",
+                                           "Exit status: the first of these that applies", "  2    wrong usage",
+                                           "  5    a file", "  4    the port could not be opened", "  130  ",
+                                           "  1    the mixer refused", "  3    commands got no answer", "  0    done"};
     QTest::newRow("help send") << QStringList{"help", "send"}
-                               << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1"};
+                               << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1",
+                                              "It exits 0 only when\nthe mixer answered every command",
+                                              "Exit status: the first of these that applies"};
     QTest::newRow("key --help") << QStringList{"key", "--help"}
                                 << QStringList{"Usage: qvr1ctl key", "never taken from the command line"};
     QTest::newRow("help show") << QStringList{"help", "show"} << QStringList{"Usage: qvr1ctl show"};
@@ -281,6 +286,9 @@ void TestCtl::fileFailures_data()
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
     QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port}
                                            << notConfig;
+    QTest::newRow("log into a missing folder")
+        << QStringList{"version", "--port", port, "--log", m_dir.filePath(QStringLiteral("none/send.log"))}
+        << "Cannot write the log send.log: ";
 }
 
 void TestCtl::fileFailures()
@@ -289,7 +297,7 @@ void TestCtl::fileFailures()
     QFETCH(QString, message);
     const CtlRun run = RunCtl(arguments);
     QVERIFY(!run.Crashed);
-    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ExitCode, 5);
     QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
 }
