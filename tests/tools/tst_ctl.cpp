@@ -95,6 +95,18 @@ void TestCtl::badUsage_data()
     QTest::newRow("only ports probes") << QStringList{"version", "--port", "auto", "--probe"}
                                        << "version does not take --probe";
     QTest::newRow("probe takes no value") << QStringList{"ports", "--probe", "COM1"} << "unexpected argument \"COM1\"";
+    // A port that is no name the tool knows and no path, told before a
+    // file is read or a port opened.
+    const QString forms = QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial "
+                                         "device such as /dev/ttyUSB0, not ");
+    QTest::newRow("device without its folder") << QStringList{"send", sample, "--port", "ttyUSB0"}
+                                               << "send: " + forms + "\"ttyUSB0\"";
+    QTest::newRow("COM5") << QStringList{"version", "--port", "COM5"} << "version: " + forms + "\"COM5\"";
+    QTest::newRow("auto in capitals") << QStringList{"read", "--port", "AUTO", "-o", "x.qvx"}
+                                      << "read: " + forms + "\"AUTO\"";
+    QTest::newRow("address without a port")
+        << QStringList{"verify", Data("missing.qvx"), "--port", "tcp://10.1.2.3"}
+        << "verify: --port tcp://10.1.2.3: not a network address (write it as tcp://HOST:PORT)";
 }
 
 void TestCtl::badUsage()

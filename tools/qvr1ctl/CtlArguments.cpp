@@ -3,6 +3,8 @@
 #include <QList>
 
 #include "DeviceConfig.h"
+#include "PortNames.h"
+#include "TcpPort.h"
 
 namespace CtlArguments {
 
@@ -145,15 +147,15 @@ const char *PortHelp =
     "configuration program, the path of a serial device such as /dev/ttyUSB0,\n"
     "a serial device server's tcp://HOST:PORT, or auto: the one port on which a\n"
     "QVR-1 answers, of those that ports --probe asks; auto exits 1, naming the\n"
-    "ports tried, when none or more than one answers. A port that does not\n"
-    "open exits 4, and so does a line that is lost on the way (a serial\n"
-    "adapter pulled out, a device server gone).\n"
+    "ports tried, when none or more than one answers. Any other PORT is wrong\n"
+    "usage (2); a port that does not open exits 4, and so does a line that is\n"
+    "lost on the way (a serial adapter pulled out, a device server gone).\n"
     "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n";
 
 const char *ExitHelp =
     "Exit status: the first of these that applies, in this order:\n"
-    "  2    wrong usage: the arguments, or keys that are not valid; nothing\n"
-    "       was sent\n"
+    "  2    wrong usage: the arguments, a PORT that is none, or keys that are\n"
+    "       not valid; nothing was sent\n"
     "  5    a file could not be read or written, or holds a value that cannot\n"
     "       be sent\n"
     "  4    the port could not be opened, or the line was lost\n"
@@ -237,6 +239,24 @@ QString ParsePart(const QString &kind, const QString &number, CtlRequest &reques
     usedNumber = true;
     request.OnlyPosition = first + n - 1;
     return {};
+}
+
+// A PORT is COM1 to COM4, auto, a network address or a path: any other
+// word ("ttyUSB0" for /dev/ttyUSB0, "COM5") is a mistake, better told now
+// than as a device that does not open.
+QString CheckPort(const QString &port)
+{
+    if (port == QLatin1String(AutoPort) || PortNumberFromName(port) != 0)
+        return {};
+    if (IsNetworkAddress(port)) {
+        QString error;
+        return ParseNetworkAddress(port, &error) ? QString() : QStringLiteral("--port %1: %2").arg(port, error);
+    }
+    if (port.contains(QLatin1Char('/')) || port.contains(QLatin1Char('\\')))
+        return {};
+    return QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial device "
+                          "such as /dev/ttyUSB0, not \"%1\"")
+        .arg(port);
 }
 
 } // namespace
@@ -373,6 +393,10 @@ CtlParse Parse(const QStringList &arguments)
     for (Option option : {OptPort, OptOutput}) {
         if ((sub->Needed & option) && !(seen & option))
             return fail(QStringLiteral("%1 needs %2").arg(first, OptionName(option)));
+    }
+    if (seen & OptPort) {
+        if (const QString error = CheckPort(request.Port); !error.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(first, error));
     }
     return parse;
 }
