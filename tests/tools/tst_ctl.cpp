@@ -136,6 +136,9 @@ void TestCtl::help_data()
                                << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1",
                                               "It exits 0 only when\nthe mixer answered every command",
                                               "Exit status: the first of these that applies"};
+    QTest::newRow("help read") << QStringList{"help", "read"}
+                               << QStringList{"OUT.qvx is still written, so nothing that was read is lost",
+                                              "Exit status: the first of these that applies"};
     QTest::newRow("key --help") << QStringList{"key", "--help"}
                                 << QStringList{"Usage: qvr1ctl key", "never taken from the command line"};
     QTest::newRow("help show") << QStringList{"help", "show"} << QStringList{"Usage: qvr1ctl show"};

@@ -243,7 +243,11 @@ private slots:
     void syncSendsWhatDiffers();
     void verify_data();
     void verify();
+    void queriesRefused();
+    void repliesDropped_data();
+    void repliesDropped();
     void lateRefusal();
+    void nameOfNineCharacters();
     void lineLost_data();
     void lineLost();
     void backupThatCannotBeWritten();
@@ -821,6 +825,119 @@ void TestCtlLine::verify()
     }());
 }
 
+// Only queries: whatever verify finds, the mixer is left as it was.
+bool OnlyQueries(const QByteArray &received)
+{
+    return received.count("/>") > 0 && received.count("/>") == received.count("Q/>");
+}
+
+// A mixer that takes the writes but refuses two queries, holding other
+// values there than the file: verify cannot call them equal, and sync sends
+// them, after which the mixer holds the file.
+void TestCtlLine::queriesRefused()
+{
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+    DeviceConfig held = file;
+    held.Outputs[0].MicEnables ^= 1;
+    held.Outputs[0].MicPriorities ^= 1;
+    held.System.PowerUpMode = (file.System.PowerUpMode + 1) % 3;
+    held.Outputs[2].Level = file.Outputs[2].Level - 10;
+    mixer.Simulator.SetConfig(held);
+    mixer.Simulator.Options().RefusePrefixes = {"SY,IQ", "Z1.M1,Q"};
+    const QByteArray notRead = "qvr1ctl: /dev/qvr1-sim: 3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic "
+                               "priority 1 and Power up mode.";
+    const QByteArray level = "Zone 3 Level: "
+                             + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                             + " -> "
+                             + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                             + '\n';
+
+    // What was read differs in zone 3's level alone; what was not read is
+    // named, not compared.
+    const CtlRun verify = RunHere({"verify", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(verify.ExitCode, 1);
+    QCOMPARE(verify.Out, level);
+    QCOMPARE(verify.Err, notRead + " They were not compared.\n");
+    QVERIFY(OnlyQueries(mixer.Received()));
+    QCOMPARE(mixer.Simulator.Config(), [&] {
+        DeviceConfig unchanged = held;
+        unchanged.System.DeviceVersion = mixer.Simulator.Version();
+        return unchanged;
+    }());
+
+    mixer.Simulator.ClearArrivals();
+    const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
+    QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n");
+    // The mixer's value first; the settings not read have no words of it.
+    QCOMPARE(sync.Out, "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
+                           + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                           + " -> "
+                           + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                           + '\n');
+    DeviceConfig after = mixer.Simulator.Config();
+    after.System.DeviceVersion = file.System.DeviceVersion;
+    QCOMPARE(after, file);
+}
+
+// Every 40th reply lost on the way: the settings whose queries lost theirs
+// are named, never taken as read.
+void TestCtlLine::repliesDropped_data()
+{
+    QTest::addColumn<QString>("subcommand");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("read") << "read" << 3 << QByteArray(" OUT was written all the same: what it holds for them is not the "
+                                                       "mixer's.\n");
+    QTest::newRow("verify") << "verify" << 1 << QByteArray(" They were not compared.\n");
+    // The send goes on dropping answers: the mixer holds the file, but
+    // not every command of the send shows it.
+    QTest::newRow("sync") << "sync" << 3 << QByteArray(" They are sent as the file has them.\n");
+}
+
+void TestCtlLine::repliesDropped()
+{
+    QFETCH(QString, subcommand);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+    // The mixer holds the file but for a setting whose reply is dropped.
+    DeviceConfig held = file;
+    held.Outputs[4].MicEnables ^= 0b10;
+    mixer.Simulator.SetConfig(held);
+    mixer.Simulator.Options().DropEvery = 40;
+    const QString out = m_dir.filePath(QStringLiteral("dropped.qvx"));
+    QFile::remove(out);
+    const QStringList arguments = subcommand == QLatin1String("read")
+                                      ? QStringList{"read", "--port", SimPort, "-o", out}
+                                      : QStringList{subcommand, Data("sample.qvx"), "--port", SimPort};
+
+    const CtlRun run = RunHere(arguments, mixer.Environment());
+    QCOMPARE(run.ExitCode, exitCode);
+    const QByteArray notRead = "qvr1ctl: /dev/qvr1-sim: 9 settings could not be read: Zone 3 Name, Zone 5 Mic input 2, "
+                               "Zone 5 Mic priority 2, Zone 7 Line input 2, Zone 7 Priority input and 4 more.";
+    QVERIFY2(run.Err.startsWith(notRead + QByteArray(said).replace("OUT", out.toLocal8Bit())), run.Err.constData());
+    if (subcommand == QLatin1String("read")) {
+        // Everything else that was read is kept.
+        DeviceConfig saved;
+        QVERIFY(OpenConfigFile(out, saved));
+        QCOMPARE(saved.Outputs[0], held.Outputs[0]);
+        QCOMPARE(saved.Inputs, held.Inputs);
+    } else if (subcommand == QLatin1String("verify")) {
+        QCOMPARE(run.Out, QByteArray());
+        QVERIFY(OnlyQueries(mixer.Received()));
+    } else {
+        QVERIFY2(run.Err.endsWith(" got no answer.\n"), run.Err.constData());
+        DeviceConfig after = mixer.Simulator.Config();
+        after.System.DeviceVersion = file.System.DeviceVersion;
+        QCOMPARE(after, file);
+    }
+}
+
 // Replies a quarter of a second late land in the reads of later commands;
 // the refusal still belongs to the command it answers.
 void TestCtlLine::lateRefusal()
@@ -843,6 +960,36 @@ void TestCtlLine::lateRefusal()
     QCOMPARE(run.Out, QByteArray());
     QCOMPARE(run.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused 1 of 2 commands: <Z2.MU,L20/>.\n"));
     QCOMPARE(mixer.Simulator.Config().Outputs[2].Level, 21);
+}
+
+// A name of nine characters goes out with a blank after it and comes back
+// so: the mixer holds the file all the same, and a name that does differ
+// still reads as itself.
+void TestCtlLine::nameOfNineCharacters()
+{
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+    QCOMPARE(file.Outputs[0].Name, QByteArray("Reception"));
+
+    const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
+    QVERIFY2(sync.Out.contains("Zone 1 Name: \"Zone 1\" -> \"Reception\"\n"), sync.Out.constData());
+    QCOMPARE(mixer.Simulator.Config().Outputs[0].Name, QByteArray("Reception "));
+
+    const CtlRun verify = RunHere({"verify", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(verify.ExitCode, 0);
+    QCOMPARE(verify.Out, "The QVR-1 holds " + Data("sample.qvx").toLocal8Bit() + ".\n");
+    const CtlRun again = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(again.Out, QByteArray("nothing to send\n"));
+
+    DeviceConfig other = file;
+    other.Outputs[0].Name = "Bar Salon";
+    const QString path = m_dir.filePath(QStringLiteral("salon.qvx"));
+    QVERIFY(SaveConfigFile(path, other));
+    const CtlRun differs = RunHere({"verify", path, "--port", SimPort}, mixer.Environment());
+    QCOMPARE(differs.ExitCode, 1);
+    QCOMPARE(differs.Out, QByteArray("Zone 1 Name: \"Bar Salon\" -> \"Reception \"\n"));
 }
 
 // The cable pulled out part way: the transfer stops at once, says what had

@@ -80,6 +80,10 @@ const QList<Subcommand> &Subcommands()
          "installer key is not read, and nothing on the mixer is changed. An early\n"
          "mixer (software 1.04 or below) cannot report its paging mic priority\n"
          "attenuation: OUT.qvx then holds the default, and a warning says so.\n"
+         "Settings whose query got no answer, a refusal or a value that does not\n"
+         "convert are named in a warning, and the read exits 3 (1 when the mixer\n"
+         "refused one); OUT.qvx is still written, so nothing that was read is lost,\n"
+         "but what it holds for those settings is not the mixer's.\n"
          "Every complete read is also kept as a backup (see below).\n"},
         {"sync", CtlCommand::Sync, 1, OptPort | OptLog, OptPort, "sync FILE.qvx --port PORT [--log LOG.txt]",
          "Reads the mixer on PORT, then sends only the settings in which FILE.qvx\n"
@@ -87,13 +91,17 @@ const QList<Subcommand> &Subcommands()
          "-12 dB -> -20 dB\", the mixer's value first). Prints \"nothing to send\"\n"
          "when the mixer already holds FILE.qvx. An early mixer (1.04 and below)\n"
          "cannot report its names, mic gates and paging mic attenuation: those are\n"
-         "sent whatever it holds, and a line says so. Nothing is sent when the\n"
-         "read fails. The exit status is that of the read when it fails, else\n"
-         "that of the send (see send). The read is kept as a backup (see below).\n"},
+         "sent whatever it holds, and a line says so. So are the settings the read\n"
+         "could not establish (no answer, a refusal, a value that does not convert),\n"
+         "which a warning names. Nothing is sent when the read fails. The exit\n"
+         "status is that of the read when it fails, else that of the send (see\n"
+         "send). The read is kept as a backup (see below).\n"},
         {"verify", CtlCommand::Verify, 1, OptPort | OptLog, OptPort, "verify FILE.qvx --port PORT [--log LOG.txt]",
          "Reads the mixer on PORT and compares it with FILE.qvx. Exits 0 with \"The\n"
          "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences in the\n"
-         "words of diff (FILE.qvx's value first) when they do not. A read that\n"
+         "words of diff (FILE.qvx's value first) when they do not, and 1 when a\n"
+         "setting could not be read (no answer, a refusal, a value that does not\n"
+         "convert): a message names those, which are not compared. A read that\n"
          "fails exits as read does. What the mixer cannot report is left out: the\n"
          "installer key always, and on an early mixer (1.04 and below) the names,\n"
          "the mic gates and the paging mic attenuation. Only queries are sent:\n"
@@ -160,11 +168,12 @@ const char *ExitHelp =
     "       be sent\n"
     "  4    the port could not be opened, or the line was lost\n"
     "  130  Ctrl-C or SIGTERM stopped a transfer part way\n"
-    "  1    the mixer refused a command; verify or diff found differences;\n"
-    "       ports --probe, or --port auto, found no QVR-1 (auto: or more than\n"
-    "       one)\n"
+    "  1    the mixer refused a command; verify found differences or settings\n"
+    "       it could not read; diff found differences; ports --probe, or --port\n"
+    "       auto, found no QVR-1 (auto: or more than one)\n"
     "  3    commands got no answer, or an answer that could not be read\n"
-    "  0    done: every command answered; for verify, the mixer holds the file\n";
+    "  0    done: every command answered, every setting read; for verify, the\n"
+    "       mixer holds the file\n";
 
 const char *BackupHelp =
     "Every complete read (read, sync, verify, and in the configuration program\n"

@@ -15,6 +15,7 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
+#include "Commands.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "CtlArguments.h"
@@ -353,6 +354,25 @@ CtlFaults FaultsOfStop(const ReadBack::ReadAllResult &read)
     return faults;
 }
 
+// What was read, with the file's value in every setting that could not be
+// read, and the file with each name the mixer holds put as the mixer
+// reports it: a comparison of the two shows only what the mixer was seen
+// to hold otherwise.
+struct Compared
+{
+    DeviceConfig Mixer;
+    DeviceConfig File;
+};
+
+Compared CompareRead(const DeviceConfig &file, const DeviceConfig &read, const QList<SettingRef> &notRead)
+{
+    Compared compared{read, {}};
+    for (const SettingRef &setting : notRead)
+        Commands::CopyUnit(file, compared.Mixer, setting.Part, setting.Setting);
+    compared.File = Commands::AsMixerHolds(file, compared.Mixer);
+    return compared;
+}
+
 // The subcommands, with the streams and the line of one run. Each gives
 // what went wrong; Run() turns that into the exit status.
 class Session
@@ -581,9 +601,11 @@ private:
         return faults;
     }
 
-    // The whole read-back into `config`, kept as a backup once complete.
-    // Empty faults when it completed; otherwise the reason is said, with
-    // `notDone`, what that left undone ("OUT.qvx was not written.").
+    // The whole read-back into `config`, kept as a backup once complete,
+    // with how it went in `read`. Empty faults when it completed (settings
+    // it could not read are in `read.NotRead`); otherwise the reason is
+    // said, with `notDone`, what that left undone ("OUT.qvx was not
+    // written.").
     CtlFaults ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone)
     {
         Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
@@ -625,6 +647,8 @@ private:
         if (CtlFaults stopped = ReadMixer(line, config, read, QStringLiteral("%1 was not written.").arg(m_request.Output));
             !stopped.isEmpty())
             return stopped;
+        // Saved also when some settings could not be read: everything else
+        // that was read is in it.
         if (const Result saved = SaveConfigFile(m_request.Output, config); !saved)
             return Fail(CtlFault::FileFailed, saved.Message);
         if (IsEarly(config)) {
@@ -634,7 +658,12 @@ private:
                                           "priority attenuation, so %2 holds the default, %3.")
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
         }
-        return {};
+        if (read.NotRead.isEmpty())
+            return {};
+        Err(line.About(Outcome::NotReadWords(read.NotRead)
+                       + QStringLiteral(" %1 was written all the same: what it holds for them is not the mixer's.")
+                             .arg(m_request.Output)));
+        return CtlExit::FaultsOf(read.Report) << CtlFault::Unanswered;
     }
 
     CtlFaults Sync()
@@ -655,8 +684,12 @@ private:
         ReadBack::ReadAllResult result;
         if (CtlFaults stopped = ReadMixer(line, read, result, QStringLiteral("Nothing was sent.")); !stopped.isEmpty())
             return stopped;
+        // What could not be read is not known, so it goes out: the send's
+        // answers then say whether the mixer took it.
+        if (!result.NotRead.isEmpty())
+            Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They are sent as the file has them.")));
         MixerState known;
-        known.ReadComplete(read);
+        known.ReadComplete(read, result.NotRead);
         const ReportedTransfer transfer = [&config, &known](CommandChannel &c, TransferReport *report) {
             return Transfers::SendChanges(c, config, known, report);
         };
@@ -668,7 +701,8 @@ private:
         }
         if (CtlFaults failed = SendOn(line, transfer, plan); !failed.isEmpty())
             return failed;
-        for (const QString &difference : ConfigReport::DiffLines(read, config, IsEarly(read)))
+        const Compared compared = CompareRead(config, read, result.NotRead);
+        for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
             Out(difference + QLatin1Char('\n'));
         if (IsEarly(read))
             Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
@@ -686,6 +720,8 @@ private:
         Line line(m_request, m_environment);
         if (CtlFaults failed = Open(line); !failed.isEmpty())
             return failed;
+        // Into a record of its own: a setting the read did not reach must
+        // not take the file's value and pass for equal.
         DeviceConfig read;
         ReadBack::ReadAllResult result;
         if (CtlFaults stopped = ReadMixer(line, read, result, QString()); !stopped.isEmpty())
@@ -694,14 +730,20 @@ private:
             Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
                                           "mic attenuation cannot be read and were not compared.")
                                .arg(QString::fromLatin1(read.System.DeviceVersion))));
-        const QStringList differences = ConfigReport::DiffLines(config, read, IsEarly(read));
-        if (differences.isEmpty()) {
-            Out(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
-            return {};
+        CtlFaults faults;
+        if (!result.NotRead.isEmpty()) {
+            Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
+            faults << CtlFault::NotRead;
         }
+        const Compared compared = CompareRead(config, read, result.NotRead);
+        const QStringList differences = ConfigReport::DiffLines(compared.File, compared.Mixer, IsEarly(read));
         for (const QString &difference : differences)
             Out(difference + QLatin1Char('\n'));
-        return {CtlFault::Differs};
+        if (!differences.isEmpty())
+            faults << CtlFault::Differs;
+        if (faults.isEmpty())
+            Out(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
+        return faults;
     }
 
     CtlFaults Version()
