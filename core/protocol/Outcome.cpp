@@ -254,16 +254,18 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     if (const int refused = report.Refused(); refused > 0) {
         if (single)
             return Failure(Verdict::Refused, QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
-        return Failure(Verdict::Refused,
-                       QStringLiteral("The QVR-1 refused %1 of %2 commands: %3.").arg(refused).arg(sent).arg(RefusedList(report)));
+        return Failure(Verdict::Refused, QStringLiteral("The QVR-1 refused %1 of %2: %3.")
+                                             .arg(refused)
+                                             .arg(CommandCount(sent), RefusedList(report)));
     }
     if (sent > 0 && report.Answered() == 0 && report.Garbled() == 0) {
         if (single)
             return Failure(Verdict::Unanswered,
                            QStringLiteral("%1: the QVR-1 did not answer. Check the port and the cable.").arg(report.Title));
+        const QString which = sent == 1 ? QStringLiteral("the 1 command")
+                                        : QStringLiteral("any of the %1 commands").arg(sent);
         return Failure(Verdict::Unanswered,
-                       QStringLiteral("The QVR-1 did not answer any of the %1 commands. Check the port and the cable.")
-                           .arg(sent));
+                       QStringLiteral("The QVR-1 did not answer %1. Check the port and the cable.").arg(which));
     }
 
     if (sent > 0 && report.Answered() == 0) {

@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSettings>
@@ -96,6 +95,18 @@ void TestCtl::badUsage_data()
     QTest::newRow("only ports probes") << QStringList{"version", "--port", "auto", "--probe"}
                                        << "version does not take --probe";
     QTest::newRow("probe takes no value") << QStringList{"ports", "--probe", "COM1"} << "unexpected argument \"COM1\"";
+    // A port that is no name the tool knows and no path, told before a
+    // file is read or a port opened.
+    const QString forms = QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial "
+                                         "device such as /dev/ttyUSB0, not ");
+    QTest::newRow("device without its folder") << QStringList{"send", sample, "--port", "ttyUSB0"}
+                                               << "send: " + forms + "\"ttyUSB0\"";
+    QTest::newRow("COM5") << QStringList{"version", "--port", "COM5"} << "version: " + forms + "\"COM5\"";
+    QTest::newRow("auto in capitals") << QStringList{"read", "--port", "AUTO", "-o", "x.qvx"}
+                                      << "read: " + forms + "\"AUTO\"";
+    QTest::newRow("address without a port")
+        << QStringList{"verify", Data("missing.qvx"), "--port", "tcp://10.1.2.3"}
+        << "verify: --port tcp://10.1.2.3: not a network address (write it as tcp://HOST:PORT)";
 }
 
 void TestCtl::badUsage()
@@ -117,9 +128,17 @@ void TestCtl::help_data()
     QTest::newRow("--help") << QStringList{"--help"}
                             << QStringList{"export FILE.qvx", "show FILE.qvx", "diff A.qvx B.qvx", "send FILE.qvx",
                                            "read --port PORT -o OUT.qvx", "version", "set-defaults", "reset", "key",
-                                           "ports [--probe]", "help SUBCOMMAND", "auto: the one port", "2 wrong usage"};
+                                           "ports [--probe]", "help SUBCOMMAND", "auto: the one port",
+                                           "Exit status: the first of these that applies", "  2    wrong usage",
+                                           "  5    a file", "  4    the port could not be opened", "  130  ",
+                                           "  1    the mixer refused", "  3    commands got no answer", "  0    done"};
     QTest::newRow("help send") << QStringList{"help", "send"}
-                               << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1"};
+                               << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1",
+                                              "It exits 0 only when\nthe mixer answered every command",
+                                              "Exit status: the first of these that applies"};
+    QTest::newRow("help read") << QStringList{"help", "read"}
+                               << QStringList{"OUT.qvx is still written, so nothing that was read is lost",
+                                              "Exit status: the first of these that applies"};
     QTest::newRow("key --help") << QStringList{"key", "--help"}
                                 << QStringList{"Usage: qvr1ctl key", "never taken from the command line"};
     QTest::newRow("help show") << QStringList{"help", "show"} << QStringList{"Usage: qvr1ctl show"};
@@ -254,31 +273,37 @@ void TestCtl::fileFailures_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
+    // Never opened: every one of these stops at its file first.
+    const QString port = m_dir.filePath(QStringLiteral("no-such-port"));
     QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")} << "Cannot read missing.qvx: ";
     QTest::newRow("show a short file") << QStringList{"show", Data("twolines.qvx")}
                                        << "twolines.qvx has 2 lines; a configuration file has 35.";
     QTest::newRow("diff with a short file") << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")}
                                             << "twolines.qvx has 2 lines";
     QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")} << "Cannot read missing.qvx";
-    QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", QDir::tempPath()}
+    QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", m_dir.path()}
                                           << "Cannot write ";
     QTest::newRow("read into a missing folder")
-        << QStringList{"read", "--port", "/dev/null/none", "-o", "/nonexistent-qvr1/out.qvx"}
-        << "Cannot write /nonexistent-qvr1/out.qvx: the folder /nonexistent-qvr1 does not exist";
-    QTest::newRow("read onto a folder") << QStringList{"read", "--port", "/dev/null/none", "-o", QDir::tempPath()}
+        << QStringList{"read", "--port", port, "-o", m_dir.filePath(QStringLiteral("absent/out.qvx"))}
+        << "Cannot write " + m_dir.filePath(QStringLiteral("absent/out.qvx")) + ": the folder "
+               + m_dir.filePath(QStringLiteral("absent")) + " does not exist";
+    QTest::newRow("read onto a folder") << QStringList{"read", "--port", port, "-o", m_dir.path()}
                                         << "it is a folder";
     // Values with no text on the wire stop the export, and a send before
     // the port is even opened.
     QTest::newRow("export values off the list") << QStringList{"export", Data("odd.qvx")} << "odd.qvx: ";
-    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", "/dev/null/none"}
+    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", port}
                                               << "odd.qvx: ";
-    QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", "/dev/null/none"}
+    QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", port}
                                        << "twolines.qvx has 2 lines";
     // An exported command text has lines enough; only the header tells.
     const QString notConfig = QStringLiteral("hotel.txt is not a QVR-1 configuration file: its first line is not the header.");
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
-    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", "/dev/null/none"}
+    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port}
                                            << notConfig;
+    QTest::newRow("log into a missing folder")
+        << QStringList{"version", "--port", port, "--log", m_dir.filePath(QStringLiteral("none/send.log"))}
+        << "Cannot write the log send.log: ";
 }
 
 void TestCtl::fileFailures()
@@ -287,7 +312,7 @@ void TestCtl::fileFailures()
     QFETCH(QString, message);
     const CtlRun run = RunCtl(arguments);
     QVERIFY(!run.Crashed);
-    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ExitCode, 5);
     QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
     QVERIFY(run.Out.isEmpty());
 }

@@ -30,6 +30,7 @@
 #include "MixerSimulator.h"
 #include "PortNames.h"
 #include "PortProbe.h"
+#include "PullablePort.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
 #include "SimulatorLine.h"
@@ -71,24 +72,29 @@ public:
         return m_line.Write(bytes);
     }
     QByteArray Read() override { return m_line.Read(); }
+    QString Name() const override { return SimPort; }
 
 private:
     SimulatorLine m_line;
     const std::function<void(const QByteArray &)> &m_onWrite;
 };
 
-// A simulated mixer on the end of qvr1ctl's line, in virtual time.
+// A simulated mixer on the end of qvr1ctl's line, in virtual time, through
+// a cable that can be pulled out.
 struct Mixer
 {
     MixerSimulator Simulator;
     VirtualClock Time;
     std::function<void(const QByteArray &)> OnWrite;
+    PullablePort *Cable = nullptr; // of the line opened last, owned by the run
 
     CtlEnvironment Environment()
     {
         CtlEnvironment environment;
         environment.OpenPort = [this](const QString &, QString *) -> std::unique_ptr<LinePort> {
-            return std::make_unique<TappedLine>(Simulator, Time, OnWrite);
+            auto cable = std::make_unique<PullablePort>(std::make_unique<TappedLine>(Simulator, Time, OnWrite));
+            Cable = cable.get();
+            return cable;
         };
         environment.LineClock = &Time;
         return environment;
@@ -237,6 +243,13 @@ private slots:
     void syncSendsWhatDiffers();
     void verify_data();
     void verify();
+    void queriesRefused();
+    void repliesDropped_data();
+    void repliesDropped();
+    void lateRefusal();
+    void nameOfNineCharacters();
+    void lineLost_data();
+    void lineLost();
     void backupThatCannotBeWritten();
 
 private:
@@ -308,7 +321,7 @@ void TestCtlLine::silentMixer()
 
     const QString fresh = m_dir.filePath(QStringLiteral("fresh.qvx"));
     const CtlRun run = RunHere({"read", "--port", SimPort, "-o", fresh}, mixer.Environment());
-    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ExitCode, 3);
     QVERIFY2(run.Err.contains("qvr1ctl: /dev/qvr1-sim: Cannot receive version. Check connection\n"),
              run.Err.constData());
     QVERIFY(!QFile::exists(fresh));
@@ -316,14 +329,14 @@ void TestCtlLine::silentMixer()
     // A send into a line where nothing answers is not reported as done.
     const CtlRun send =
         RunHere({"send", Data("sample.qvx"), "--port", SimPort, "--only", "input", "1"}, mixer.Environment());
-    QCOMPARE(send.ExitCode, 1);
+    QCOMPARE(send.ExitCode, 3);
     QCOMPARE(send.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 did not answer any of the 2 commands. Check the "
                                   "port and the cable.\n"));
 
     // An older file of that name stays as it was.
     const QString kept = m_dir.filePath(QStringLiteral("kept.qvx"));
     QVERIFY(QFile::copy(Data("sample.qvx"), kept));
-    QCOMPARE(RunHere({"read", "--port", SimPort, "-o", kept}, mixer.Environment()).ExitCode, 1);
+    QCOMPARE(RunHere({"read", "--port", SimPort, "-o", kept}, mixer.Environment()).ExitCode, 3);
     QCOMPARE(ReadBytes(kept), ReadBytes(Data("sample.qvx")));
 }
 
@@ -342,7 +355,7 @@ void TestCtlLine::interruptedReadWritesNothing()
     const QString log = m_dir.filePath(QStringLiteral("interrupted.log"));
     const CtlRun read = RunHere({"read", "--port", SimPort, "-o", out, "--log", log}, mixer.Environment());
     QVERIFY(interrupted);
-    QCOMPARE(read.ExitCode, 1);
+    QCOMPARE(read.ExitCode, 130);
     QVERIFY2(read.Err.contains("Reading was cancelled."), read.Err.constData());
     QVERIFY(!QFile::exists(out));
     // It stopped after the exchange under way: the version, then one query.
@@ -381,8 +394,10 @@ void TestCtlLine::earlyMixerIsOnlyRead()
 }
 
 // How a send or a single command ended, on a simulated mixer with its
-// faults: the words on the standard output when it went through, a failure
-// on the standard error and exit status 1 otherwise.
+// faults: the words on the standard output and exit status 0 only when the
+// mixer answered every command; otherwise what went wrong on the standard
+// error, and a status that says what it was. Where several apply, a refusal
+// counts before commands without an answer.
 void TestCtlLine::outcome_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -394,6 +409,8 @@ void TestCtlLine::outcome_data()
 
     const QStringList zone3{"send", Data("sample.qvx"), "--port", SimPort, "--only", "zone", "3"};
     const QStringList all{"send", Data("sample.qvx"), "--port", SimPort};
+    const QStringList setDefaults{"set-defaults", "--port", SimPort};
+    const QStringList version{"version", "--port", SimPort};
     const QByteArray at = "qvr1ctl: /dev/qvr1-sim: ";
     SimulatorOptions refusing;
     refusing.RefusePrefixes = {"Z3.MU,L", "Z3.M1"};
@@ -401,21 +418,63 @@ void TestCtlLine::outcome_data()
     silent.Silent = true;
     SimulatorOptions dropping;
     dropping.DropEvery = 10;
+    SimulatorOptions refusingAndDropping = refusing;
+    refusingAndDropping.DropEvery = 10;
+    SimulatorOptions cut;
+    cut.CutReplies = 6;
+    SimulatorOptions longRefusals;
+    longRefusals.LongRefusals = true;
+    longRefusals.RefusePrefixes = {"Z3.MU,S", "SY,SD"};
+    SimulatorOptions refusingAll;
+    refusingAll.RefusePrefixes = {""};
 
     QTest::newRow("all answered") << zone3 << SimulatorOptions() << QByteArray() << 0
                                   << QByteArray("Zone 3 sent: 27 commands, all answered.\n") << QByteArray();
-    QTest::newRow("some unanswered") << zone3 << dropping << QByteArray() << 0
-                                     << QByteArray("Zone 3 sent: 27 commands, 2 of 27 got no answer.\n") << QByteArray();
+    QTest::newRow("some unanswered") << zone3 << dropping << QByteArray() << 3 << QByteArray()
+                                     << at + "Zone 3 sent: 27 commands, 2 of 27 got no answer.\n";
     QTest::newRow("refused") << zone3 << refusing << QByteArray() << 1 << QByteArray()
                              << at + "The QVR-1 refused 3 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>, <Z3.M1,TO/>.\n";
-    QTest::newRow("none answered") << zone3 << silent << QByteArray() << 1 << QByteArray()
+    QTest::newRow("refused and unanswered")
+        << zone3 << refusingAndDropping << QByteArray() << 1 << QByteArray()
+        << at + "The QVR-1 refused 2 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>.\n";
+    QTest::newRow("refusal past the first read")
+        << zone3 << longRefusals << QByteArray() << 1 << QByteArray()
+        << at + "The QVR-1 refused 1 of 27 commands: <Z3.MU,S8/>.\n";
+    QTest::newRow("none answered") << zone3 << silent << QByteArray() << 3 << QByteArray()
                                    << at + "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.\n";
-    QTest::newRow("cancelled") << all << SimulatorOptions() << QByteArray("<Z2") << 1 << QByteArray()
+    QTest::newRow("answers cut short")
+        << zone3 << cut << QByteArray() << 3 << QByteArray()
+        << at + "Zone 3 sent: the QVR-1 answered none of 27 commands with a reply that could be read. Check the "
+                "port, the cable and the line's settings.\n";
+    QTest::newRow("cancelled") << all << SimulatorOptions() << QByteArray("<Z2") << 130 << QByteArray()
                                << at + "Send All was cancelled after 29 of 346 commands: zone 1 was sent, zone 2 in part, "
                                        "the rest not.\n";
     QTest::newRow("set-defaults unanswered")
-        << QStringList{"set-defaults", "--port", SimPort} << silent << QByteArray() << 1 << QByteArray()
+        << setDefaults << silent << QByteArray() << 3 << QByteArray()
         << at + "Set Defaults: the QVR-1 did not answer. Check the port and the cable.\n";
+    QTest::newRow("set-defaults refused") << setDefaults << longRefusals << QByteArray() << 1 << QByteArray()
+                                          << at + "Set Defaults: the QVR-1 refused <SY,SD/>.\n";
+    QTest::newRow("version unanswered") << version << silent << QByteArray() << 3 << QByteArray()
+                                        << at + "Cannot receive version. Check connection\n";
+    QTest::newRow("version refused") << version << refusingAll << QByteArray() << 1 << QByteArray()
+                                     << at + "Cannot receive version. Check connection\n";
+    QTest::newRow("version cut short") << version << cut << QByteArray() << 3 << QByteArray()
+                                       << at + "Cannot receive version. Check connection\n";
+
+    // One changed setting is one command, and is counted so.
+    DeviceConfig oneChange;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), oneChange));
+    oneChange.Outputs[2].Level = 20;
+    const QString oneChangeFile = m_dir.filePath(QStringLiteral("one-change.qvx"));
+    QVERIFY(SaveConfigFile(oneChangeFile, oneChange));
+    const QStringList one{"send", oneChangeFile, "--changes-from", Data("sample.qvx"), "--port", SimPort};
+    SimulatorOptions levelRefused;
+    levelRefused.RefusePrefixes = {"Z3.MU,L"};
+    QTest::newRow("one command refused") << one << levelRefused << QByteArray() << 1 << QByteArray()
+                                         << at + "The QVR-1 refused 1 of 1 command: <Z3.MU,L20/>.\n";
+    QTest::newRow("one command unanswered")
+        << one << silent << QByteArray() << 3 << QByteArray()
+        << at + "The QVR-1 did not answer the 1 command. Check the port and the cable.\n";
 }
 
 void TestCtlLine::outcome()
@@ -481,15 +540,15 @@ void TestCtlLine::key_data()
     QTest::addColumn<QByteArray>("keyAfter");
     QTest::newRow("accepted") << QByteArray("5768\n1234\r\n1234") << 0 << QStringList{}
                               << QByteArray("<SY,K57681234/>") << QByteArray("1234");
-    QTest::newRow("short old key, others fine") << QByteArray("576\n1234\n1234\n") << 1
+    QTest::newRow("short old key, others fine") << QByteArray("576\n1234\n1234\n") << 2
                                                 << QStringList{"Old Key invalid!"} << QByteArray() << QByteArray("5768");
-    QTest::newRow("all three wrong") << QByteArray("5769\n1230\n1234\n") << 1
+    QTest::newRow("all three wrong") << QByteArray("5769\n1230\n1234\n") << 2
                                      << QStringList{"Old Key invalid!", "New Key invalid!", "Do not match."}
                                      << QByteArray() << QByteArray("5768");
-    QTest::newRow("repeat differs") << QByteArray("5768\n1234\n1235\n") << 1
+    QTest::newRow("repeat differs") << QByteArray("5768\n1234\n1235\n") << 2
                                     << QStringList{"New key and Repeat New \n Do not match."} << QByteArray()
                                     << QByteArray("5768");
-    QTest::newRow("input ends early") << QByteArray("5768\n1234\n") << 1 << QStringList{"The input ended"}
+    QTest::newRow("input ends early") << QByteArray("5768\n1234\n") << 2 << QStringList{"The input ended"}
                                       << QByteArray() << QByteArray("5768");
     QTest::newRow("mixer refuses the old key")
         << QByteArray("1111\n1234\n1234\n") << 1
@@ -613,7 +672,7 @@ void TestCtlLine::portThatCannotBeOpened()
     CtlEnvironment environment;
     environment.OpenPort = &CtlRunner::OpenLine;
     const CtlRun run = RunHere(arguments, environment);
-    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.ExitCode, 4);
     QVERIFY2(run.Err.startsWith("qvr1ctl: " + message.toLocal8Bit()), run.Err.constData());
     // The system's reason follows the port.
     QVERIFY2(run.Err.trimmed().size() > message.size() + 15, run.Err.constData());
@@ -711,7 +770,7 @@ void TestCtlLine::verify_data()
                              << QByteArray("Zone 3 Level: -20 dB -> -6 dB\nGroup 1 Members: Zone 1, Zone 3 -> "
                                            "Zone 1, Zone 2\n")
                              << QByteArray();
-    QTest::newRow("silent mixer") << "1.05" << true << false << 1 << QByteArray()
+    QTest::newRow("silent mixer") << "1.05" << true << false << 3 << QByteArray()
                                   << QByteArray("Cannot receive version. Check connection");
     // The mixer's names are its defaults, the file's are not: an early
     // mixer cannot report them, so they are no difference.
@@ -764,6 +823,224 @@ void TestCtlLine::verify()
         held.System.DeviceVersion = version.toLatin1();
         return held;
     }());
+}
+
+// Only queries: whatever verify finds, the mixer is left as it was.
+bool OnlyQueries(const QByteArray &received)
+{
+    return received.count("/>") > 0 && received.count("/>") == received.count("Q/>");
+}
+
+// A mixer that takes the writes but refuses two queries, holding other
+// values there than the file: verify cannot call them equal, and sync sends
+// them, after which the mixer holds the file.
+void TestCtlLine::queriesRefused()
+{
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+    DeviceConfig held = file;
+    held.Outputs[0].MicEnables ^= 1;
+    held.Outputs[0].MicPriorities ^= 1;
+    held.System.PowerUpMode = (file.System.PowerUpMode + 1) % 3;
+    held.Outputs[2].Level = file.Outputs[2].Level - 10;
+    mixer.Simulator.SetConfig(held);
+    mixer.Simulator.Options().RefusePrefixes = {"SY,IQ", "Z1.M1,Q"};
+    const QByteArray notRead = "qvr1ctl: /dev/qvr1-sim: 3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic "
+                               "priority 1 and Power up mode.";
+    const QByteArray level = "Zone 3 Level: "
+                             + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                             + " -> "
+                             + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                             + '\n';
+
+    // What was read differs in zone 3's level alone; what was not read is
+    // named, not compared.
+    const CtlRun verify = RunHere({"verify", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(verify.ExitCode, 1);
+    QCOMPARE(verify.Out, level);
+    QCOMPARE(verify.Err, notRead + " They were not compared.\n");
+    QVERIFY(OnlyQueries(mixer.Received()));
+    QCOMPARE(mixer.Simulator.Config(), [&] {
+        DeviceConfig unchanged = held;
+        unchanged.System.DeviceVersion = mixer.Simulator.Version();
+        return unchanged;
+    }());
+
+    mixer.Simulator.ClearArrivals();
+    const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
+    QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n");
+    // The mixer's value first; the settings not read have no words of it.
+    QCOMPARE(sync.Out, "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
+                           + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                           + " -> "
+                           + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                           + '\n');
+    DeviceConfig after = mixer.Simulator.Config();
+    after.System.DeviceVersion = file.System.DeviceVersion;
+    QCOMPARE(after, file);
+}
+
+// Every 40th reply lost on the way: the settings whose queries lost theirs
+// are named, never taken as read.
+void TestCtlLine::repliesDropped_data()
+{
+    QTest::addColumn<QString>("subcommand");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("read") << "read" << 3 << QByteArray(" OUT was written all the same: what it holds for them is not the "
+                                                       "mixer's.\n");
+    QTest::newRow("verify") << "verify" << 1 << QByteArray(" They were not compared.\n");
+    // The send goes on dropping answers: the mixer holds the file, but
+    // not every command of the send shows it.
+    QTest::newRow("sync") << "sync" << 3 << QByteArray(" They are sent as the file has them.\n");
+}
+
+void TestCtlLine::repliesDropped()
+{
+    QFETCH(QString, subcommand);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, said);
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+    // The mixer holds the file but for a setting whose reply is dropped.
+    DeviceConfig held = file;
+    held.Outputs[4].MicEnables ^= 0b10;
+    mixer.Simulator.SetConfig(held);
+    mixer.Simulator.Options().DropEvery = 40;
+    const QString out = m_dir.filePath(QStringLiteral("dropped.qvx"));
+    QFile::remove(out);
+    const QStringList arguments = subcommand == QLatin1String("read")
+                                      ? QStringList{"read", "--port", SimPort, "-o", out}
+                                      : QStringList{subcommand, Data("sample.qvx"), "--port", SimPort};
+
+    const CtlRun run = RunHere(arguments, mixer.Environment());
+    QCOMPARE(run.ExitCode, exitCode);
+    const QByteArray notRead = "qvr1ctl: /dev/qvr1-sim: 9 settings could not be read: Zone 3 Name, Zone 5 Mic input 2, "
+                               "Zone 5 Mic priority 2, Zone 7 Line input 2, Zone 7 Priority input and 4 more.";
+    QVERIFY2(run.Err.startsWith(notRead + QByteArray(said).replace("OUT", out.toLocal8Bit())), run.Err.constData());
+    if (subcommand == QLatin1String("read")) {
+        // Everything else that was read is kept.
+        DeviceConfig saved;
+        QVERIFY(OpenConfigFile(out, saved));
+        QCOMPARE(saved.Outputs[0], held.Outputs[0]);
+        QCOMPARE(saved.Inputs, held.Inputs);
+    } else if (subcommand == QLatin1String("verify")) {
+        QCOMPARE(run.Out, QByteArray());
+        QVERIFY(OnlyQueries(mixer.Received()));
+    } else {
+        QVERIFY2(run.Err.endsWith(" got no answer.\n"), run.Err.constData());
+        DeviceConfig after = mixer.Simulator.Config();
+        after.System.DeviceVersion = file.System.DeviceVersion;
+        QCOMPARE(after, file);
+    }
+}
+
+// Replies a quarter of a second late land in the reads of later commands;
+// the refusal still belongs to the command it answers.
+void TestCtlLine::lateRefusal()
+{
+    Mixer mixer;
+    DeviceConfig base;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), base));
+    mixer.Simulator.SetConfig(base);
+    mixer.Simulator.Options().ReplyDelayMs = 250;
+    mixer.Simulator.Options().RefusePrefixes = {"Z2.MU,L"};
+    DeviceConfig edited = base;
+    edited.Outputs[1].Level = 20;
+    edited.Outputs[2].Level = 21;
+    const QString file = m_dir.filePath(QStringLiteral("late.qvx"));
+    QVERIFY(SaveConfigFile(file, edited));
+
+    const CtlRun run =
+        RunHere({"send", file, "--changes-from", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(run.ExitCode, 1);
+    QCOMPARE(run.Out, QByteArray());
+    QCOMPARE(run.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused 1 of 2 commands: <Z2.MU,L20/>.\n"));
+    QCOMPARE(mixer.Simulator.Config().Outputs[2].Level, 21);
+}
+
+// A name of nine characters goes out with a blank after it and comes back
+// so: the mixer holds the file all the same, and a name that does differ
+// still reads as itself.
+void TestCtlLine::nameOfNineCharacters()
+{
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+    QCOMPARE(file.Outputs[0].Name, QByteArray("Reception"));
+
+    const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
+    QVERIFY2(sync.Out.contains("Zone 1 Name: \"Zone 1\" -> \"Reception\"\n"), sync.Out.constData());
+    QCOMPARE(mixer.Simulator.Config().Outputs[0].Name, QByteArray("Reception "));
+
+    const CtlRun verify = RunHere({"verify", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(verify.ExitCode, 0);
+    QCOMPARE(verify.Out, "The QVR-1 holds " + Data("sample.qvx").toLocal8Bit() + ".\n");
+    const CtlRun again = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
+    QCOMPARE(again.Out, QByteArray("nothing to send\n"));
+
+    DeviceConfig other = file;
+    other.Outputs[0].Name = "Bar Salon";
+    const QString path = m_dir.filePath(QStringLiteral("salon.qvx"));
+    QVERIFY(SaveConfigFile(path, other));
+    const CtlRun differs = RunHere({"verify", path, "--port", SimPort}, mixer.Environment());
+    QCOMPARE(differs.ExitCode, 1);
+    QCOMPARE(differs.Out, QByteArray("Zone 1 Name: \"Bar Salon\" -> \"Reception \"\n"));
+}
+
+// The cable pulled out part way: the transfer stops at once, says what had
+// reached the mixer, and exits 4. A port that does not say its device is
+// gone is found lost after three writes that fail.
+void TestCtlLine::lineLost_data()
+{
+    QTest::addColumn<QString>("subcommand");
+    QTest::addColumn<bool>("reportsGone");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("send") << "send" << true
+                          << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant "
+                                        "Hall1/>) on /dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
+    QTest::newRow("send, the port says nothing")
+        << "send" << false
+        << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 58 of 346 (<Z3.MU,MX0/>) on /dev/qvr1-sim: "
+                      "zones 1 and 2 were sent, the rest not.\n");
+    QTest::newRow("read") << "read" << true
+                          << QByteArray("qvr1ctl: /dev/qvr1-sim: Reading stopped at \"Z3.MU,LQ\": the line to the QVR-1 was "
+                                        "lost on /dev/qvr1-sim. The configuration is unchanged. OUT was not written.\n");
+}
+
+void TestCtlLine::lineLost()
+{
+    QFETCH(QString, subcommand);
+    QFETCH(bool, reportsGone);
+    QFETCH(QByteArray, err);
+    Mixer mixer;
+    qint64 pulledAtMs = -1;
+    mixer.OnWrite = [&](const QByteArray &bytes) {
+        if (pulledAtMs < 0 && bytes.startsWith("<Z3")) {
+            mixer.Cable->ReportsGone = reportsGone;
+            mixer.Cable->Pull();
+            pulledAtMs = mixer.Time.NowMs();
+        }
+    };
+    const QString out = m_dir.filePath(QStringLiteral("lost.qvx"));
+    const QStringList arguments = subcommand == QLatin1String("read")
+                                      ? QStringList{"read", "--port", SimPort, "-o", out}
+                                      : QStringList{"send", Data("sample.qvx"), "--port", SimPort};
+    const CtlRun run = RunHere(arguments, mixer.Environment());
+    QVERIFY(pulledAtMs >= 0);
+    QCOMPARE(run.ExitCode, 4);
+    QCOMPARE(run.Out, QByteArray());
+    QCOMPARE(run.Err, QByteArray(err).replace("OUT", out.toLocal8Bit()));
+    QVERIFY(!QFile::exists(out));
+    // At once: no pause of Send All, no wait for answers that cannot come.
+    // A port that says nothing costs at most the three writes that fail.
+    const qint64 after = mixer.Time.NowMs() - pulledAtMs;
+    QVERIFY2(after < (reportsGone ? 1000 : 3 * CommandChannel::ExchangeBudgetMs("<Z3,L=Restaurant Hall1/>")),
+             QByteArray::number(after).constData());
 }
 
 void TestCtlLine::backupThatCannotBeWritten()

@@ -1,9 +1,13 @@
 #include <cstdio>
 
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "CommandExport.h"
 #include "ConfigFile.h"
@@ -26,6 +30,20 @@ CtlRun RunWithPorts(const QStringList &arguments, const QList<PortProbe::SystemP
     return RunHere(arguments, environment);
 }
 
+// The peak of a running process's resident memory in KiB, from its VmHWM;
+// -1 once it has gone.
+qint64 PeakResidentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 // qvr1ctl as an installer runs it on a real serial line: the built tool
@@ -38,6 +56,7 @@ class TestCtlPty : public QObject
 private slots:
     void zoneAndVersionOverTheLine();
     void portsAndAutoOnTwoLines();
+    void floodingPeerKeepsMemoryFlat();
 };
 
 // One zone goes out through a device path, its label in two pieces that
@@ -138,6 +157,65 @@ void TestCtlPty::portsAndAutoOnTwoLines()
     const CtlRun none = RunWithPorts({"ports", "--probe"}, system);
     QCOMPARE(none.ExitCode, 1);
     QCOMPARE(none.Err, QByteArray("qvr1ctl: no QVR-1 answered on any port\n"));
+}
+
+// A device server that sends "A"s without end, asked or not, for the
+// seconds a send of the system settings takes: the tool keeps no more of
+// them than it may, and its commands end without an answer it could read.
+void TestCtlPty::floodingPeerKeepsMemoryFlat()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QByteArray flood(16 * 1024, 'A');
+    qint64 flooded = 0;
+    // As fast as the connection takes them, never piling up here.
+    const auto more = [&flood, &flooded](QTcpSocket *peer) {
+        while (peer->bytesToWrite() < flood.size() && peer->state() == QAbstractSocket::ConnectedState)
+            flooded += peer->write(flood);
+    };
+    connect(&server, &QTcpServer::newConnection, &server, [&server, &more] {
+        while (QTcpSocket *peer = server.nextPendingConnection()) {
+            connect(peer, &QTcpSocket::bytesWritten, peer, [peer, &more] { more(peer); });
+            more(peer);
+        }
+    });
+
+    QProcess ctl;
+    // A sanitized build keeps what the tool frees in a quarantine of up to
+    // 256 MB, which reading a flood 64 bytes at a time soon fills: kept
+    // small, the peak shows what the tool itself holds.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("quarantine_size_mb=8"));
+    ctl.setProcessEnvironment(environment);
+    ctl.start(QStringLiteral(QVR1CTL), {QStringLiteral("send"), QStringLiteral(QVR1_CTL_DATA "/sample.qvx"),
+                                        QStringLiteral("--port"),
+                                        QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()),
+                                        QStringLiteral("--only"), QStringLiteral("system")});
+    QVERIFY(ctl.waitForStarted());
+    const qint64 pid = ctl.processId();
+    qint64 peakKiB = 0;
+    int samples = 0;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, &sampler, [&] {
+        if (const qint64 kib = PeakResidentKiB(pid); kib > 0) {
+            peakKiB = std::max(peakKiB, kib);
+            ++samples;
+        }
+    });
+    sampler.start(50);
+    QTRY_VERIFY_WITH_TIMEOUT(ctl.state() == QProcess::NotRunning, 120000);
+    sampler.stop();
+
+    QCOMPARE(ctl.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = ctl.readAllStandardError();
+    QVERIFY2(ctl.exitCode() == 3, err.constData());
+    QVERIFY2(err.contains("the QVR-1 answered none of 19 commands with a reply that could be read"), err.constData());
+    // The flood went on the whole time, far beyond what may wait unread.
+    QVERIFY2(flooded > 1024 * 1024, QByteArray::number(flooded).constData());
+    QVERIFY2(samples >= 10, QByteArray::number(samples).constData());
+    QVERIFY2(peakKiB < 100 * 1024, QByteArray::number(peakKiB).constData());
 }
 
 QTEST_GUILESS_MAIN(TestCtlPty)

@@ -3,6 +3,8 @@
 #include <QList>
 
 #include "DeviceConfig.h"
+#include "PortNames.h"
+#include "TcpPort.h"
 
 namespace CtlArguments {
 
@@ -38,14 +40,17 @@ const QList<Subcommand> &Subcommands()
         {"export", CtlCommand::Export, 1, OptOutput, 0, "export FILE.qvx [-o OUT.txt]",
          "Writes the commands that Send All sends for FILE.qvx, one framed command\n"
          "a line, as the Export Text of the configuration program writes them: to\n"
-         "OUT.txt, or to the standard output without -o. Nothing goes on the line.\n"},
+         "OUT.txt, or to the standard output without -o. Nothing goes on the line.\n"
+         "Exits 5 when FILE.qvx cannot be read or holds a value that cannot be\n"
+         "sent, or OUT.txt cannot be written.\n"},
         {"show", CtlCommand::Show, 1, 0, 0, "show FILE.qvx",
          "Lists the settings of FILE.qvx per zone, group, input and for the system,\n"
          "in dB, seconds and names. A value that is not one of its list's entries\n"
-         "is marked \"(not in the list)\".\n"},
+         "is marked \"(not in the list)\". Exits 5 when FILE.qvx cannot be read.\n"},
         {"diff", CtlCommand::Diff, 2, 0, 0, "diff A.qvx B.qvx",
          "Lists the settings in which B.qvx differs from A.qvx, one a line, in the\n"
-         "words of show. Exits 0 when the two are equal, 1 when they differ.\n"},
+         "words of show. Exits 0 when the two are equal, 1 when they differ, 5 when\n"
+         "either cannot be read.\n"},
         {"send", CtlCommand::Send, 1, OptPort | OptLog | OptOnly | OptChangesFrom, OptPort,
          "send FILE.qvx --port PORT [--only PART | --changes-from BASE.qvx] [--log LOG.txt]",
          "Sends FILE.qvx to the mixer on PORT. PART is one of\n"
@@ -64,8 +69,10 @@ const QList<Subcommand> &Subcommands()
          "prints \"nothing to send\" and exits 0 without opening the port.\n"
          "The installer key is never part of a send. Every command is sent whatever\n"
          "the mixer answers (--log keeps the replies); afterwards the send prints how\n"
-         "many commands went out and how many got no answer, and fails when the mixer\n"
-         "refused any of them or answered none.\n"},
+         "many commands went out and how many got no answer. It exits 0 only when\n"
+         "the mixer answered every command; 1 when it refused any, 3 when any got no\n"
+         "answer or one that could not be read, 4 when the port did not open or the\n"
+         "line was lost: the send stops there and says how far it got.\n"},
         {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput, OptPort | OptOutput,
          "read --port PORT -o OUT.qvx [--log LOG.txt]",
          "Reads the whole configuration from the mixer on PORT and saves it as\n"
@@ -73,6 +80,10 @@ const QList<Subcommand> &Subcommands()
          "installer key is not read, and nothing on the mixer is changed. An early\n"
          "mixer (software 1.04 or below) cannot report its paging mic priority\n"
          "attenuation: OUT.qvx then holds the default, and a warning says so.\n"
+         "Settings whose query got no answer, a refusal or a value that does not\n"
+         "convert are named in a warning, and the read exits 3 (1 when the mixer\n"
+         "refused one); OUT.qvx is still written, so nothing that was read is lost,\n"
+         "but what it holds for those settings is not the mixer's.\n"
          "Every complete read is also kept as a backup (see below).\n"},
         {"sync", CtlCommand::Sync, 1, OptPort | OptLog, OptPort, "sync FILE.qvx --port PORT [--log LOG.txt]",
          "Reads the mixer on PORT, then sends only the settings in which FILE.qvx\n"
@@ -80,32 +91,43 @@ const QList<Subcommand> &Subcommands()
          "-12 dB -> -20 dB\", the mixer's value first). Prints \"nothing to send\"\n"
          "when the mixer already holds FILE.qvx. An early mixer (1.04 and below)\n"
          "cannot report its names, mic gates and paging mic attenuation: those are\n"
-         "sent whatever it holds, and a line says so. Nothing is sent when the\n"
-         "read fails. The read is kept as a backup (see below).\n"},
+         "sent whatever it holds, and a line says so. So are the settings the read\n"
+         "could not establish (no answer, a refusal, a value that does not convert),\n"
+         "which a warning names. Nothing is sent when the read fails. The exit\n"
+         "status is that of the read when it fails, else that of the send (see\n"
+         "send). The read is kept as a backup (see below).\n"},
         {"verify", CtlCommand::Verify, 1, OptPort | OptLog, OptPort, "verify FILE.qvx --port PORT [--log LOG.txt]",
          "Reads the mixer on PORT and compares it with FILE.qvx. Exits 0 with \"The\n"
          "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences in the\n"
-         "words of diff (FILE.qvx's value first) when they do not, and 1 with the\n"
-         "reason when the read fails. What the mixer cannot report is left out: the\n"
+         "words of diff (FILE.qvx's value first) when they do not, and 1 when a\n"
+         "setting could not be read (no answer, a refusal, a value that does not\n"
+         "convert): a message names those, which are not compared. A read that\n"
+         "fails exits as read does. What the mixer cannot report is left out: the\n"
          "installer key always, and on an early mixer (1.04 and below) the names,\n"
-         "the mic gates and the paging mic attenuation. Nothing on the mixer is\n"
-         "changed. The read is kept as a backup (see below).\n"},
+         "the mic gates and the paging mic attenuation. Only queries are sent:\n"
+         "nothing on the mixer is changed. The read is kept as a backup (see\n"
+         "below).\n"},
         {"version", CtlCommand::Version, 0, OptPort | OptLog, OptPort, "version --port PORT [--log LOG.txt]",
-         "Asks the mixer on PORT for its software version and prints it.\n"},
+         "Asks the mixer on PORT for its software version and prints it. Exits 3\n"
+         "when it gives no answer or one that is not its version, 1 when it\n"
+         "refuses the query.\n"},
         {"set-defaults", CtlCommand::SetDefaults, 0, OptPort | OptLog, OptPort,
          "set-defaults --port PORT [--log LOG.txt]",
          "Makes the mixer's current settings its defaults, which it loads at power\n"
-         "up when its power up mode is \"Default\". Fails when the mixer refuses the\n"
-         "command or does not answer it.\n"},
+         "up when its power up mode is \"Default\". Exits 1 when the mixer refuses\n"
+         "the command, 3 when it does not answer it.\n"},
         {"reset", CtlCommand::Reset, 0, OptPort | OptLog, OptPort, "reset --port PORT [--log LOG.txt]",
-         "Resets the mixer on PORT. Fails when the mixer refuses the command or does\n"
-         "not answer it.\n"},
+         "Resets the mixer on PORT. Exits 1 when the mixer refuses the command, 3\n"
+         "when it does not answer it.\n"},
         {"key", CtlCommand::Key, 0, OptPort | OptLog, OptPort, "key --port PORT [--log LOG.txt]",
          "Changes the mixer's installer mode key. Asks for the old key and for the\n"
          "new key twice, without showing them; when the standard input is not a\n"
          "terminal, reads the three from its first three lines. A key has four\n"
          "characters, each from 1 to 8. Keys are never taken from the command line,\n"
-         "where other users could see them, and the log shows them masked.\n"},
+         "where other users could see them, and the log shows them masked. Keys\n"
+         "that are not valid, or input that ends before the third, exit 2 with\n"
+         "nothing sent; a change the mixer refuses (a wrong old key) exits 1, one\n"
+         "it does not answer 3.\n"},
         {"ports", CtlCommand::Ports, 0, OptProbe, 0, "ports [--probe]",
          "Lists the serial ports of this system and the devices that COM1 ... COM4\n"
          "stand for, one a line, in columns separated by tabs: the device, the COMn\n"
@@ -132,9 +154,26 @@ const char *PortHelp =
     "PORT is COM1 ... COM4, the device each stands for set as in the\n"
     "configuration program, the path of a serial device such as /dev/ttyUSB0,\n"
     "a serial device server's tcp://HOST:PORT, or auto: the one port on which a\n"
-    "QVR-1 answers, of those that ports --probe asks; auto fails, naming the\n"
-    "ports tried, when none or more than one answers.\n"
-    "--log LOG.txt writes the communication log to LOG.txt.\n";
+    "QVR-1 answers, of those that ports --probe asks; auto exits 1, naming the\n"
+    "ports tried, when none or more than one answers. Any other PORT is wrong\n"
+    "usage (2); a port that does not open exits 4, and so does a line that is\n"
+    "lost on the way (a serial adapter pulled out, a device server gone).\n"
+    "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n";
+
+const char *ExitHelp =
+    "Exit status: the first of these that applies, in this order:\n"
+    "  2    wrong usage: the arguments, a PORT that is none, or keys that are\n"
+    "       not valid; nothing was sent\n"
+    "  5    a file could not be read or written, or holds a value that cannot\n"
+    "       be sent\n"
+    "  4    the port could not be opened, or the line was lost\n"
+    "  130  Ctrl-C or SIGTERM stopped a transfer part way\n"
+    "  1    the mixer refused a command; verify found differences or settings\n"
+    "       it could not read; diff found differences; ports --probe, or --port\n"
+    "       auto, found no QVR-1 (auto: or more than one)\n"
+    "  3    commands got no answer, or an answer that could not be read\n"
+    "  0    done: every command answered, every setting read; for verify, the\n"
+    "       mixer holds the file\n";
 
 const char *BackupHelp =
     "Every complete read (read, sync, verify, and in the configuration program\n"
@@ -211,6 +250,24 @@ QString ParsePart(const QString &kind, const QString &number, CtlRequest &reques
     return {};
 }
 
+// A PORT is COM1 to COM4, auto, a network address or a path: any other
+// word ("ttyUSB0" for /dev/ttyUSB0, "COM5") is a mistake, better told now
+// than as a device that does not open.
+QString CheckPort(const QString &port)
+{
+    if (port == QLatin1String(AutoPort) || PortNumberFromName(port) != 0)
+        return {};
+    if (IsNetworkAddress(port)) {
+        QString error;
+        return ParseNetworkAddress(port, &error) ? QString() : QStringLiteral("--port %1: %2").arg(port, error);
+    }
+    if (port.contains(QLatin1Char('/')) || port.contains(QLatin1Char('\\')))
+        return {};
+    return QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial device "
+                          "such as /dev/ttyUSB0, not \"%1\"")
+        .arg(port);
+}
+
 } // namespace
 
 QString HelpText(const QString &topic)
@@ -221,10 +278,7 @@ QString HelpText(const QString &topic)
         for (const Subcommand &s : Subcommands())
             text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
         text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n") + QLatin1String(PortHelp)
-                + QLatin1Char('\n') + QLatin1String(BackupHelp)
-                + QStringLiteral("\nExit status: 0 done, 1 the mixer, the line or a file failed (or diff\n"
-                                 "found differences, verify found differences, or ports --probe no QVR-1),\n"
-                                 "2 wrong usage.\n");
+                + QLatin1Char('\n') + QLatin1String(BackupHelp) + QLatin1Char('\n') + QLatin1String(ExitHelp);
         return text;
     }
     const Subcommand *s = Find(topic);
@@ -236,7 +290,7 @@ QString HelpText(const QString &topic)
         text += QLatin1Char('\n') + QLatin1String(PortHelp);
     if (Reads(s->Command))
         text += QLatin1Char('\n') + QLatin1String(BackupHelp);
-    return text;
+    return text + QLatin1Char('\n') + QLatin1String(ExitHelp);
 }
 
 CtlParse Parse(const QStringList &arguments)
@@ -348,6 +402,10 @@ CtlParse Parse(const QStringList &arguments)
     for (Option option : {OptPort, OptOutput}) {
         if ((sub->Needed & option) && !(seen & option))
             return fail(QStringLiteral("%1 needs %2").arg(first, OptionName(option)));
+    }
+    if (seen & OptPort) {
+        if (const QString error = CheckPort(request.Port); !error.isEmpty())
+            return fail(QStringLiteral("%1: %2").arg(first, error));
     }
     return parse;
 }

@@ -5,13 +5,6 @@
 
 // What one run of qvr1ctl was asked to do, taken apart from its arguments.
 
-enum CtlExit
-{
-    ExitOk = 0,
-    ExitFailed = 1,  // the mixer, the line or a file failed
-    ExitUsage = 2,   // the arguments were wrong
-};
-
 enum class CtlCommand
 {
     Help,

@@ -15,9 +15,11 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
+#include "Commands.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "CtlArguments.h"
+#include "CtlExit.h"
 #include "InstallerKey.h"
 #include "KeyPrompt.h"
 #include "LinePort.h"
@@ -108,10 +110,11 @@ private:
             return;
         const qint64 leftMs = CommandChannel::EstimateMsLeft(m_done, m_total, m_clock.NowMs() - m_startMs, m_budgetMs);
         const qint64 left = (leftMs + 999) / 1000;
-        const QString line = QStringLiteral("\r%1: %2 of %3 commands, %4:%5 left ")
+        const QString line = QStringLiteral("\r%1: %2 of %3 %4, %5:%6 left ")
                                  .arg(m_what)
                                  .arg(m_done)
                                  .arg(m_total)
+                                 .arg(m_total == 1 ? QStringLiteral("command") : QStringLiteral("commands"))
                                  .arg(left / 60)
                                  .arg(left % 60, 2, 10, QLatin1Char('0'));
         Write(m_stream, line.toLocal8Bit());
@@ -192,15 +195,20 @@ public:
     Line(const Line &) = delete;
     Line &operator=(const Line &) = delete;
 
-    Result Open()
+    // Success, or the failure and what kind of fault it is in `fault`.
+    Result Open(CtlFault &fault)
     {
         if (!m_request.LogFile.isEmpty()) {
-            if (Result opened = m_log.Open(m_request.LogFile); !opened)
+            if (Result opened = m_log.Open(m_request.LogFile); !opened) {
+                fault = CtlFault::FileFailed;
                 return opened;
+            }
         }
         if (m_request.Port == QLatin1String(CtlArguments::AutoPort)) {
-            if (Result found = FindMixer(); !found)
+            if (Result found = FindMixer(); !found) {
+                fault = CtlFault::NoMixer;
                 return found;
+            }
         }
         QString reason;
         if (m_environment.OpenPort)
@@ -209,6 +217,7 @@ public:
             QString message = QStringLiteral("Cannot connect on %1: %2").arg(m_label, reason);
             if (const QString hint = PortAccessHint(reason); !hint.isEmpty())
                 message += QStringLiteral("; ") + hint;
+            fault = CtlFault::PortNotOpened;
             return Result::Failure(message);
         }
         m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, m_request.LogFile.isEmpty() ? nullptr : &m_log);
@@ -309,7 +318,63 @@ Result CheckTarget(const QString &path)
     return Result::Success();
 }
 
-// The subcommands, with the streams and the line of one run.
+// The exchanges of the channel from `from` on as one unit of a report, as
+// the transfers report theirs, for a query that is no transfer.
+TransferReport ExchangesSince(const CommandChannel &channel, qint64 from, const QString &title)
+{
+    TransferReport report;
+    report.Title = title;
+    UnitReport unit;
+    unit.Label = title;
+    CountExchanges(channel, from, channel.ExchangeCount(), unit);
+    unit.Commands = unit.Sent;
+    report.Units = {unit};
+    report.Unwritten = unit.NotWritten;
+    if (channel.IsLost() && channel.LostAt() >= from) {
+        report.Lost = true;
+        report.LostAt = int(channel.LostAt() - from) + 1;
+        report.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+        report.LostLine = channel.LostLine();
+    }
+    return report;
+}
+
+// A read that ended without its last query: what the mixer or the line did
+// to stop it. A stop the counts do not explain is an answer that did not
+// read as the number the read-back needs.
+CtlFaults FaultsOfStop(const ReadBack::ReadAllResult &read)
+{
+    CtlFaults faults = CtlExit::FaultsOf(read.Report);
+    if (read.Lost)
+        faults << CtlFault::LineLost;
+    if (read.Cancelled)
+        faults << CtlFault::Interrupted;
+    if (faults.isEmpty())
+        faults << CtlFault::Unanswered;
+    return faults;
+}
+
+// What was read, with the file's value in every setting that could not be
+// read, and the file with each name the mixer holds put as the mixer
+// reports it: a comparison of the two shows only what the mixer was seen
+// to hold otherwise.
+struct Compared
+{
+    DeviceConfig Mixer;
+    DeviceConfig File;
+};
+
+Compared CompareRead(const DeviceConfig &file, const DeviceConfig &read, const QList<SettingRef> &notRead)
+{
+    Compared compared{read, {}};
+    for (const SettingRef &setting : notRead)
+        Commands::CopyUnit(file, compared.Mixer, setting.Part, setting.Setting);
+    compared.File = Commands::AsMixerHolds(file, compared.Mixer);
+    return compared;
+}
+
+// The subcommands, with the streams and the line of one run. Each gives
+// what went wrong; Run() turns that into the exit status.
 class Session
 {
 public:
@@ -319,12 +384,12 @@ public:
     {
     }
 
-    int Run()
+    CtlFaults Run()
     {
         switch (m_request.Command) {
         case CtlCommand::Help:
             Out(CtlArguments::HelpText(m_request.HelpTopic));
-            return ExitOk;
+            return {};
         case CtlCommand::Export:
             return Export();
         case CtlCommand::Show:
@@ -350,7 +415,7 @@ public:
         case CtlCommand::Ports:
             return Ports();
         }
-        return ExitUsage;
+        return {CtlFault::Usage};
     }
 
 private:
@@ -361,6 +426,13 @@ private:
         Write(m_environment.Err, QStringLiteral("qvr1ctl: ").toLocal8Bit() + text.toLocal8Bit() + '\n');
     }
 
+    // Says `message` and gives `fault`.
+    CtlFaults Fail(CtlFault fault, const QString &message)
+    {
+        Err(message);
+        return {fault};
+    }
+
     bool OpenConfig(const QString &path, DeviceConfig &config)
     {
         const Result opened = OpenConfigFile(path, config);
@@ -369,18 +441,18 @@ private:
         return opened.Ok;
     }
 
-    // Opens the line, or says why not.
-    bool Open(Line &line)
+    // Opens the line; the fault, with its reason said, when it cannot.
+    CtlFaults Open(Line &line)
     {
-        const Result opened = line.Open();
-        if (!opened)
-            Err(opened.Message);
-        else if (m_request.Port == QLatin1String(CtlArguments::AutoPort))
+        CtlFault fault = CtlFault::PortNotOpened;
+        if (const Result opened = line.Open(fault); !opened)
+            return Fail(fault, opened.Message);
+        if (m_request.Port == QLatin1String(CtlArguments::AutoPort))
             Err(QStringLiteral("the QVR-1 answered on %1").arg(line.Label()));
-        return opened.Ok;
+        return {};
     }
 
-    int Ports()
+    CtlFaults Ports()
     {
         const QList<PortProbe::Candidate> candidates = ProbeCandidates(m_environment);
         auto row = [](const PortProbe::Candidate &c) {
@@ -392,7 +464,7 @@ private:
         if (!m_request.Probe) {
             for (const PortProbe::Candidate &candidate : candidates)
                 Out(row(candidate) + QLatin1Char('\n'));
-            return ExitOk;
+            return {};
         }
         SteadyClock realTime;
         PortProbe::ProbeLine line =
@@ -404,85 +476,79 @@ private:
         };
         const QList<PortProbe::Answer> answers = PortProbe::Probe(candidates, line);
         if (std::none_of(answers.begin(), answers.end(), [](const PortProbe::Answer &a) { return a.Answered; })) {
-            Err(candidates.isEmpty() ? QStringLiteral("there is no serial port to ask")
-                                     : QStringLiteral("no QVR-1 answered on any port"));
-            return ExitFailed;
+            return Fail(CtlFault::NoMixer, candidates.isEmpty() ? QStringLiteral("there is no serial port to ask")
+                                                                : QStringLiteral("no QVR-1 answered on any port"));
         }
-        return ExitOk;
+        return {};
     }
 
-    int Show()
+    CtlFaults Show()
     {
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         Out(ConfigReport::ShowLines(config).join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        return ExitOk;
+        return {};
     }
 
-    int Diff()
+    CtlFaults Diff()
     {
         DeviceConfig a;
         DeviceConfig b;
         if (!OpenConfig(m_request.Files.at(0), a) || !OpenConfig(m_request.Files.at(1), b))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         const QStringList lines = ConfigReport::DiffLines(a, b);
         for (const QString &line : lines)
             Out(line + QLatin1Char('\n'));
-        return lines.isEmpty() ? ExitOk : ExitFailed;
+        return lines.isEmpty() ? CtlFaults() : CtlFaults{CtlFault::Differs};
     }
 
-    int Export()
+    CtlFaults Export()
     {
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         QByteArrayList lines;
-        if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded) {
-            Err(InFile(m_request.Files.at(0), recorded.Message));
-            return ExitFailed;
-        }
+        if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded)
+            return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), recorded.Message));
         if (!m_request.Output.isEmpty()) {
             // The file exactly as the configuration program's export writes it.
-            const Result written = CommandExport::ExportCommands(config, m_request.Output);
-            if (!written)
-                Err(written.Message);
-            return written ? ExitOk : ExitFailed;
+            if (const Result written = CommandExport::ExportCommands(config, m_request.Output); !written)
+                return Fail(CtlFault::FileFailed, written.Message);
+            return {};
         }
         QByteArray bytes;
         for (const QByteArray &line : std::as_const(lines))
             bytes += line + "\r\n";
         Write(m_environment.Out, bytes);
-        return ExitOk;
+        return {};
     }
 
-    int Send()
+    CtlFaults Send()
     {
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         if (!m_request.ChangesFrom.isEmpty())
             return SendChangesFrom(config);
         const ReportedTransfer transfer = SendTransfer(m_request, config);
         // Values outside their lists refuse the send before the port opens.
         const Transfers::TransferPlan plan =
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
-        if (!plan.Check) {
-            Err(InFile(m_request.Files.at(0), plan.Check.Message));
-            return ExitFailed;
-        }
+        if (!plan.Check)
+            return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         return SendOn(line, transfer, plan);
     }
 
     // send FILE --changes-from BASE: for a mixer that holds BASE.
-    int SendChangesFrom(const DeviceConfig &config)
+    CtlFaults SendChangesFrom(const DeviceConfig &config)
     {
         DeviceConfig base;
         if (!OpenConfig(m_request.ChangesFrom, base))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         MixerState known;
         known.Assume(base);
         const ReportedTransfer transfer = [&config, &known](CommandChannel &c, TransferReport *report) {
@@ -490,22 +556,20 @@ private:
         };
         const Transfers::TransferPlan plan =
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
-        if (!plan.Check) {
-            Err(InFile(m_request.Files.at(0), plan.Check.Message));
-            return ExitFailed;
-        }
+        if (!plan.Check)
+            return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
         if (plan.Commands == 0) {
             Out(QStringLiteral("nothing to send\n"));
-            return ExitOk;
+            return {};
         }
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         return SendOn(line, transfer, plan);
     }
 
     // Runs a planned send on an open line, with the progress.
-    int SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan)
+    CtlFaults SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan)
     {
         Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock());
         progress.SetTotal(plan.Commands, plan.BudgetMs);
@@ -514,25 +578,35 @@ private:
         const Result sent = transfer(line.Channel(), &report);
         progress.Finish();
         line.Channel().SetExchangeObserver({});
-        return Tell(line, Outcome::Judge(report, sent));
+        return Tell(line, report, sent);
     }
 
-    // The end of a transfer: its words on the standard output when it went
-    // through, its failure (a cancel included) on the standard error.
-    int Tell(const Line &line, const Outcome::TransferOutcome &outcome)
+    // The end of a transfer, judged from its report: its words on the
+    // standard output when every command was answered, otherwise what went
+    // wrong on the standard error.
+    CtlFaults Tell(const Line &line, const TransferReport &report, const Result &ran)
     {
-        if (!outcome.Status) {
-            Err(line.About(outcome.Status.Message));
-            return ExitFailed;
+        const Outcome::TransferOutcome outcome = Outcome::Judge(report, ran);
+        CtlFaults faults = CtlExit::FaultsOf(report);
+        // Nothing shows that the mixer took a transfer that failed.
+        if (!outcome.Status && faults.isEmpty())
+            faults << CtlFault::Unanswered;
+        if (faults.isEmpty()) {
+            Out(outcome.Words + QLatin1Char('\n'));
+            return faults;
         }
-        Out(outcome.Words + QLatin1Char('\n'));
-        return ExitOk;
+        const QString message = outcome.Status ? outcome.Words : outcome.Status.Message;
+        // The words of a lost line name it already.
+        Err(outcome.Kind == Outcome::Verdict::Lost ? OneLine(message) : line.About(message));
+        return faults;
     }
 
-    // The whole read-back into `config`, kept as a backup once complete.
-    // False, with the reason said, when it did not complete; `notDone`
-    // says what that left undone ("OUT.qvx was not written.").
-    bool ReadMixer(Line &line, DeviceConfig &config, const QString &notDone)
+    // The whole read-back into `config`, kept as a backup once complete,
+    // with how it went in `read`. Empty faults when it completed (settings
+    // it could not read are in `read.NotRead`); otherwise the reason is
+    // said, with `notDone`, what that left undone ("OUT.qvx was not
+    // written.").
+    CtlFaults ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone)
     {
         Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
         line.Watch(progress);
@@ -540,7 +614,7 @@ private:
         // window would hand its paging attenuation.
         ReadBack::ReadOptions options;
         options.SendEarlyPMAttenuation = false;
-        const ReadBack::ReadAllResult read = ReadBack::ReadAll(
+        read = ReadBack::ReadAll(
             line.Channel(), config, [&progress](int total) { progress.SetTotal(total); }, options);
         progress.Finish();
         line.Channel().SetExchangeObserver({});
@@ -548,12 +622,12 @@ private:
             Err(line.About(read.VersionWarning));
         if (!read.Status) {
             Err(line.About(notDone.isEmpty() ? read.Status.Message : read.Status.Message + QLatin1Char(' ') + notDone));
-            return false;
+            return FaultsOfStop(read);
         }
         // A backup that cannot be written costs the user nothing of this read.
         if (const Result backup = Backups::Write(config, m_request.Port); !backup)
             Err(QStringLiteral("warning: ") + OneLine(backup.Message));
-        return true;
+        return {};
     }
 
     static bool IsEarly(const DeviceConfig &read)
@@ -561,22 +635,22 @@ private:
         return ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
     }
 
-    int Read()
+    CtlFaults Read()
     {
-        if (const Result target = CheckTarget(m_request.Output); !target) {
-            Err(target.Message);
-            return ExitFailed;
-        }
+        if (const Result target = CheckTarget(m_request.Output); !target)
+            return Fail(CtlFault::FileFailed, target.Message);
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         DeviceConfig config;
-        if (!ReadMixer(line, config, QStringLiteral("%1 was not written.").arg(m_request.Output)))
-            return ExitFailed;
-        if (const Result saved = SaveConfigFile(m_request.Output, config); !saved) {
-            Err(saved.Message);
-            return ExitFailed;
-        }
+        ReadBack::ReadAllResult read;
+        if (CtlFaults stopped = ReadMixer(line, config, read, QStringLiteral("%1 was not written.").arg(m_request.Output));
+            !stopped.isEmpty())
+            return stopped;
+        // Saved also when some settings could not be read: everything else
+        // that was read is in it.
+        if (const Result saved = SaveConfigFile(m_request.Output, config); !saved)
+            return Fail(CtlFault::FileFailed, saved.Message);
         if (IsEarly(config)) {
             const QString attenuation =
                 ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
@@ -584,30 +658,38 @@ private:
                                           "priority attenuation, so %2 holds the default, %3.")
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
         }
-        return ExitOk;
+        if (read.NotRead.isEmpty())
+            return {};
+        Err(line.About(Outcome::NotReadWords(read.NotRead)
+                       + QStringLiteral(" %1 was written all the same: what it holds for them is not the mixer's.")
+                             .arg(m_request.Output)));
+        return CtlExit::FaultsOf(read.Report) << CtlFault::Unanswered;
     }
 
-    int Sync()
+    CtlFaults Sync()
     {
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         // Whatever part turns out to differ, none may hold a value that
         // cannot be sent: found now, not after a read of most of a minute.
         if (const Transfers::TransferPlan whole =
                 Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
-            !whole.Check) {
-            Err(InFile(m_request.Files.at(0), whole.Check.Message));
-            return ExitFailed;
-        }
+            !whole.Check)
+            return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), whole.Check.Message));
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         DeviceConfig read;
-        if (!ReadMixer(line, read, QStringLiteral("Nothing was sent.")))
-            return ExitFailed;
+        ReadBack::ReadAllResult result;
+        if (CtlFaults stopped = ReadMixer(line, read, result, QStringLiteral("Nothing was sent.")); !stopped.isEmpty())
+            return stopped;
+        // What could not be read is not known, so it goes out: the send's
+        // answers then say whether the mixer took it.
+        if (!result.NotRead.isEmpty())
+            Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They are sent as the file has them.")));
         MixerState known;
-        known.ReadComplete(read);
+        known.ReadComplete(read, result.NotRead);
         const ReportedTransfer transfer = [&config, &known](CommandChannel &c, TransferReport *report) {
             return Transfers::SendChanges(c, config, known, report);
         };
@@ -615,81 +697,96 @@ private:
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
         if (plan.Commands == 0) {
             Out(QStringLiteral("nothing to send\n"));
-            return ExitOk;
+            return {};
         }
-        if (const int sent = SendOn(line, transfer, plan); sent != ExitOk)
-            return sent;
-        for (const QString &difference : ConfigReport::DiffLines(read, config, IsEarly(read)))
+        if (CtlFaults failed = SendOn(line, transfer, plan); !failed.isEmpty())
+            return failed;
+        const Compared compared = CompareRead(config, read, result.NotRead);
+        for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
             Out(difference + QLatin1Char('\n'));
         if (IsEarly(read))
             Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
                                "(version %1) cannot report them.\n")
                     .arg(QString::fromLatin1(read.System.DeviceVersion)));
-        return ExitOk;
+        return {};
     }
 
-    int Verify()
+    CtlFaults Verify()
     {
         const QString file = m_request.Files.at(0);
         DeviceConfig config;
         if (!OpenConfig(file, config))
-            return ExitFailed;
+            return {CtlFault::FileFailed};
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
+        // Into a record of its own: a setting the read did not reach must
+        // not take the file's value and pass for equal.
         DeviceConfig read;
-        if (!ReadMixer(line, read, QString()))
-            return ExitFailed;
+        ReadBack::ReadAllResult result;
+        if (CtlFaults stopped = ReadMixer(line, read, result, QString()); !stopped.isEmpty())
+            return stopped;
         if (IsEarly(read))
             Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
                                           "mic attenuation cannot be read and were not compared.")
                                .arg(QString::fromLatin1(read.System.DeviceVersion))));
-        const QStringList differences = ConfigReport::DiffLines(config, read, IsEarly(read));
-        if (differences.isEmpty()) {
-            Out(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
-            return ExitOk;
+        CtlFaults faults;
+        if (!result.NotRead.isEmpty()) {
+            Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
+            faults << CtlFault::NotRead;
         }
+        const Compared compared = CompareRead(config, read, result.NotRead);
+        const QStringList differences = ConfigReport::DiffLines(compared.File, compared.Mixer, IsEarly(read));
         for (const QString &difference : differences)
             Out(difference + QLatin1Char('\n'));
-        return ExitFailed;
+        if (!differences.isEmpty())
+            faults << CtlFault::Differs;
+        if (faults.isEmpty())
+            Out(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
+        return faults;
     }
 
-    int Version()
+    CtlFaults Version()
     {
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         DeviceConfig config;
-        const Result asked = ReadBack::QueryVersion(line.Channel(), config);
-        if (!asked) {
-            Err(line.About(asked.Message));
-            return ExitFailed;
+        CommandChannel &channel = line.Channel();
+        const qint64 before = channel.ExchangeCount();
+        const Result asked = ReadBack::QueryVersion(channel, config);
+        if (asked) {
+            Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
+            return {};
         }
-        Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
-        return ExitOk;
+        const TransferReport report = ExchangesSince(channel, before, QStringLiteral("Get Version"));
+        Err(report.Lost ? OneLine(Outcome::LostWords(report)) : line.About(asked.Message));
+        CtlFaults faults = CtlExit::FaultsOf(report);
+        // An answer, but not the version's.
+        if (faults.isEmpty())
+            faults << CtlFault::Unanswered;
+        return faults;
     }
 
-    int OneCommand(const ReportedTransfer &transfer)
+    CtlFaults OneCommand(const ReportedTransfer &transfer)
     {
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         TransferReport report;
         const Result sent = transfer(line.Channel(), &report);
-        return Tell(line, Outcome::Judge(report, sent));
+        return Tell(line, report, sent);
     }
 
-    int Key()
+    CtlFaults Key()
     {
         // The port first: nobody should type keys for a line that is not there.
         Line line(m_request, m_environment);
-        if (!Open(line))
-            return ExitFailed;
+        if (CtlFaults failed = Open(line); !failed.isEmpty())
+            return failed;
         KeyPrompt::Keys keys;
-        if (const Result read = KeyPrompt::ReadKeys(keys, m_environment.In, m_environment.Err); !read) {
-            Err(read.Message);
-            return ExitFailed;
-        }
+        if (const Result read = KeyPrompt::ReadKeys(keys, m_environment.In, m_environment.Err); !read)
+            return Fail(CtlFault::Usage, read.Message);
         const InstallerKey::KeyCheck check = InstallerKey::CheckKeys(keys.Old, keys.New, keys.Repeat);
         Result sent = Result::Success();
         TransferReport report;
@@ -699,8 +796,8 @@ private:
         for (const QString &message : check.Messages)
             Err(message);
         if (!check.Passed())
-            return ExitFailed;
-        return Tell(line, Outcome::Judge(report, sent));
+            return {CtlFault::Usage};
+        return Tell(line, report, sent);
     }
 
     const CtlRequest &m_request;
@@ -719,9 +816,9 @@ int Run(const QStringList &arguments, const CtlEnvironment &environment)
     const CtlParse parse = CtlArguments::Parse(arguments);
     if (!parse.Ok()) {
         Write(environment.Err, QStringLiteral("qvr1ctl: %1\nTry 'qvr1ctl --help'.\n").arg(parse.Error).toLocal8Bit());
-        return ExitUsage;
+        return CtlExit::Status({CtlFault::Usage});
     }
-    return Session(parse.Request, environment).Run();
+    return CtlExit::Status(Session(parse.Request, environment).Run());
 }
 
 } // namespace CtlRunner

@@ -34,7 +34,7 @@ struct CtlEnvironment
 };
 
 // One run of qvr1ctl: takes the arguments apart, does the subcommand and
-// gives the exit status (CtlExit). Results go to the standard output,
+// gives the exit status (CtlExit::Status). Results go to the standard output,
 // messages and progress to the standard error.
 namespace CtlRunner {
 
