@@ -444,8 +444,8 @@ void TestCtlLine::outcome_data()
                                    << at + "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.\n";
     QTest::newRow("answers cut short")
         << zone3 << cut << QByteArray() << 3 << QByteArray()
-        << at + "Zone 3 sent: the QVR-1 answered none of 27 commands with a reply that could be read. Check the "
-                "port, the cable and the line's settings.\n";
+        << at + "The QVR-1 answered none of the 27 commands with a reply that could be read. Check the port, the cable "
+              "and the line's settings (9600 baud, 8 data bits, no parity, 1 stop bit).\n";
     QTest::newRow("cancelled") << all << SimulatorOptions() << QByteArray("<Z2") << 130 << QByteArray()
                                << at + "Send All was cancelled after 29 of 346 commands: zone 1 was sent, zone 2 in part, "
                                        "the rest not.\n";

@@ -211,7 +211,7 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     QCOMPARE(ctl.exitStatus(), QProcess::NormalExit);
     const QByteArray err = ctl.readAllStandardError();
     QVERIFY2(ctl.exitCode() == 3, err.constData());
-    QVERIFY2(err.contains("the QVR-1 answered none of 19 commands with a reply that could be read"), err.constData());
+    QVERIFY2(err.contains("The QVR-1 answered none of the 19 commands with a reply that could be read"), err.constData());
     // The flood went on the whole time, far beyond what may wait unread.
     QVERIFY2(flooded > 1024 * 1024, QByteArray::number(flooded).constData());
     QVERIFY2(samples >= 10, QByteArray::number(samples).constData());
