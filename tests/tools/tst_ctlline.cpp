@@ -33,6 +33,7 @@
 #include "PullablePort.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
+#include "Secrets.h"
 #include "SimulatorLine.h"
 #include "TestFiles.h"
 #include "Transfers.h"
@@ -626,16 +627,21 @@ void TestCtlLine::onATerminal()
     const std::pair<const char *, const char *> answers[] = {
         {"Old key: ", "5768\n"}, {"New key: ", "1234\n"}, {"Repeat new key: ", "1234\n"}};
     QList<bool> prompted;
+    bool noDumpsWhileAsked = true;
     for (const auto &[prompt, typed] : answers) {
         prompted << terminal.WaitFor(prompt);
         if (!prompted.constLast())
             break;
+        // No core dump can hold the keys while they are typed.
+        noDumpsWhileAsked = noDumpsWhileAsked && NoCoreDumps::Active();
         terminal.Type(typed);
     }
     if (prompted.contains(false))
         terminal.Close();  // ends the tool's read, so it can be joined
     key.join();
     QCOMPARE(prompted, (QList<bool>{true, true, true}));
+    QVERIFY(noDumpsWhileAsked);
+    QVERIFY(!NoCoreDumps::Active());
     QCOMPARE(keyExit, 0);
     QCOMPARE(mixer.Simulator.InstallerKey(), QByteArray("1234"));
 

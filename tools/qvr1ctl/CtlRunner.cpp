@@ -22,15 +22,17 @@
 #include "CtlExit.h"
 #include "InstallerKey.h"
 #include "KeyPrompt.h"
+#include "LineDevicePort.h"
 #include "LinePort.h"
 #include "LogFile.h"
 #include "MixerState.h"
-#include "LineDevicePort.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
+#include "PortLock.h"
 #include "PortNames.h"
 #include "PortProbe.h"
 #include "ReadBack.h"
+#include "Secrets.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
@@ -214,7 +216,9 @@ public:
         if (m_environment.OpenPort)
             m_port = m_environment.OpenPort(m_device, &reason);
         if (!m_port) {
-            QString message = QStringLiteral("Cannot connect on %1: %2").arg(m_label, reason);
+            // "COM1 (/dev/ttyUSB0) is in use by another program (process 1234)"
+            QString message = IsInUseReason(reason) ? PortFailureText(m_label, reason)
+                                                    : QStringLiteral("Cannot connect on %1: %2").arg(m_label, reason);
             if (const QString hint = PortAccessHint(reason); !hint.isEmpty())
                 message += QStringLiteral("; ") + hint;
             fault = CtlFault::PortNotOpened;
@@ -780,6 +784,8 @@ private:
 
     CtlFaults Key()
     {
+        // No core dump can hold the keys while they are about.
+        const NoCoreDumps noDumps;
         // The port first: nobody should type keys for a line that is not there.
         Line line(m_request, m_environment);
         if (CtlFaults failed = Open(line); !failed.isEmpty())
