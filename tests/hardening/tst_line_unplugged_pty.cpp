@@ -1,9 +1,11 @@
 #include <atomic>
+#include <memory>
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "CommandChannel.h"
@@ -13,6 +15,7 @@
 #include "MessageBoxCatcher.h"
 #include "PortNames.h"
 #include "SimulatorProcess.h"
+#include "StatusLabel.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -27,6 +30,7 @@ class TestLineUnpluggedPty : public QObject
 
 private slots:
     void windowSendEndsAndReopenTells();
+    void adapterBackReopensByItself();
 };
 
 namespace {
@@ -98,6 +102,48 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
     QTRY_COMPARE_WITH_TIMEOUT(window.Config().System.DeviceVersion, QByteArray("1.05"), 10000);
     QTRY_VERIFY(!window.Transfer().IsRunning());
     QCOMPARE(catcher.Texts.size(), 2);
+    QVERIFY(window.close());
+}
+
+// Pulled out and plugged in again at the same place (the device link the
+// system gives the adapter): the window finds it back by itself within a
+// few of its once-a-second looks, says so, and reaches the mixer again.
+void TestLineUnpluggedPty::adapterBackReopensByItself()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyUSB0"));
+    auto sim = std::make_unique<SimulatorProcess>(QStringList{QStringLiteral("--link"), link});
+    QVERIFY(sim->IsReady());
+    SetPortDevice(1, link);
+    TLogoAppForm window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *status = window.findChild<StatusLabel *>(QStringLiteral("ConnectionStatusLabel"));
+    QVERIFY(status);
+    QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1)").arg(link));
+
+    MessageBoxCatcher catcher;
+    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&sim](int done) {
+        if (done == UnplugAfter)
+            sim->Kill();
+    }, Qt::DirectConnection);
+    window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.Texts.size(), 1, 20000);
+    QVERIFY2(catcher.Texts.first().startsWith(QStringLiteral("The line to the QVR-1 was lost at command ")),
+             qPrintable(catcher.Texts.first()));
+    QVERIFY(sim->WaitGone());
+    QObject::disconnect(&window.Worker(), &LineWorker::Progress, &window.Worker(), nullptr);
+    QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1): the line was lost; waiting for it to come back").arg(link));
+
+    sim = std::make_unique<SimulatorProcess>(QStringList{QStringLiteral("--link"), link});
+    QVERIFY(sim->IsReady());
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(),
+                              QStringLiteral("COM1 (%1) is back; what the QVR-1 holds is not known").arg(link), 10000);
+    window.findChild<QPushButton *>(QStringLiteral("VersionButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.Config().System.DeviceVersion, QByteArray("1.05"), 10000);
+    QTRY_VERIFY(!window.Transfer().IsRunning());
+    QCOMPARE(catcher.Texts.size(), 1);
     QVERIFY(window.close());
 }
 
