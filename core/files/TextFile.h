@@ -5,12 +5,15 @@
 
 #include "Result.h"
 
-// Single-byte text files of lines, as the configuration file and the command
-// export are written.
+// Single-byte text files of lines, as the configuration file, the command
+// export and the log are written.
 namespace TextFile {
 
-// Writes every line followed by CR LF, through QSaveFile: on any failure the
-// file that was there stays whole and the result carries the system's error.
+// Writes every line followed by CR LF. A regular file (or a new one) is
+// written through QSaveFile: on any failure the file that was there stays
+// whole and the result carries the system's error. A FIFO or a character
+// device is written to as it is, never replaced; a folder or anything else
+// is refused. A symbolic link is followed to what it points to.
 Result WriteLines(const QString &path, const QByteArrayList &lines);
 
 // Reads the lines of a file whose lines end in CR LF, LF or CR alone.
