@@ -82,15 +82,54 @@ Result WriteLines(const QString &path, const QByteArrayList &lines)
     return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), NotRegular(kind)));
 }
 
-Result ReadLines(const QString &path, QByteArrayList &lines)
+Result ReadLines(const QString &path, QByteArrayList &lines, int maxLines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), file.errorString()));
-    lines = SplitLines(bytes);
+    QFile file;
+    FileNode::Kind kind = FileNode::Kind::NotFound;
+    QString error;
+    if (!FileNode::OpenForReading(path, file, kind, error)) {
+        const bool looked = kind == FileNode::Kind::NotFound || kind == FileNode::Kind::Regular;
+        return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), looked ? error : NotRegular(kind)));
+    }
+    return ReadLines(file, NameOf(path), lines, maxLines);
+}
+
+Result ReadLines(QIODevice &device, const QString &name, QByteArrayList &lines, int maxLines)
+{
+    // Byte by byte from the device's buffer, so that nothing past the end
+    // of the last line wanted is asked of a stream.
+    QByteArrayList read;
+    QByteArray line;
+    bool lineStarted = false;
+    bool afterCr = false;
+    char c = 0;
+    while (read.size() < maxLines && device.getChar(&c)) {
+        if (afterCr) {
+            afterCr = false;
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\r' || c == '\n') {
+            read.append(line);
+            line.clear();
+            lineStarted = false;
+            afterCr = c == '\r';
+            continue;
+        }
+        if (line.size() >= MaxLineLength) {
+            return Result::Failure(Failed(QStringLiteral("read"), name,
+                                          QStringLiteral("line %1 is longer than %2 characters")
+                                              .arg(read.size() + 1)
+                                              .arg(MaxLineLength)));
+        }
+        line += c;
+        lineStarted = true;
+    }
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
+        return Result::Failure(Failed(QStringLiteral("read"), name, file->errorString()));
+    if (lineStarted && read.size() < maxLines)
+        read.append(line);
+    lines = read;
     return Result::Success();
 }
 

@@ -24,8 +24,9 @@
 #include "TestFiles.h"
 #include "TextFile.h"
 
-// Saves on what is not a regular file: FIFOs and a character device (a
-// pseudo-terminal) are written to where they are and never replaced. Every
+// Saves and reads on what is not a regular file: FIFOs and a character
+// device (a pseudo-terminal) are written to where they are and never
+// replaced; reads refuse them at once instead of waiting on them. Every
 // node is made here, in the test's own folder or by opening a terminal.
 namespace {
 
@@ -58,6 +59,15 @@ bool ReturnsInTime(const std::function<void()> &call, const std::function<void()
         thread->wait();
     }
     return inTime;
+}
+
+// Opens the writing end of a FIFO and closes it again: a reader waiting in
+// its open or its read sees the end of the file.
+void LetReaderGo(const QString &fifo)
+{
+    const int fd = ::open(Encoded(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 // What arrives on `fd` until `count` bytes have come or 10 s have passed.
@@ -113,6 +123,9 @@ private slots:
     void folderIsRefused_data();
     void folderIsRefused();
     void regularFileIsStillReplacedWhole();
+    void readRefusesWhatIsNoRegularFile_data();
+    void readRefusesWhatIsNoRegularFile();
+    void readFromPipeStopsAtTheLastLine();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -293,6 +306,90 @@ void TestFileNodes::regularFileIsStillReplacedWhole()
     QCOMPARE(ReadBytes(file), SampleBytes());
     QCOMPARE(ReadBytes(oldName), oldBytes);
     QVERIFY(S_ISREG(ModeOf(file)));
+}
+
+void TestFileNodes::readRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("FIFO without a writer") << "fifo" << "a FIFO";
+    QTest::newRow("FIFO held open by a writer") << "held fifo" << "a FIFO";
+    QTest::newRow("terminal") << "terminal" << "a character device";
+    QTest::newRow("folder") << "folder" << "a folder";
+}
+
+// File Open, Open Recent and `qvr1ctl show` read through here: a FIFO or a
+// terminal that never sends an end would hold the window or the tool for
+// ever, so they are refused before they are opened.
+void TestFileNodes::readRefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, words);
+    const QString path = m_dir->filePath(QStringLiteral("site.qvx"));
+    std::unique_ptr<PtyPair> terminal;
+    int holder = -1;
+    std::function<void()> release = [] {};
+    if (kind == QLatin1String("fifo") || kind == QLatin1String("held fifo")) {
+        QVERIFY(MakeFifo(path));
+        if (kind == QLatin1String("held fifo"))
+            holder = ::open(Encoded(path).constData(), O_RDWR | O_NONBLOCK);
+        release = [&] {
+            if (holder >= 0)
+                ::close(std::exchange(holder, -1));
+            LetReaderGo(path);
+        };
+    } else if (kind == QLatin1String("terminal")) {
+        terminal = std::make_unique<PtyPair>();
+        QVERIFY(terminal->IsValid());
+        QVERIFY(QFile::link(terminal->SlavePath(), path));
+        release = [&] { terminal.reset(); };
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const auto closeHolder = qScopeGuard([&] {
+        if (holder >= 0)
+            ::close(holder);
+    });
+
+    const DeviceConfig before = Sample();
+    DeviceConfig config = before;
+    QByteArrayList lines{"kept"};
+    Result opened;
+    QVERIFY(ReturnsInTime([&] { opened = OpenConfigFile(path, config, &lines); }, release));
+
+    QVERIFY(!opened.Ok);
+    QCOMPARE(opened.Message, QStringLiteral("Cannot read site.qvx: it is not a regular file (%1)").arg(words));
+    QCOMPARE(config, before);
+    QCOMPARE(lines, QByteArrayList{"kept"});
+}
+
+// The standard input as `qvr1ctl show -` will read it: a pipe whose writer
+// has sent a whole file and stays open. The read ends with the 35th line
+// instead of waiting for an end that does not come.
+void TestFileNodes::readFromPipeStopsAtTheLastLine()
+{
+    int ends[2];
+    QVERIFY(::pipe(ends) == 0);
+    const auto closeWriter = qScopeGuard([&] {
+        if (ends[1] >= 0)
+            ::close(ends[1]);
+    });
+    const QByteArray bytes = SampleBytes() + "more that is never read\r\n";
+    QVERIFY(::write(ends[1], bytes.constData(), size_t(bytes.size())) == bytes.size());
+    // Unbuffered, as the standard input must be opened for it: a buffered
+    // QFile waits to fill its buffer from a pipe.
+    QFile input;
+    QVERIFY(input.open(ends[0], QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle));
+
+    DeviceConfig config;
+    QByteArrayList lines;
+    Result opened;
+    QVERIFY(ReturnsInTime([&] { opened = OpenConfigFile(input, QStringLiteral("standard input"), config, &lines); },
+                          [&] { ::close(std::exchange(ends[1], -1)); }));
+
+    QVERIFY2(opened.Ok, qPrintable(opened.Message));
+    QCOMPARE(config, Sample());
+    QCOMPARE(lines, ConfigFileLines(Sample()));
 }
 
 QTEST_GUILESS_MAIN(TestFileNodes)
