@@ -288,15 +288,33 @@ Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, c
     return Result::Success();
 }
 
-Result OpenConfigFile(const QString &path, DeviceConfig &config, QByteArrayList *configLines)
+namespace {
+
+Result LoadRead(const Result &read, const QByteArrayList &lines, const QString &name, DeviceConfig &config,
+                QByteArrayList *configLines)
 {
-    QByteArrayList lines;
-    if (Result read = TextFile::ReadLines(path, lines); !read)
+    if (!read)
         return read;
-    Result loaded = LoadConfigFile(lines, config, QFileInfo(path).fileName());
+    Result loaded = LoadConfigFile(lines, config, name);
     if (loaded && configLines)
         *configLines = lines;
     return loaded;
+}
+
+} // namespace
+
+Result OpenConfigFile(const QString &path, DeviceConfig &config, QByteArrayList *configLines)
+{
+    QByteArrayList lines;
+    const Result read = TextFile::ReadLines(path, lines, ConfigFileLineCount);
+    return LoadRead(read, lines, QFileInfo(path).fileName(), config, configLines);
+}
+
+Result OpenConfigFile(QIODevice &device, const QString &name, DeviceConfig &config, QByteArrayList *configLines)
+{
+    QByteArrayList lines;
+    const Result read = TextFile::ReadLines(device, name, lines, ConfigFileLineCount);
+    return LoadRead(read, lines, name, config, configLines);
 }
 
 qint32 ParseHex(const QByteArray &text, int digits)

@@ -8,6 +8,8 @@
 #include "DeviceConfig.h"
 #include "Result.h"
 
+class QIODevice;
+
 // The configuration file (*.qvx): 35 lines of fixed-width fields, CR LF after
 // every line, single-byte text. The editor state and the mixer's software
 // version are not part of it.
@@ -38,10 +40,18 @@ Result SaveConfigFile(const QString &path, const DeviceConfig &config);
 Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config,
                       const QString &fileName = QString());
 
-// Reads the file (lines ending in CR LF, LF or CR) and loads it. On failure
-// `config` is untouched. `configLines`, when given, receives the lines read
-// once they have loaded.
+// Reads the file (lines ending in CR LF, LF or CR) and loads it. Only a
+// regular file is read, and only its first 35 lines (see TextFile::ReadLines).
+// On failure `config` is untouched. `configLines`, when given, receives the
+// lines read once they have loaded.
 Result OpenConfigFile(const QString &path, DeviceConfig &config,
+                      QByteArrayList *configLines = nullptr);
+
+// The same from a device already open for reading, such as the standard
+// input: no more than the first 35 lines are taken from it. `name` names it
+// in the messages ("standard input"). Open a pipe or a terminal unbuffered
+// (see TextFile::ReadLines).
+Result OpenConfigFile(QIODevice &device, const QString &name, DeviceConfig &config,
                       QByteArrayList *configLines = nullptr);
 
 // A hex field: the first `digits` characters as a hexadecimal number (either

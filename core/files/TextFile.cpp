@@ -4,25 +4,42 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "FileNode.h"
+
 namespace TextFile {
 
 namespace {
 
-QString Failed(const QString &what, const QString &path, const QString &error)
+QString Failed(const QString &what, const QString &name, const QString &error)
 {
-    return QStringLiteral("Cannot %1 %2: %3").arg(what, QFileInfo(path).fileName(), error);
+    return QStringLiteral("Cannot %1 %2: %3").arg(what, name, error);
 }
 
-} // namespace
-
-Result WriteLines(const QString &path, const QByteArrayList &lines)
+QString NameOf(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Result::Failure(Failed(QStringLiteral("write"), path, file.errorString()));
+    return QFileInfo(path).fileName();
+}
+
+QString NotRegular(FileNode::Kind kind)
+{
+    return QStringLiteral("it is not a regular file (%1)").arg(FileNode::Words(kind));
+}
+
+QByteArray Joined(const QByteArrayList &lines)
+{
     QByteArray bytes;
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
+    return bytes;
+}
+
+// A new file, written whole beside the old one and renamed over it only
+// once every byte is on disk.
+Result SaveWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), file.errorString()));
     // Flushed before the commit: Qt's commit does not look at an error of the
     // flush it does itself, so a full disk would otherwise put a cut-off file
     // in place of the old one.
@@ -30,22 +47,89 @@ Result WriteLines(const QString &path, const QByteArrayList &lines)
         const QString error = file.errorString();
         file.cancelWriting();
         file.commit();  // only removes the temporary file now
-        return Result::Failure(Failed(QStringLiteral("write"), path, error));
+        return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), error));
     }
     if (!file.commit())
-        return Result::Failure(Failed(QStringLiteral("write"), path, file.errorString()));
+        return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), file.errorString()));
     return Result::Success();
 }
 
-Result ReadLines(const QString &path, QByteArrayList &lines)
+} // namespace
+
+Result WriteLines(const QString &path, const QByteArrayList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Result::Failure(Failed(QStringLiteral("read"), path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Result::Failure(Failed(QStringLiteral("read"), path, file.errorString()));
-    lines = SplitLines(bytes);
+    const FileNode::Kind kind = FileNode::KindOf(path);
+    switch (kind) {
+    case FileNode::Kind::NotFound:
+    case FileNode::Kind::Regular:
+        return SaveWhole(path, Joined(lines));
+    case FileNode::Kind::Fifo:
+    case FileNode::Kind::CharacterDevice: {
+        // The program reading the FIFO, the terminal, the device takes the
+        // bytes where it is.
+        QString error;
+        if (!FileNode::WriteInPlace(path, Joined(lines), error))
+            return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), error));
+        return Result::Success();
+    }
+    case FileNode::Kind::Directory:
+        return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), QStringLiteral("it is a folder")));
+    case FileNode::Kind::BlockDevice:
+    case FileNode::Kind::Socket:
+    case FileNode::Kind::Other:
+        break;
+    }
+    return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), NotRegular(kind)));
+}
+
+Result ReadLines(const QString &path, QByteArrayList &lines, int maxLines)
+{
+    QFile file;
+    FileNode::Kind kind = FileNode::Kind::NotFound;
+    QString error;
+    if (!FileNode::OpenForReading(path, file, kind, error)) {
+        const bool looked = kind == FileNode::Kind::NotFound || kind == FileNode::Kind::Regular;
+        return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), looked ? error : NotRegular(kind)));
+    }
+    return ReadLines(file, NameOf(path), lines, maxLines);
+}
+
+Result ReadLines(QIODevice &device, const QString &name, QByteArrayList &lines, int maxLines)
+{
+    // Byte by byte from the device's buffer, so that nothing past the end
+    // of the last line wanted is asked of a stream.
+    QByteArrayList read;
+    QByteArray line;
+    bool lineStarted = false;
+    bool afterCr = false;
+    char c = 0;
+    while (read.size() < maxLines && device.getChar(&c)) {
+        if (afterCr) {
+            afterCr = false;
+            if (c == '\n')
+                continue;
+        }
+        if (c == '\r' || c == '\n') {
+            read.append(line);
+            line.clear();
+            lineStarted = false;
+            afterCr = c == '\r';
+            continue;
+        }
+        if (line.size() >= MaxLineLength) {
+            return Result::Failure(Failed(QStringLiteral("read"), name,
+                                          QStringLiteral("line %1 is longer than %2 characters")
+                                              .arg(read.size() + 1)
+                                              .arg(MaxLineLength)));
+        }
+        line += c;
+        lineStarted = true;
+    }
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
+        return Result::Failure(Failed(QStringLiteral("read"), name, file->errorString()));
+    if (lineStarted && read.size() < maxLines)
+        read.append(line);
+    lines = read;
     return Result::Success();
 }
 

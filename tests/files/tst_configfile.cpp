@@ -328,7 +328,8 @@ void TestConfigFile::linesAfterTheLastAreIgnored()
     DeviceConfig config;
     QByteArrayList lines;
     QVERIFY(OpenConfigFile(DataFile("long.qvx"), config, &lines));
-    QCOMPARE(lines.size(), 36);
+    // The 36th is not even read.
+    QCOMPARE(lines, TextFile::SplitLines(ReadBytes(DataFile("sample.qvx"))));
     QCOMPARE(config, SampleConfig());
 }
 
@@ -395,8 +396,7 @@ void TestConfigFile::awkwardNamesKeepTheLines()
     const QString path = m_dir.filePath(QStringLiteral("names.qvx"));
     QVERIFY(SaveConfigFile(path, config));
 
-    QByteArrayList lines;
-    QVERIFY(TextFile::ReadLines(path, lines));
+    const QByteArrayList lines = TextFile::SplitLines(ReadBytes(path));
     QCOMPARE(lines.size(), ConfigFileLineCount);
     QCOMPARE(lines[5].mid(4, 16), field);
     QCOMPARE(lines[5].size(), 56);

@@ -1,12 +1,15 @@
 // The configuration file loader fed arbitrary files: bytes, split into
 // lines as File Open splits them, then loaded. A file is refused whole (too
 // short, or without the header) or loads into a configuration that saves as
-// a well-formed file and loads back to itself.
+// a well-formed file and loads back to itself. Read as a stream, the same
+// bytes give the first 35 of those lines, or a refusal of the first line
+// among them that is too long.
 
 #include <cstddef>
 #include <cstdint>
 
 #include <QByteArray>
+#include <QBuffer>
 #include <QByteArrayList>
 
 #include "ConfigFile.h"
@@ -37,6 +40,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArrayList lines = TextFile::SplitLines(bytes);
     for (const QByteArray &line : lines)
         FUZZ_CHECK(!line.contains('\r') && !line.contains('\n'));
+
+    QBuffer stream;
+    stream.setData(bytes);
+    FUZZ_CHECK(stream.open(QIODevice::ReadOnly));
+    QByteArrayList streamed{"kept"};
+    const Result read = TextFile::ReadLines(stream, QStringLiteral("fuzz.qvx"), streamed, ConfigFileLineCount);
+    const QByteArrayList head = lines.mid(0, ConfigFileLineCount);
+    qsizetype tooLong = -1;
+    for (qsizetype n = 0; n < head.size() && tooLong < 0; ++n) {
+        if (head.at(n).size() > TextFile::MaxLineLength)
+            tooLong = n;
+    }
+    if (tooLong >= 0) {
+        FUZZ_CHECK(!read.Ok);
+        FUZZ_CHECK(read.Message == QStringLiteral("Cannot read fuzz.qvx: line %1 is longer than %2 characters")
+                                       .arg(tooLong + 1)
+                                       .arg(TextFile::MaxLineLength));
+        FUZZ_CHECK(streamed == QByteArrayList{"kept"});
+    } else {
+        FUZZ_CHECK(read.Ok);
+        FUZZ_CHECK(streamed == head);
+    }
 
     DeviceConfig before;
     before.Outputs[0].Name = "Before";

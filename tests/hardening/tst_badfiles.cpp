@@ -229,7 +229,10 @@ void TestBadFiles::refusedFileLeavesConfigAlone_data()
     const QByteArrayList sample = ConfigFileLines(Sample());
     QTest::newRow("empty") << QByteArray() << "has 0 lines";
     QTest::newRow("binary, no line end") << BinaryWithoutLineEnds(4096) << "has 1 lines";
-    QTest::newRow("one line of 1 MB") << QByteArray(1 << 20, 'A') + "\r\n" << "has 1 lines";
+    // No line of a configuration comes near 4 KiB: a longer one is
+    // refused by its number, the rest of it never read.
+    const QString tooLong = QStringLiteral("line %1 is longer than 4096 characters");
+    QTest::newRow("one line of 1 MB") << QByteArray(1 << 20, 'A') + "\r\n" << tooLong.arg(1);
     QTest::newRow("34 lines") << Joined(sample.mid(0, 34)) << "has 34 lines";
     QTest::newRow("34 lines, no end on the last") << Joined(sample.mid(0, 34)).chopped(2) << "has 34 lines";
     QTest::newRow("only line ends") << QByteArray(20, '\n') << "has 20 lines";
@@ -238,7 +241,15 @@ void TestBadFiles::refusedFileLeavesConfigAlone_data()
     const QString notHeader = QStringLiteral("is not a QVR-1 configuration file: its first line is not the header.");
     QByteArrayList bigFirst = sample;
     bigFirst[0] = QByteArray(1 << 20, '\xFF');
-    QTest::newRow("1 MB first line") << Joined(bigFirst) << notHeader;
+    QTest::newRow("1 MB first line") << Joined(bigFirst) << tooLong.arg(1);
+    QByteArrayList binaryVersion = sample;
+    binaryVersion[1] = BinaryWithoutLineEnds(1 << 20);
+    QTest::newRow("1 MB binary version line") << Joined(binaryVersion) << tooLong.arg(2);
+    QByteArrayList longOutput = sample;
+    longOutput[2] += QByteArray(1 << 20, '7');
+    QTest::newRow("output line of 1 MB") << Joined(longOutput) << tooLong.arg(3);
+    QTest::newRow("4097 characters before the header") << QByteArray(4097, ' ') + "\n" + Joined(sample)
+                                                       << tooLong.arg(1);
 }
 
 // A file of fewer than 35 lines, or without the header, is refused whole,
@@ -278,14 +289,17 @@ void TestBadFiles::oddFileOpensAsDocumented_data()
 
     // The version line is never examined.
     QByteArrayList binaryVersion = sample;
-    binaryVersion[1] = BinaryWithoutLineEnds(1 << 20);
-    QTest::newRow("1 MB binary version line") << Joined(binaryVersion) << Sample();
+    binaryVersion[1] = BinaryWithoutLineEnds(4096);
+    QTest::newRow("4 KiB binary version line") << Joined(binaryVersion) << Sample();
 
     // A long line gives its fields from its first columns; the rest is
-    // never read.
+    // never used.
     QByteArrayList longOutput = sample;
-    longOutput[2] += QByteArray(1 << 20, '7');
-    QTest::newRow("output line of 1 MB") << Joined(longOutput) << Sample();
+    longOutput[2] += QByteArray(4096 - longOutput[2].size(), '7');
+    QTest::newRow("output line of 4 KiB") << Joined(longOutput) << Sample();
+
+    // Nothing after the 35th line is read, however long.
+    QTest::newRow("1 MB line after the last") << Joined(sample) + BinaryWithoutLineEnds(1 << 20) << Sample();
 
     // Names keep what is inside them; only their trailing blanks and
     // control characters go.
