@@ -13,6 +13,7 @@
 #include "ConfigFile.h"
 #include "CtlProcess.h"
 #include "CtlRunner.h"
+#include "LinePort.h"
 #include "PtyPair.h"
 #include "SimulatorProcess.h"
 #include "TestFiles.h"
@@ -212,8 +213,9 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     const QByteArray err = ctl.readAllStandardError();
     QVERIFY2(ctl.exitCode() == 3, err.constData());
     QVERIFY2(err.contains("The QVR-1 answered none of the 19 commands with a reply that could be read"), err.constData());
-    // The flood went on the whole time, far beyond what may wait unread.
-    QVERIFY2(flooded > 1024 * 1024, QByteArray::number(flooded).constData());
+    // The flood went on the whole time, far beyond what may wait unread
+    // (the system's own socket buffers take the rest).
+    QVERIFY2(flooded > 4 * LinePort::MaxUnreadBytes, QByteArray::number(flooded).constData());
     QVERIFY2(samples >= 10, QByteArray::number(samples).constData());
     QVERIFY2(peakKiB < 100 * 1024, QByteArray::number(peakKiB).constData());
 }
