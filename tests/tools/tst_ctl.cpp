@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QHash>
 #include <QSettings>
@@ -48,6 +50,7 @@ private slots:
     void help_data();
     void help();
     void exportMatchesTheExportFunction();
+    void standardInputAndFifos();
     void show_data();
     void show();
     void showLeavesOutWhatIsNeverSent();
@@ -176,6 +179,30 @@ void TestCtl::exportMatchesTheExportFunction()
     const CtlRun toStdout = RunCtl({"export", Data("sample.qvx")});
     QCOMPARE(toStdout.ExitCode, 0);
     QCOMPARE(toStdout.Out, expected);
+    const CtlRun toDash = RunCtl({"export", Data("sample.qvx"), "-o", "-"});
+    QCOMPARE(toDash.ExitCode, 0);
+    QCOMPARE(toDash.Out, expected);
+}
+
+// "-" reads the configuration from the standard input, no further than its
+// lines; a FIFO named as a file is refused at once, never waited on.
+void TestCtl::standardInputAndFifos()
+{
+    const QByteArray sample = ReadBytes(Data("sample.qvx"));
+    const CtlRun fromFile = RunCtl({"show", Data("sample.qvx")});
+    QCOMPARE(fromFile.ExitCode, 0);
+    const CtlRun fromStdin = RunCtl({"show", "-"}, sample + QByteArray(100000, 'x'));
+    QVERIFY2(fromStdin.ExitCode == 0, fromStdin.Err.constData());
+    QCOMPARE(fromStdin.Out, fromFile.Out);
+    const CtlRun shortStdin = RunCtl({"show", "-"}, "MARLO ELECTRONICS QVR-1 CONFIG\r\n");
+    QCOMPARE(shortStdin.ExitCode, 5);
+    QVERIFY2(shortStdin.Err.contains("standard input"), shortStdin.Err.constData());
+
+    const QString fifo = m_dir.filePath(QStringLiteral("waits.qvx"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const CtlRun fromFifo = RunCtl({"show", fifo}, {}, 10000);
+    QCOMPARE(fromFifo.ExitCode, 5);
+    QVERIFY2(fromFifo.Err.contains("not a regular file"), fromFifo.Err.constData());
 }
 
 void TestCtl::show_data()

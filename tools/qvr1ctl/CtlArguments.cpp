@@ -158,7 +158,9 @@ const char *PortHelp =
     "ports tried, when none or more than one answers. Any other PORT is wrong\n"
     "usage (2); a port that does not open exits 4, and so does a line that is\n"
     "lost on the way (a serial adapter pulled out, a device server gone).\n"
-    "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n";
+    "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n"
+    "A FILE.qvx of \"-\" is read from the standard input, an -o of \"-\" written\n"
+    "to the standard output; any other file must be a regular file to be read.\n";
 
 const char *ExitHelp =
     "Exit status: the first of these that applies, in this order:\n"

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include <QByteArrayList>
+#include <QFile>
 #include <QFileInfo>
 
 #include "Backups.h"
@@ -311,8 +312,16 @@ ReportedTransfer SendTransfer(const CtlRequest &request, const DeviceConfig &con
 
 // A read takes most of a minute; a target that can never be written is
 // better found before it starts. The save itself still reports the rest.
+// "-" as a file: the standard input to read, the standard output to write.
+bool IsStandardStream(const QString &path)
+{
+    return path == QLatin1String("-");
+}
+
 Result CheckTarget(const QString &path)
 {
+    if (IsStandardStream(path))
+        return Result::Success();
     const QFileInfo target(path);
     if (target.isDir())
         return Result::Failure(QStringLiteral("Cannot write %1: it is a folder").arg(path));
@@ -439,7 +448,18 @@ private:
 
     bool OpenConfig(const QString &path, DeviceConfig &config)
     {
-        const Result opened = OpenConfigFile(path, config);
+        Result opened;
+        if (IsStandardStream(path)) {
+            // Unbuffered: a pipe that goes on is read no further than the
+            // configuration's lines.
+            QFile in;
+            if (!in.open(m_environment.In, QIODevice::ReadOnly | QIODevice::Unbuffered))
+                opened = Result::Failure(QStringLiteral("Cannot read the standard input: %1").arg(in.errorString()));
+            else
+                opened = OpenConfigFile(in, QStringLiteral("the standard input"), config);
+        } else {
+            opened = OpenConfigFile(path, config);
+        }
         if (!opened)
             Err(opened.Message);
         return opened.Ok;
@@ -515,7 +535,7 @@ private:
         QByteArrayList lines;
         if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded)
             return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), recorded.Message));
-        if (!m_request.Output.isEmpty()) {
+        if (!m_request.Output.isEmpty() && !IsStandardStream(m_request.Output)) {
             // The file exactly as the configuration program's export writes it.
             if (const Result written = CommandExport::ExportCommands(config, m_request.Output); !written)
                 return Fail(CtlFault::FileFailed, written.Message);
@@ -653,8 +673,14 @@ private:
             return stopped;
         // Saved also when some settings could not be read: everything else
         // that was read is in it.
-        if (const Result saved = SaveConfigFile(m_request.Output, config); !saved)
+        if (IsStandardStream(m_request.Output)) {
+            QByteArray bytes;
+            for (const QByteArray &fileLine : ConfigFileLines(config))
+                bytes += fileLine + "\r\n";
+            Write(m_environment.Out, bytes);
+        } else if (const Result saved = SaveConfigFile(m_request.Output, config); !saved) {
             return Fail(CtlFault::FileFailed, saved.Message);
+        }
         if (IsEarly(config)) {
             const QString attenuation =
                 ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
