@@ -1,6 +1,8 @@
 // The File menu, the close query and Send Key's checks, driven through the
 // menus, the program's own file dialogs and the questions, with real files.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -361,6 +363,8 @@ void TestMainWindowFiles::openRejectedKeepsFileName_data()
     // commands of a configuration, which hold no header.
     QTest::newRow("exported text") << "hotel.txt" << "hotel"
                                    << "hotel.txt is not a QVR-1 configuration file: its first line is not the header.";
+    // Refused at once: nothing writes to it, and the window must not wait.
+    QTest::newRow("a FIFO") << "waits.qvx" << "waits.qvx" << "Cannot read waits.qvx: it is not a regular file (a FIFO)";
 }
 
 void TestMainWindowFiles::openRejectedKeepsFileName()
@@ -375,6 +379,8 @@ void TestMainWindowFiles::openRejectedKeepsFileName()
     const DeviceConfig before = m_window->Config();
     if (file.endsWith(QLatin1String(".txt")))
         QVERIFY(CommandExport::ExportCommands(DeviceConfig{}, m_dir->filePath(file)).Ok);
+    else if (file.startsWith(QLatin1String("waits")))
+        QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(file)).constData(), 0600), 0);
     else
         Write(m_dir->filePath(file), "0001\r\n0002\r\n");
 
