@@ -69,13 +69,15 @@ bool SameDifferences(const QList<ReportDifference> &a, const QList<ReportDiffere
     return true;
 }
 
-// The pages' name of the part is the mixer's with blanks after it.
+// The pages' name of the part is sent with blanks at its end (after a "<"
+// or ">" it loses, say) that the mixer drops: the mixer holds it.
 bool BlanksAtTheEndOnly(const DeviceConfig &pages, const DeviceConfig &mixer, const ConfigPart &part)
 {
     const bool output = part.Kind == ConfigPart::Kind::Output;
     const QByteArray &pageName = output ? pages.Outputs[part.Position].Name : pages.Inputs[part.Position].Name;
     const QByteArray &mixerName = output ? mixer.Outputs[part.Position].Name : mixer.Inputs[part.Position].Name;
-    return !mixerName.isEmpty() && pageName != mixerName && pageName.endsWith(' ') && MixerLabel(pageName) == mixerName;
+    return !mixerName.isEmpty() && MixerLabel(pageName) == mixerName
+           && Commands::NameText(pageName) != Commands::NameText(mixerName);
 }
 
 } // namespace
