@@ -67,6 +67,35 @@ bool IsHostName(QStringView host)
     return IsDigits(labels.constLast()) ? IsIpv4(host) : true;
 }
 
+// What may stand in the brackets of an IPv6 address: hexadecimal digits,
+// ":" and "." (an IPv4 tail), then optionally "%" and an interface name of
+// letters, digits, ".", "_", "~" and "-".
+bool IsIpv6Text(QStringView host)
+{
+    const qsizetype percent = host.indexOf(QLatin1Char('%'));
+    const QStringView address = percent < 0 ? host : host.left(percent);
+    if (address.isEmpty())
+        return false;
+    for (QChar c : address) {
+        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+                         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!hex && c != QLatin1Char(':') && c != QLatin1Char('.'))
+            return false;
+    }
+    if (percent < 0)
+        return true;
+    const QStringView zone = host.mid(percent + 1);
+    if (zone.isEmpty())
+        return false;
+    for (QChar c : zone) {
+        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!letter && !digit && c != QLatin1Char('.') && c != QLatin1Char('_') && c != QLatin1Char('~') && c != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+
 QString ConnectFailure(const QTcpSocket &socket, const QString &address = QString())
 {
     switch (socket.error()) {
@@ -129,6 +158,11 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString &text, QString *
         return fail(QStringLiteral("the port must be a number from 1 to 65535"));
 
     if (ipv6) {
+        // Qt reads more into brackets than an address: an interface after
+        // "%" of any characters, and nothing past a NUL. Only hexadecimal
+        // digits, ":" and "." go in, and an interface of plain characters.
+        if (!IsIpv6Text(host))
+            return fail(QStringLiteral("%1 is not an IPv6 address").arg(host));
         const QHostAddress literal(host.toString());
         if (literal.protocol() != QAbstractSocket::IPv6Protocol)
             return fail(QStringLiteral("%1 is not an IPv6 address").arg(host));

@@ -403,11 +403,16 @@ QByteArray NameText(const QByteArray &name)
     return text;
 }
 
+bool NameHeld(const QByteArray &name, const QByteArray &reported)
+{
+    // As the mixer state compares them: the bodies the two would send.
+    return NameText(name) == NameText(reported);
+}
+
 DeviceConfig AsMixerHolds(const DeviceConfig &pages, const DeviceConfig &mixer)
 {
     const auto held = [](QByteArray &name, const QByteArray &reported) {
-        const QByteArray sent = NameText(name);
-        if (sent == reported || (!reported.isEmpty() && reported.size() < sent.size() && sent.startsWith(reported)))
+        if (NameHeld(name, reported))
             name = reported;
     };
     DeviceConfig compared = pages;

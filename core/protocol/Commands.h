@@ -84,12 +84,14 @@ QString SettingName(const ConfigPart &part, int setting);
 // The bodies of `units` one after another.
 QByteArrayList Bodies(const QList<CommandUnit> &units);
 
+// Whether the mixer, reporting `reported`, holds the name `name`: the text
+// the builders send for the one (without "<" and ">", with the blank after
+// nine characters) is the text they would send for the other. The one rule
+// for names, which the mixer state keeps by comparing bodies.
+bool NameHeld(const QByteArray &name, const QByteArray &reported);
 // `pages` with each name that the mixer holds as `mixer` reports it put as
 // the mixer has it, so that a comparison of the two sees no difference
-// there: a name is held when the text the builders send for it (without
-// "<" and ">", with the blank after nine characters) is what the mixer
-// reports, or begins with it where the mixer reports fewer characters.
-// Names the mixer does not hold are left as the pages have them.
+// there. Names the mixer does not hold are left as the pages have them.
 DeviceConfig AsMixerHolds(const DeviceConfig &pages, const DeviceConfig &mixer);
 
 // CheckOutput, CheckInput or CheckSystem, as the part asks.

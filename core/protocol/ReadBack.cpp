@@ -185,10 +185,8 @@ private:
             const ExchangeResult result = exchange.Owed ? ExchangeResult::NoAnswer : exchange.Result;
             const Unconverted unconverted = pending.Parse(own ? exchange.Frame : QByteArray(), result);
             for (const SettingRef &setting : pending.Settings) {
-                const QList<Commands::CommandUnit> units = Commands::PartUnits(DeviceConfig(), setting.Part);
-                const bool converted =
-                    setting.Setting >= 0 && setting.Setting < units.size()
-                    && !unconverted.contains(SettingName(setting));
+                const QString name = SettingName(setting);
+                const bool converted = !name.isEmpty() && !unconverted.contains(name);
                 if ((result != ExchangeResult::Answered || !converted) && !m_notRead.contains(setting))
                     m_notRead << setting;
             }

@@ -69,28 +69,6 @@ bool SameDifferences(const QList<ReportDifference> &a, const QList<ReportDiffere
     return true;
 }
 
-// The two ways in which the mixer state and the listing are known to judge
-// a name apart; MixerState compares the bodies, AsMixerHolds() the name as
-// the mixer reports it:
-// - the body ends in blanks (after a "<" or ">" it leaves out, say) that
-//   the mixer drops: the listing takes the name as held, the mixer state
-//   marks it for ever, and Send Changes sends it again each time;
-// - the mixer's name is the start of the body ("Bar" for "Bar Lounge"):
-//   the listing takes it for a name the mixer cut short and finds no
-//   difference, where the mixer state marks it.
-bool NameJudgedApart(const DeviceConfig &pages, const DeviceConfig &mixer, const ConfigPart &part)
-{
-    const bool output = part.Kind == ConfigPart::Kind::Output;
-    const QByteArray &pageName = output ? pages.Outputs[part.Position].Name : pages.Inputs[part.Position].Name;
-    const QByteArray &mixerName = output ? mixer.Outputs[part.Position].Name : mixer.Inputs[part.Position].Name;
-    const QByteArray sent = Commands::NameText(pageName);
-    if (mixerName.isEmpty() || sent == Commands::NameText(mixerName))
-        return false;
-    const bool blanksDropped = MixerLabel(pageName) == mixerName;
-    const bool startOnly = mixerName.size() < sent.size() && sent.startsWith(mixerName);
-    return blanksDropped || startOnly;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -162,11 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             // An early mixer's names, gates and attenuation are sent
             // whatever it holds, and never compared.
             if (early && !units.at(setting).EarlyMixerReports)
-                continue;
-            // Known to part (see NameJudgedApart): until the mixer state
-            // and AsMixerHolds() judge names alike, those cases alone are
-            // let through here.
-            if (Commands::SettingName(part, setting) == QLatin1String("Name") && NameJudgedApart(pages, mixer, part))
                 continue;
             marked = true;
         }

@@ -149,16 +149,6 @@ std::optional<Expected> Grammar(const QString &text)
     return expected;
 }
 
-// Well formed but for what the brackets hold.
-bool Ipv6TextAlone(const QString &text)
-{
-    const QString address = text.trimmed();
-    const qsizetype close = address.indexOf(QLatin1Char(']'));
-    if (!address.startsWith(QLatin1String("tcp://["), Qt::CaseInsensitive) || close < 0)
-        return false;
-    return !Grammar(address) && Grammar(QStringLiteral("tcp://[::1") + address.mid(close));
-}
-
 QString Written(const NetworkAddress &address, bool ipv6)
 {
     const QString host = ipv6 ? QLatin1Char('[') + address.Host + QLatin1Char(']') : address.Host;
@@ -185,13 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(IsNetworkAddress(text));
-    // Known to part: what the brackets hold is taken as Qt reads it, and
-    // Qt takes an interface after "%" whatever it holds
-    // ("tcp://[fe80::1%e:40]:4001") and stops at a NUL ("[f0::1<NUL>x]").
-    // Until the parse checks those characters itself, an address that is
-    // well formed but for them passes here.
-    if (!expected && Ipv6TextAlone(text))
-        return 0;
     FUZZ_CHECK(expected.has_value());
     FUZZ_CHECK(parsed->Host == expected->Host);
     FUZZ_CHECK(parsed->Port == expected->Port);

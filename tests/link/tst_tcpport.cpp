@@ -121,6 +121,12 @@ void TestTcpPort::addresses_data()
     QTest::newRow("user name") << "tcp://admin@10.1.2.3:4001" << true << "" << 0;
     QTest::newRow("IPv6 without brackets") << "tcp://::1:4001" << true << "" << 0;
     QTest::newRow("IPv4 in brackets") << "tcp://[10.1.2.3]:4001" << true << "" << 0;
+    QTest::newRow("IPv6 with an interface") << "tcp://[fe80::1%eth0]:4001" << true << "fe80::1%eth0" << 4001;
+    // Qt would read these as addresses: an interface of any characters,
+    // and nothing after a NUL.
+    QTest::newRow("interface with a colon") << "tcp://[fe80::1%e:40]:4001" << true << "" << 0;
+    QTest::newRow("NUL in the brackets") << QStringLiteral("tcp://[f0::1") + QChar(0) + QStringLiteral("x]:4001") << true
+                                         << "" << 0;
     QTest::newRow("three numbers") << "tcp://10.1.2:4001" << true << "" << 0;
     QTest::newRow("number above 255") << "tcp://10.1.2.300:4001" << true << "" << 0;
     QTest::newRow("leading zero") << "tcp://10.01.2.3:4001" << true << "" << 0;

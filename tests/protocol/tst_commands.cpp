@@ -122,6 +122,8 @@ class TestCommands : public QObject
     Q_OBJECT
 
 private slots:
+    void nameHeld_data();
+    void nameHeld();
     void outputBodies_data();
     void outputBodies();
     void groupsAndZonesKeepToTheirBodies();
@@ -581,6 +583,39 @@ void TestCommands::unitsAreNamedAndCopiedOneByOne()
     Commands::CopyUnit(other, untouched, ConfigPart::Input(0), 2);
     Commands::CopyUnit(other, untouched, ConfigPart::Output(12), 0);
     QCOMPARE(untouched, defaults);
+}
+
+// One rule for whether the mixer holds a name, the same the mixer state
+// keeps by comparing bodies: the text the builders send for each.
+void TestCommands::nameHeld_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<bool>("held");
+
+    QTest::newRow("same") << QByteArray("Lobby") << QByteArray("Lobby") << true;
+    QTest::newRow("nine characters, the blank back") << QByteArray("Reception") << QByteArray("Reception ") << true;
+    QTest::newRow("nine characters, reported without") << QByteArray("Reception") << QByteArray("Reception") << true;
+    QTest::newRow("angle brackets left out") << QByteArray("A<b>") << QByteArray("Ab") << true;
+    QTest::newRow("a blank the mixer lost") << QByteArray("Hall ") << QByteArray("Hall") << false;
+    QTest::newRow("only the start reported") << QByteArray("Bar Lounge") << QByteArray("Bar") << false;
+    QTest::newRow("other case") << QByteArray("lobby") << QByteArray("Lobby") << false;
+}
+
+void TestCommands::nameHeld()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, reported);
+    QFETCH(bool, held);
+    QCOMPARE(Commands::NameHeld(name, reported), held);
+    DeviceConfig pages;
+    pages.Outputs[4].Name = name;
+    DeviceConfig mixer;
+    mixer.Outputs[4].Name = reported;
+    QCOMPARE(ConfigReport::MixerDiffLines(Commands::AsMixerHolds(pages, mixer), mixer).isEmpty(), held);
+    MixerState known;
+    known.ReadComplete(mixer);
+    QCOMPARE(known.Differs(pages, ConfigPart::Output(4)), !held);
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
