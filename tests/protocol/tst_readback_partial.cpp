@@ -153,6 +153,11 @@ void TestReadBackPartial::asksOnlyWhatItNeeds()
     QCOMPARE(ReadBack::ExpectedCommandCount(version, scope), commands);
     QCOMPARE(result.Report.Commands(), commands);
     QCOMPARE(result.NotRead, QList<SettingRef>());
+    // A mixer that answers in time costs the exchanges and nothing more.
+    qint64 budgetMs = 0;
+    for (const QByteArray &framed : line.channel.SentCommands())
+        budgetMs += CommandChannel::ExchangeBudgetMs(framed);
+    QCOMPARE(line.clock.NowMs(), budgetMs);
 
     // Every setting wanted and reported was read; nothing else.
     const DeviceConfig mixer = line.mixer.Config();
