@@ -19,7 +19,7 @@ public:
 
     struct Choice
     {
-        QString Part;      // as the pages name it: "Zone 3", "Input 2", "the system settings"
+        QString Part;       // as the pages name it: "Zone 3", "Input 2", "the system settings"
         qint64 WholeMs = 0; // what the line's timing gives each read
         qint64 PartMs = 0;
     };
