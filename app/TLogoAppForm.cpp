@@ -55,6 +55,7 @@
 #include "ReadBack.h"
 #include "RecentFilesMenu.h"
 #include "PortWatcher.h"
+#include "CompareQuestion.h"
 #include "SendChangesQuestion.h"
 #include "SendDialog.h"
 #include "TransferDialog.h"
@@ -1031,14 +1032,20 @@ void TLogoAppForm::SendChangesButtonClick()
         }
     }
     const bool verify = m_sendDlg->Verify();
+    // Verify reads back what goes out, no more.
+    ReadBack::ReadScope going;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        for (const int setting : known.ChangedSettings(config, part))
+            going.Settings << SettingRef{part, setting};
+    }
     SendConfig(
         QStringLiteral("Send Changes"),
         [known](CommandChannel &channel, const DeviceConfig &sent, TransferReport *report) {
             return Transfers::SendChanges(channel, sent, known, report);
         },
-        [this, verify, config](const TransferEnd &end) {
+        [this, verify, config, going](const TransferEnd &end) {
             if (verify && end.Status.Ok && !end.Cancelled)
-                VerifyAfterSend(config);
+                VerifyAfterSend(config, going);
         });
 }
 
@@ -1278,31 +1285,65 @@ void TLogoAppForm::LineBack(const PortOpening &opening)
 
 void TLogoAppForm::ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone done)
 {
-    if (m_transfer->IsRunning())
-        return;
     // The read fills a record of its own; only a complete read-back is
     // handed on. One for a comparison starts blank, so that nothing of the
     // pages can pass for the mixer's.
-    auto target = std::make_shared<DeviceConfig>(mixerOnly ? DeviceConfig() : m_config);
+    ReadMixer(title, mixerOnly, std::nullopt, mixerOnly ? DeviceConfig() : m_config, std::move(done));
+}
+
+void TLogoAppForm::ReadPartOfMixer(const QString &title, const ReadBack::ReadScope &scope,
+                                   const DeviceConfig &outside, ReadDone done)
+{
+    ReadMixer(title, true, scope, outside, std::move(done));
+}
+
+namespace {
+
+// Commands a read of `scope` (none: the whole mixer) sends; a version that
+// is not known yet counts as a current mixer's.
+int ReadCommands(const QByteArray &version, const std::optional<ReadBack::ReadScope> &scope,
+                 const ReadBack::ReadOptions &options)
+{
+    const QByteArray counted =
+        ReadBack::IsCurrentDevice(version) ? version : QByteArray::number(ReadBack::EarlyVersionLimit + 1, 'f', 2);
+    return scope ? ReadBack::ExpectedCommandCount(counted, *scope, options)
+                 : ReadBack::ExpectedCommandCount(counted, options);
+}
+
+// What a read of that many queries takes on a line that answers in time.
+qint64 ReadMs(int commands)
+{
+    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"));
+}
+
+} // namespace
+
+void TLogoAppForm::ReadMixer(const QString &title, bool mixerOnly, const std::optional<ReadBack::ReadScope> &scope,
+                             const DeviceConfig &start, ReadDone done)
+{
+    if (m_transfer->IsRunning())
+        return;
+    auto target = std::make_shared<DeviceConfig>(start);
     target->System.DeviceVersion = m_config.System.DeviceVersion;
     ReadBack::ReadOptions options;
     options.SendEarlyPMAttenuation = !mixerOnly;
     auto outcome = std::make_shared<ReadBack::ReadAllResult>();
     LineWorker *worker = m_worker.get();
-    const int expected = ReadBack::ExpectedCommandCount(m_config.System.DeviceVersion, options);
+    const int expected = ReadCommands(m_config.System.DeviceVersion, scope, options);
     StartTransfer(
         title,
-        [this, target, outcome, worker, options](CommandChannel &channel) {
-            *outcome = ReadBack::ReadAll(
-                channel, *target, [worker](int total) { worker->SetTotal(total); }, options,
-                // Said when it happens; the read goes on regardless.
-                [this](const QString &warning) {
-                    QMetaObject::invokeMethod(this, [this, warning] { ShowErrorLater(warning); }, Qt::QueuedConnection);
-                });
+        [this, target, outcome, worker, options, scope](CommandChannel &channel) {
+            const auto total = [worker](int commands) { worker->SetTotal(commands); };
+            // Said when it happens; the read goes on regardless.
+            const auto warn = [this](const QString &warning) {
+                QMetaObject::invokeMethod(this, [this, warning] { ShowErrorLater(warning); }, Qt::QueuedConnection);
+            };
+            *outcome = scope ? ReadBack::ReadPartial(channel, *target, *scope, total, options, warn)
+                             : ReadBack::ReadAll(channel, *target, total, options, warn);
             return outcome->Status;
         },
-        expected > 1 ? expected : ReadBack::CurrentDeviceCommands, -1,
-        [this, title, target, outcome, done = std::move(done)](const TransferEnd &end) {
+        expected, -1,
+        [this, title, target, outcome, scope, done = std::move(done)](const TransferEnd &end) {
             // The version the mixer did report stays known, however the rest went.
             m_config.System.DeviceVersion = target->System.DeviceVersion;
             if (!end.Status.Ok) {
@@ -1315,8 +1356,12 @@ void TLogoAppForm::ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone
                     AfterErrorLater([this, message = end.Status.Message] { ShowError(message); });
                 return;
             }
-            m_mixer.ReadComplete(*target, outcome->NotRead);
-            KeepBackup(*target);
+            if (scope) {
+                m_mixer.ReadPartial(*target, outcome->Read, outcome->NotRead);
+            } else {
+                m_mixer.ReadComplete(*target, outcome->NotRead);
+                KeepBackup(*target);
+            }
             ShowMixerState();
             SetTransferOutcomeText(ReadWords(title, *outcome));
             done(*target, outcome->NotRead);
@@ -1332,22 +1377,62 @@ void TLogoAppForm::KeepBackup(const DeviceConfig &read)
         statusBar()->showMessage(kept.Message);
 }
 
-void TLogoAppForm::CompareItemClick()
+std::optional<ConfigPart> TLogoAppForm::PartOnPage() const
 {
-    ReadWholeMixer(QStringLiteral("Compare with Mixer"), true,
-                   [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
-        ShowComparison(QStringLiteral("Compare with Mixer"), QStringLiteral("The QVR-1 holds what the pages show."),
-                       QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read, notRead);
-    });
+    switch (m_pages->CurrentPage()) {
+    case ConfigPages::Page::Inputs:
+        return ConfigPart::Input(m_state.SelectedInput);
+    case ConfigPages::Page::Outputs:
+        return ConfigPart::Output(m_state.SelectedOutput);
+    case ConfigPages::Page::System:
+        return ConfigPart::System();
+    case ConfigPages::Page::InstallerKey:
+        break;
+    }
+    return std::nullopt;
 }
 
-void TLogoAppForm::VerifyAfterSend(const DeviceConfig &sent)
+void TLogoAppForm::CompareItemClick()
 {
-    ReadWholeMixer(QStringLiteral("Verify"), true,
-                   [this, sent](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+    if (m_transfer->IsRunning())
+        return;
+    const QString title = QStringLiteral("Compare with Mixer");
+    const ReadDone compare = [this, title](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+        ShowComparison(title, QStringLiteral("The QVR-1 holds what the pages show."),
+                       QStringLiteral("The QVR-1 differs from the pages in %1:"), m_config, read, notRead);
+    };
+    if (const std::optional<ConfigPart> part = PartOnPage()) {
+        const ReadBack::ReadScope scope{{*part}, {}};
+        ReadBack::ReadOptions options;
+        options.SendEarlyPMAttenuation = false;
+        const QByteArray &version = m_config.System.DeviceVersion;
+        const QString name = part->Kind == ConfigPart::Kind::Output  ? Choices::Outputs().value(part->Position)
+                             : part->Kind == ConfigPart::Kind::Input ? Choices::Inputs().value(part->Position)
+                                                                     : QStringLiteral("the system settings");
+        switch (CompareQuestion::Ask(this, {name, ReadMs(ReadCommands(version, std::nullopt, options)),
+                                            ReadMs(ReadCommands(version, scope, options))})) {
+        case CompareQuestion::Answer::Cancel:
+            return;
+        case CompareQuestion::Answer::Part:
+            ReadPartOfMixer(title, scope, m_config, compare);
+            return;
+        case CompareQuestion::Answer::WholeMixer:
+            break;
+        }
+    }
+    ReadWholeMixer(title, true, compare);
+}
+
+void TLogoAppForm::VerifyAfterSend(const DeviceConfig &sent, const std::optional<ReadBack::ReadScope> &scope)
+{
+    const ReadDone verify = [this, sent](const DeviceConfig &read, const QList<SettingRef> &notRead) {
         ShowComparison(QStringLiteral("Verify"), QStringLiteral("The QVR-1 holds exactly what was sent."),
                        QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read, notRead);
-    });
+    };
+    if (scope)
+        ReadPartOfMixer(QStringLiteral("Verify"), *scope, sent, verify);
+    else
+        ReadWholeMixer(QStringLiteral("Verify"), true, verify);
 }
 
 void TLogoAppForm::ShowComparison(const QString &title, const QString &same, const QString &different,

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArrayList>
 #include <QMainWindow>
@@ -15,6 +16,7 @@
 #include "MixerMemory.h"
 #include "MixerState.h"
 #include "PortProbe.h"
+#include "ReadBack.h"
 #include "Result.h"
 
 class CommandChannel;
@@ -232,9 +234,20 @@ private:
     // nothing to the mixer.
     using ReadDone = std::function<void(const DeviceConfig &read, const QList<SettingRef> &notRead)>;
     void ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone done);
+    // For a comparison: the version and only the settings in `scope`, read
+    // into a copy of `outside` (what they are compared with), so that
+    // nothing outside the scope shows as a difference. What was read
+    // becomes known; no backup is kept and nothing is written.
+    void ReadPartOfMixer(const QString &title, const ReadBack::ReadScope &scope, const DeviceConfig &outside,
+                         ReadDone done);
+    void ReadMixer(const QString &title, bool mixerOnly, const std::optional<ReadBack::ReadScope> &scope,
+                   const DeviceConfig &start, ReadDone done);
+    // The part the page in front shows; none on the INSTALLER KEY page.
+    std::optional<ConfigPart> PartOnPage() const;
     void KeepBackup(const DeviceConfig &read);
     // After a Send All or Send Changes with Verify ticked.
-    void VerifyAfterSend(const DeviceConfig &sent);
+    // With a `scope` (Send Changes: the settings it sent) only that is read.
+    void VerifyAfterSend(const DeviceConfig &sent, const std::optional<ReadBack::ReadScope> &scope = std::nullopt);
     // Where `compared` (the pages, or what was sent) and `read` differ, with
     // the ways out: take the mixer's values, send the changes, or close.
     // `same` heads an empty list, `different` ("... in %1:") one that is not.

@@ -1,5 +1,7 @@
 // send_changes: how long Send Changes takes to put a few edits on the mixer,
-// against the time the line's timing rules give the commands it sent.
+// from its first command to the mixer's last reply, against the floor the
+// line's timing rules give: the exchanges of the commands it sent and Send
+// All's pause between the parts (none after the last).
 // Runs the real line worker on a real serial line against qvr1sim on a
 // pseudo-terminal. Instead of a read-back (48 s), the simulator starts
 // loaded with a file and every part is marked known as holding it; each
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include "CommandChannel.h"
 #include "ConfigFile.h"
@@ -77,17 +80,17 @@ int main(int argc, char *argv[])
         return Fail(QStringLiteral("%1 did not start on a pseudo-terminal").arg(SimulatorProcess::Program()));
     const QString device = simulator.Device();
 
-    // Every zone, group or input that sends anything costs its commands and
-    // Send All's pause of 500 ms after them: ten edits in ten different
-    // zones would take 7 s whatever is sent. The ten edits here touch four
-    // of them and the system settings, which have no pause.
+    // Every zone, group or input that sends anything costs its commands and,
+    // when another part follows, Send All's pause of 500 ms: ten edits in ten
+    // different zones would take 6.5 s whatever is sent. The ten edits here
+    // touch four of them and the system settings, which come last.
     const Case cases[] = {
-        {"one edited level", 1.0, [](DeviceConfig &c) { c.Outputs[2].Level = 12; }},
-        {"one edited name", 1.0, [](DeviceConfig &c) { c.Outputs[4].Name = "Lobby"; }},
+        {"one edited level", 0.25, [](DeviceConfig &c) { c.Outputs[2].Level = 12; }},
+        {"one edited name", 0.25, [](DeviceConfig &c) { c.Outputs[4].Name = "Lobby"; }},
         // A framed command of 16 characters or more goes in pieces, each
         // followed by 250 ms: a long name cannot make the second.
         {"the longest name (16 chars)", 0.0, [](DeviceConfig &c) { c.Outputs[5].Name = "Fitness Studio 2"; }},
-        {"a changed group membership", 1.5, [](DeviceConfig &c) { c.Groups[1].Members = 0b11110000; }},
+        {"a changed group membership", 0.75, [](DeviceConfig &c) { c.Groups[1].Members = 0b11110000; }},
         {"ten scattered edits", 5.0,
          [](DeviceConfig &c) {
              c.Outputs[0].Level = 30;
@@ -106,11 +109,21 @@ int main(int argc, char *argv[])
     int result = 0;
     {
         QByteArrayList sent;
+        // When the first command went out and the last reply came in, as the
+        // line worker stamps them on its own thread.
+        QTime firstCommand;
+        QTime lastReply;
         LineWorker worker;
-        QObject::connect(&worker, &LineWorker::LogEvent, &app, [&sent](LogColor color, const QByteArray &text) {
-            if (color == LogColor::Black)
-                sent << text;
-        });
+        QObject::connect(&worker, &LineWorker::LogEvent, &app,
+                         [&sent, &firstCommand, &lastReply](LogColor color, const QByteArray &text, const QTime &at) {
+                             if (color == LogColor::Black) {
+                                 if (sent.isEmpty())
+                                     firstCommand = at;
+                                 sent << text;
+                             } else if (color == LogColor::Green) {
+                                 lastReply = at;
+                             }
+                         });
         const Result opened = worker.RunSync([&device](CommandChannel &c) {
             return static_cast<LineDevicePort &>(c.Port()).OpenDevice(device)
                        ? Result::Success()
@@ -140,6 +153,8 @@ int main(int argc, char *argv[])
             };
             const Transfers::TransferPlan plan = Transfers::Plan(job);
             sent.clear();
+            firstCommand = QTime();
+            lastReply = QTime();
             QElapsedTimer wall;
             wall.start();
             const Result done = worker.RunSync(job, plan.Commands);
@@ -153,19 +168,24 @@ int main(int argc, char *argv[])
             qint64 exchangesMs = 0;
             for (const QByteArray &framed : std::as_const(sent))
                 exchangesMs += CommandChannel::ExchangeBudgetMs(framed);
+            // A pause only between parts: the system settings come last, and
+            // nothing follows the last part.
             int pauses = 0;
-            for (const UnitReport &unit : std::as_const(report->Units))
+            for (qsizetype n = 0; n + 1 < report->Units.size(); ++n) {
+                const UnitReport &unit = report->Units.at(n);
                 pauses += unit.Part && unit.Part->Kind != ConfigPart::Kind::System ? 1 : 0;
-            const qint64 budgetMs = exchangesMs + qint64(pauses) * Transfers::PauseAfterUnitMs;
-            const double ratio = wallMs / double(budgetMs);
+            }
+            const qint64 floorMs = exchangesMs + qint64(pauses) * Transfers::PauseAfterUnitMs;
+            const double replyMs = firstCommand.isValid() && lastReply.isValid() ? firstCommand.msecsTo(lastReply) : -1;
+            const double ratio = replyMs / double(floorMs);
             const QByteArray target = c.TargetSeconds > 0
-                                          ? QByteArray("target under ") + QByteArray::number(c.TargetSeconds, 'f', 1)
-                                                + " s" + (wallMs < c.TargetSeconds * 1000 ? "" : ", MISSED")
+                                          ? QByteArray("target at most ") + QByteArray::number(c.TargetSeconds, 'f', 2)
+                                                + " s" + (replyMs >= 0 && replyMs <= c.TargetSeconds * 1000 ? "" : ", MISSED")
                                           : QByteArray("no target");
-            std::printf("  %-28s %2lld commands, %d pauses: wall %7.1f ms (%s), budget %5lld ms, "
-                        "ratio %.5f (target at most 1.01)%s\n",
-                        c.Name, static_cast<long long>(sent.size()), pauses, wallMs, target.constData(),
-                        static_cast<long long>(budgetMs), ratio, ratio <= 1.01 ? "" : "  MISSED");
+            std::printf("  %-28s %2lld commands, %d pauses: last reply at %6.0f ms (%s), wall %7.1f ms, floor %5lld ms, "
+                        "ratio %.4f (target within 1.01)%s\n",
+                        c.Name, static_cast<long long>(sent.size()), pauses, replyMs, target.constData(), wallMs,
+                        static_cast<long long>(floorMs), ratio, replyMs >= 0 && ratio <= 1.01 ? "" : "  MISSED");
             if (sent.size() != plan.Commands || report->Refused() + report->Unanswered() != 0
                 || known.DifferingParts(edited) != 0) {
                 std::printf("    the mixer did not take every command\n");

@@ -490,6 +490,18 @@ void ConfigPages::ShowSystemSettings()
     ui.EMSourceComboBox->setCurrentIndex(s.EMSource);
 }
 
+ConfigPages::Page ConfigPages::CurrentPage() const
+{
+    const QWidget *page = m_ui->PageControl->currentWidget();
+    if (page == m_ui->TabSheet1)
+        return Page::Inputs;
+    if (page == m_ui->TabSheet2)
+        return Page::Outputs;
+    if (page == m_ui->TabSheet3)
+        return Page::InstallerKey;
+    return Page::System;
+}
+
 void ConfigPages::ChooseOutput(int position)
 {
     if (position < 0 || position >= OutputCount)

@@ -47,6 +47,15 @@ public:
     // on the INPUTS page, as a pick in that page's selector does.
     void ChooseOutput(int position);
     void ChooseInput(int position);
+    enum class Page
+    {
+        Inputs,
+        Outputs,
+        InstallerKey,
+        System,
+    };
+    // The page in front.
+    Page CurrentPage() const;
 
     // Marks the entries of the zone and input selectors whose part differs
     // from what the mixer holds, or whose part it is not known to hold: an

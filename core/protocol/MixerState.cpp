@@ -95,6 +95,30 @@ void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> 
     }
 }
 
+void MixerState::ReadPartial(const DeviceConfig &config, const QList<SettingRef> &read,
+                             const QList<SettingRef> &notRead)
+{
+    const QByteArray &version = config.System.DeviceVersion;
+    if (const std::optional<bool> current = ReadBack::IsCurrentDevice(version)) {
+        VersionReported(version);
+        m_held.System.DeviceVersion = version;
+        m_early = !*current;
+    }
+    for (const SettingRef &setting : read) {
+        const int index = Index(setting.Part);
+        if (index < 0 || setting.Setting < 0 || setting.Setting >= MaxUnits
+            || setting.Setting >= Commands::PartUnits(config, setting.Part).size())
+            continue;
+        const UnitBits bit = UnitBits(1) << setting.Setting;
+        if (notRead.contains(setting)) {
+            m_unknown[size_t(index)] |= bit;
+        } else {
+            Commands::CopyUnit(config, m_held, setting.Part, setting.Setting);
+            m_unknown[size_t(index)] &= ~bit;
+        }
+    }
+}
+
 bool MixerState::VersionReported(const QByteArray &version)
 {
     // Known from sends alone, or nothing known: the state names no mixer

@@ -39,6 +39,11 @@ public:
     // After a read-back that ended: every setting as `read` has it, but for
     // those in `notRead`, which are not known.
     void ReadComplete(const DeviceConfig &read, const QList<SettingRef> &notRead = {});
+    // After a partial read-back that ended: the settings in `read` as
+    // `config` has them, but for those in `notRead`, which become unknown;
+    // every other setting stays as known or unknown as it was. A version in
+    // `config` other than the known mixer's forgets everything first.
+    void ReadPartial(const DeviceConfig &config, const QList<SettingRef> &read, const QList<SettingRef> &notRead);
     // A version reply: when it names another version than the mixer whose
     // settings are known, that is another mixer, and everything is
     // forgotten. True when it forgot.

@@ -1,12 +1,15 @@
 #include "ReadBack.h"
 
+#include <algorithm>
 #include <deque>
 #include <initializer_list>
 
 #include "Choices.h"
+#include "Clock.h"
 #include "Commands.h"
 #include "CommandChannel.h"
 #include "ReplyGrammar.h"
+#include "SilentPort.h"
 #include "Wire.h"
 
 using namespace ReplyGrammar;
@@ -71,6 +74,16 @@ public:
     {
     }
 
+    // Asks only the queries that report a setting in `scope`; null asks all.
+    void SetScope(const ReadScope *scope) { m_scope = scope; }
+    // Counts the commands the steps would send, and sends nothing.
+    void SetCounting() { m_counting = true; }
+    int Counted() const { return m_counted; }
+    bool Wants(const ConfigPart &part, const QString &setting) const
+    {
+        return !m_scope || m_scope->Wants(SettingRef{part, Commands::SettingIndex(part, setting)});
+    }
+
     ~Reader() { Finish(); }
 
     // False, with the stop recorded, when nothing could go out (a cancel,
@@ -79,15 +92,29 @@ public:
     {
         if (!Stopped().Message.isEmpty())
             return false;
+        QList<SettingRef> refs;
+        for (const QString &setting : settings) {
+            const SettingRef ref{part, Commands::SettingIndex(part, setting)};
+            if (!m_scope || m_scope->Wants(ref))
+                refs << ref;
+        }
+        // A query none of whose settings is wanted stays unasked.
+        if (refs.isEmpty())
+            return true;
+        if (m_counting) {
+            ++m_counted;
+            return true;
+        }
         const qint64 number = m_channel.ExchangeCount();
         m_channel.SendCommand(body, ModeSend);
         if (m_channel.ExchangeCount() == number) {
             m_stop = m_channel.IsLost() ? LostStop(body) : Stop{true, false, CancelledMessage};
             return false;
         }
-        QList<SettingRef> refs;
-        for (const QString &setting : settings)
-            refs << SettingRef{part, Commands::SettingIndex(part, setting)};
+        for (const SettingRef &ref : std::as_const(refs)) {
+            if (!m_read.contains(ref))
+                m_read << ref;
+        }
         m_pending.push_back({number, body, part, refs, std::move(parse)});
         return Flush(false);
     }
@@ -104,6 +131,10 @@ public:
     // Sends a write command whose reply nobody examines.
     bool Send(const QByteArray &body)
     {
+        if (m_counting) {
+            ++m_counted;
+            return true;
+        }
         if (m_channel.IsCancelled()) {
             m_stop = Stop{true, false, CancelledMessage};
             return false;
@@ -152,6 +183,8 @@ public:
     const Stop &Stopped() const { return m_stop; }
     Result Failure() const { return Result::Failure(m_stop.Message); }
     const QList<SettingRef> &NotRead() const { return m_notRead; }
+    // The wanted settings whose query went out, read or not.
+    const QList<SettingRef> &Asked() const { return m_read; }
 
 private:
     struct Pending
@@ -211,6 +244,10 @@ private:
     ExchangeResult m_versionResult = ExchangeResult::Answered;
     std::deque<Pending> m_pending;
     QList<SettingRef> m_notRead;
+    QList<SettingRef> m_read;
+    const ReadScope *m_scope = nullptr;
+    bool m_counting = false;
+    int m_counted = 0;
 };
 
 // The microphone and line queries answer "enable" and "priority" alike.
@@ -500,7 +537,7 @@ bool ReadSystem(Reader &reader, DeviceConfig &config, const ReadOptions &options
             return u;
         }))
         return false;
-    if (!current && options.SendEarlyPMAttenuation) {
+    if (!current && options.SendEarlyPMAttenuation && reader.Wants(part, QStringLiteral("Paging mic attenuation"))) {
         if (!reader.Check(Commands::CheckPMAttenuation(sys)) || !reader.Send(Commands::PMAttenuationBody(sys)))
             return false;
     }
@@ -587,7 +624,60 @@ bool ReadSystem(Reader &reader, DeviceConfig &config, const ReadOptions &options
     return true;
 }
 
+// One part's queries; a whole read-back is every part in Send All's order.
+bool ReadPart(Reader &reader, DeviceConfig &config, const ConfigPart &part, const ReadOptions &options)
+{
+    switch (part.Kind) {
+    case ConfigPart::Kind::Output:
+        return ReadOutput(reader, config, part.Position + 1);
+    case ConfigPart::Kind::Input:
+        return ReadInput(reader, config, part.Position + 1);
+    case ConfigPart::Kind::System:
+        return ReadSystem(reader, config, options);
+    }
+    return true;
+}
+
+QList<ConfigPart> AllParts()
+{
+    QList<ConfigPart> parts;
+    for (int position = 0; position < OutputCount; ++position)
+        parts << ConfigPart::Output(position);
+    for (int position = 0; position < InputCount; ++position)
+        parts << ConfigPart::Input(position);
+    parts << ConfigPart::System();
+    return parts;
+}
+
+// The parts `scope` reaches into, in Send All's order; every part for none.
+QList<ConfigPart> PartsOf(const ReadScope *scope)
+{
+    QList<ConfigPart> parts;
+    for (const ConfigPart &part : AllParts()) {
+        if (!scope || scope->Touches(part))
+            parts << part;
+    }
+    return parts;
+}
+
 } // namespace
+
+bool ReadScope::Wants(const SettingRef &setting) const
+{
+    return Parts.contains(setting.Part) || Settings.contains(setting);
+}
+
+bool ReadScope::Touches(const ConfigPart &part) const
+{
+    return Parts.contains(part)
+           || std::any_of(Settings.begin(), Settings.end(),
+                          [&part](const SettingRef &setting) { return setting.Part == part; });
+}
+
+bool ReadScope::IsEmpty() const
+{
+    return Parts.isEmpty() && Settings.isEmpty();
+}
 
 QString VersionError()
 {
@@ -642,6 +732,24 @@ std::optional<bool> IsCurrentDevice(const QByteArray &deviceVersion)
     return *version > EarlyVersionLimit;
 }
 
+int ExpectedCommandCount(const QByteArray &deviceVersion, const ReadScope &scope, const ReadOptions &options)
+{
+    if (!IsCurrentDevice(deviceVersion))
+        return 1;
+    // The same steps as the read, counting instead of asking.
+    VirtualClock clock;
+    SilentPort port(clock);
+    CommandChannel channel(port, clock);
+    Reader reader(channel);
+    reader.SetScope(&scope);
+    reader.SetCounting();
+    DeviceConfig config;
+    config.System.DeviceVersion = deviceVersion;
+    for (const ConfigPart &part : PartsOf(&scope))
+        ReadPart(reader, config, part, options);
+    return 1 + reader.Counted();
+}
+
 int ExpectedCommandCount(const QByteArray &deviceVersion, const ReadOptions &options)
 {
     const std::optional<bool> current = IsCurrentDevice(deviceVersion);
@@ -670,8 +778,13 @@ Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config, const R
     return ReadSystem(reader, config, options) && reader.Settle() ? Result::Success() : reader.Failure();
 }
 
-ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown,
-                      const ReadOptions &options, const std::function<void(const QString &)> &onVersionWarning)
+namespace {
+
+// The read-back of the parts and settings in `scope` (every one for none):
+// the version, then each part's queries that report something wanted.
+ReadAllResult Read(CommandChannel &channel, DeviceConfig &target, const ReadScope *scope,
+                   const std::function<void(int)> &onTotalKnown, const ReadOptions &options,
+                   const std::function<void(const QString &)> &onVersionWarning)
 {
     ReadAllResult result;
     DeviceConfig copy = target;
@@ -714,24 +827,30 @@ ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::
     // A version the mixer reported stays, however the rest goes.
     target.System.DeviceVersion = copy.System.DeviceVersion;
     // Found now rather than at the system settings, most of a minute later.
-    if (options.SendEarlyPMAttenuation && IsCurrentDevice(copy.System.DeviceVersion) == false) {
+    const ConfigPart system = ConfigPart::System();
+    const bool sendsAttenuation =
+        !scope || scope->Wants(SettingRef{system, Commands::SettingIndex(system, QStringLiteral("Paging mic attenuation"))});
+    if (options.SendEarlyPMAttenuation && sendsAttenuation && IsCurrentDevice(copy.System.DeviceVersion) == false) {
         if (Result check = Commands::CheckPMAttenuation(copy.System); !check) {
             report();
             result.Status = Result::Failure(check.Message + UnchangedSentence);
             return result;
         }
     }
-    if (onTotalKnown)
-        onTotalKnown(ExpectedCommandCount(copy.System.DeviceVersion, options));
+    if (onTotalKnown) {
+        onTotalKnown(scope ? ExpectedCommandCount(copy.System.DeviceVersion, *scope, options)
+                           : ExpectedCommandCount(copy.System.DeviceVersion, options));
+    }
 
     Reader reader(channel);
     reader.SetVersionResult(versionResult);
+    reader.SetScope(scope);
     bool complete = true;
-    for (int n = 1; complete && n <= OutputCount; ++n)
-        complete = ReadOutput(reader, copy, n);
-    for (int n = 1; complete && n <= InputCount; ++n)
-        complete = ReadInput(reader, copy, n);
-    complete = complete && ReadSystem(reader, copy, options);
+    for (const ConfigPart &part : PartsOf(scope)) {
+        complete = ReadPart(reader, copy, part, options);
+        if (!complete)
+            break;
+    }
     complete = complete && reader.Settle();
     report();
 
@@ -742,8 +861,32 @@ ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::
         return result;
     }
     result.NotRead = reader.NotRead();
-    target = copy;
+    result.Read = reader.Asked();
+    if (!scope) {
+        target = copy;
+        return result;
+    }
+    // The copy holds what the queries' parse left in the settings nobody
+    // asked for: only those read go over.
+    for (const SettingRef &setting : std::as_const(result.Read))
+        Commands::CopyUnit(copy, target, setting.Part, setting.Setting);
     return result;
 }
+
+} // namespace
+
+ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown,
+                      const ReadOptions &options, const std::function<void(const QString &)> &onVersionWarning)
+{
+    return Read(channel, target, nullptr, onTotalKnown, options, onVersionWarning);
+}
+
+ReadAllResult ReadPartial(CommandChannel &channel, DeviceConfig &target, const ReadScope &scope,
+                          const std::function<void(int)> &onTotalKnown, const ReadOptions &options,
+                          const std::function<void(const QString &)> &onVersionWarning)
+{
+    return Read(channel, target, &scope, onTotalKnown, options, onVersionWarning);
+}
+
 
 } // namespace ReadBack

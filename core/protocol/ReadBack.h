@@ -55,11 +55,27 @@ struct ReadOptions
     bool SendEarlyPMAttenuation = true;
 };
 
+// What a partial read-back asks for: whole parts and single settings. A
+// query goes out when it reports any setting wanted; only the wanted
+// settings count as read from it.
+struct ReadScope
+{
+    QList<ConfigPart> Parts;
+    QList<SettingRef> Settings;
+
+    bool Wants(const SettingRef &setting) const;
+    // Whether a part or any of its settings is wanted.
+    bool Touches(const ConfigPart &part) const;
+    bool IsEmpty() const;
+};
+
 // What a whole read-back with this DeviceVersion sends: 239 for a current
 // mixer, 216 for an early one (215 without the attenuation write), and only
 // the version query when the version does not read as a number (the
 // read-back stops before any other query).
 int ExpectedCommandCount(const QByteArray &deviceVersion, const ReadOptions &options = {});
+// What a partial read-back of `scope` sends, the version query included.
+int ExpectedCommandCount(const QByteArray &deviceVersion, const ReadScope &scope, const ReadOptions &options = {});
 
 // Output 1-12 (zones 1-8, groups 1-4), input 1-8, and the system settings,
 // read straight into `config`. A number outside its range sends nothing.
@@ -85,6 +101,9 @@ struct ReadAllResult
     // the configuration are what the described parse of an empty or wrong
     // reply gives; they are not known.
     QList<SettingRef> NotRead;
+    // The settings whose query went out (NotRead among them): all of them
+    // after a whole read-back, those of the scope after a partial one.
+    QList<SettingRef> Read;
     // How the mixer took every query: the counts the outcome reads.
     TransferReport Report;
 };
@@ -100,5 +119,15 @@ struct ReadAllResult
 ReadAllResult ReadAll(CommandChannel &channel, DeviceConfig &target, const std::function<void(int)> &onTotalKnown = {},
                       const ReadOptions &options = {},
                       const std::function<void(const QString &)> &onVersionWarning = {});
+
+// The version query, then only the queries `scope` needs, in the order a
+// whole read-back asks them; the same stops and the same counts. A
+// complete one changes in `target` only the settings in Read (and the
+// version); one that stops changes nothing but a version the mixer
+// reported. An early mixer's attenuation write goes out only when the
+// scope wants that setting.
+ReadAllResult ReadPartial(CommandChannel &channel, DeviceConfig &target, const ReadScope &scope,
+                          const std::function<void(int)> &onTotalKnown = {}, const ReadOptions &options = {},
+                          const std::function<void(const QString &)> &onVersionWarning = {});
 
 } // namespace ReadBack

@@ -209,6 +209,10 @@ Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const Mi
                       },
                       system ? 0 : PauseAfterUnitMs, part, settings};
     }
+    // The pause lets the mixer take in one part before the next; after the
+    // last part nothing follows, so waiting only delays the end.
+    if (!units.isEmpty())
+        units.last().PauseAfterMs = 0;
     return Run(channel, QStringLiteral("Send Changes"), units, ModeSend, report);
 }
 

@@ -70,10 +70,10 @@ expect "qvr1ctl send a.qvx --" --port --only --log --changes-from --help
 expect "qvr1ctl send a.qvx --port COM1 --log x.txt --" --only --changes-from --help
 expect "qvr1ctl send a.qvx --changes-from a.qvx --" --port --log --help
 expect "qvr1ctl send a.qvx --only system --" --port --log --help
-expect "qvr1ctl read -" --port -o --output --log --help
+expect "qvr1ctl read -" --port -o --output --only --log --help
 expect "qvr1ctl version " --port --log --help
 expect "qvr1ctl ports --" --probe --help
-expect "qvr1ctl verify a.qvx --" --port --log --help
+expect "qvr1ctl verify a.qvx --" --port --only --log --help
 expect "qvr1ctl export a.qvx -" -o --output --help
 
 # --only and its numbers

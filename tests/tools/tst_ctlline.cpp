@@ -242,6 +242,10 @@ private slots:
     void portAuto();
     void sendChangesFrom();
     void syncSendsWhatDiffers();
+    void onlyOnePart_data();
+    void onlyOnePart();
+    void syncConfirmsByReading_data();
+    void syncConfirmsByReading();
     void verify_data();
     void verify();
     void queriesRefused();
@@ -743,10 +747,10 @@ void TestCtlLine::syncSendsWhatDiffers()
                                                                      QStringLiteral("dB")).toLatin1();
     QCOMPARE(run.Out, "Send Changes: 3 commands, all answered.\n" + level + " -> -20 dB\nGroup 1 Members: "
                           + ConfigReport::Bits(Choices::Zones(), base.Groups[0].Members).toLatin1()
-                          + " -> Zone 1, Zone 3\n");
-    // The read, then only what differed.
-    QVERIFY(mixer.Received().endsWith("<SY.M4,NQ/><Z3.MU,L20/><G1,ZR12345678/><G1,ZA13/>"));
-    QCOMPARE(mixer.Simulator.FramesReceived(), ReadBack::CurrentDeviceCommands + 3);
+                          + " -> Zone 1, Zone 3\nRead back: the QVR-1 holds the 2 settings sent.\n");
+    // The read, then only what differed, then the queries of what was sent.
+    QVERIFY(mixer.Received().endsWith("<SY.M4,NQ/><Z3.MU,L20/><G1,ZR12345678/><G1,ZA13/><SY,VQ/><Z3.MU,LQ/><G1,Q/>"));
+    QCOMPARE(mixer.Simulator.FramesReceived(), ReadBack::CurrentDeviceCommands + 3 + 3);
     QCOMPARE(mixer.Simulator.Config().Outputs[2], edited.Outputs[2]);
     QCOMPARE(mixer.Simulator.Config().Groups[0], edited.Groups[0]);
     // What was read is kept.
@@ -759,6 +763,110 @@ void TestCtlLine::syncSendsWhatDiffers()
     const CtlRun again = RunHere({"sync", file, "--port", SimPort}, mixer.Environment());
     QCOMPARE(again.ExitCode, 0);
     QCOMPARE(again.Out, QByteArray("nothing to send\n"));
+}
+
+void TestCtlLine::onlyOnePart_data()
+{
+    QTest::addColumn<QString>("subcommand");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out"); // %1 the mixer's level of zone 3 in words
+    QTest::addColumn<int>("frames");
+
+    // The mixer holds the sample; the file differs in zone 3's level and
+    // group 1's members. Only zone 3 is asked: the version and its 18
+    // queries, and sync sends the one level and reads it back.
+    QTest::newRow("read") << "read" << 0 << QString() << 19;
+    QTest::newRow("verify") << "verify" << 1 << "Zone 3 Level: -20 dB -> %1\n" << 19;
+    QTest::newRow("sync") << "sync" << 0
+                          << "Zone 3 sent: 1 command, all answered.\nZone 3 Level: %1 -> -20 dB\n"
+                             "Read back: the QVR-1 holds the setting sent.\n"
+                          << 19 + 1 + 2;
+}
+
+void TestCtlLine::onlyOnePart()
+{
+    QFETCH(QString, subcommand);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(int, frames);
+
+    Mixer mixer;
+    DeviceConfig base;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), base));
+    mixer.Simulator.SetConfig(base);
+    DeviceConfig edited;
+    const QString file = EditedSample(edited);
+    QVERIFY(!file.isEmpty());
+    const QString target = m_dir.filePath(QStringLiteral("only.qvx"));
+    QVERIFY(SaveConfigFile(target, edited));
+    const QStringList backupsBefore = Backups::List();
+
+    const QStringList arguments = subcommand == QLatin1String("read")
+                                      ? QStringList{"read", "--port", SimPort, "-o", target, "--only", "zone", "3"}
+                                      : QStringList{subcommand, file, "--port", SimPort, "--only", "zone", "3"};
+    const CtlRun run = RunHere(arguments, mixer.Environment());
+    QVERIFY2(run.ExitCode == exitCode, run.Err.constData());
+    const QString level = ConfigReport::Entry(Choices::Level(), base.Outputs[2].Level, QStringLiteral("dB"));
+    QCOMPARE(QString::fromLocal8Bit(run.Out), out.isEmpty() ? QString() : out.arg(level));
+    QCOMPARE(mixer.Simulator.FramesReceived(), frames);
+    QVERIFY(mixer.Received().startsWith("<SY,VQ/><Z3,LQ/>"));
+    // A read of one part is no backup.
+    QCOMPARE(Backups::List(), backupsBefore);
+
+    // Group 1 is left alone, on the mixer and in the file read into.
+    QCOMPARE(mixer.Simulator.Config().Groups[0], base.Groups[0]);
+    QCOMPARE(mixer.Simulator.Config().Outputs[2], subcommand == QLatin1String("sync") ? edited.Outputs[2] : base.Outputs[2]);
+    if (subcommand == QLatin1String("read")) {
+        DeviceConfig saved;
+        QVERIFY(OpenConfigFile(target, saved));
+        QCOMPARE(saved.Outputs[2], base.Outputs[2]);
+        QCOMPARE(saved.Groups[0], edited.Groups[0]);
+    }
+}
+
+// A mixer that takes writes without answering them: what the read-back of
+// the settings sent shows decides, not the missing answers.
+void TestCtlLine::syncConfirmsByReading_data()
+{
+    QTest::addColumn<QByteArrayList>("refuse");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("every write taken") << QByteArrayList{} << 0
+                                       << QByteArray("Read back: the QVR-1 holds the 2 settings sent.\n")
+                                       << QByteArray("did not answer any of the 3 commands");
+    // The level is not carried out (nor is that said): the read shows it.
+    QTest::newRow("a write not carried out")
+        << QByteArrayList{"Z3.MU,L2"} << 3 << QByteArray()
+        << QByteArray("Read back: 1 of the 2 settings sent is not known to be held: Zone 3 Level.\n");
+}
+
+void TestCtlLine::syncConfirmsByReading()
+{
+    QFETCH(QByteArrayList, refuse);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+
+    Mixer mixer;
+    DeviceConfig base;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), base));
+    mixer.Simulator.SetConfig(base);
+    mixer.Simulator.Options().SilentWrites = true;
+    mixer.Simulator.Options().RefusePrefixes = refuse;
+    DeviceConfig edited;
+    const QString file = EditedSample(edited);
+    QVERIFY(!file.isEmpty());
+
+    const CtlRun run = RunHere({"sync", file, "--port", SimPort}, mixer.Environment());
+    QVERIFY2(run.ExitCode == exitCode, run.Err.constData());
+    QVERIFY2(run.Out.endsWith(out), run.Out.constData());
+    QVERIFY2(run.Err.contains(err), run.Err.constData());
+    // The whole read, three writes, then the queries of what was sent.
+    QVERIFY(mixer.Received().endsWith("<G1,ZA13/><SY,VQ/><Z3.MU,LQ/><G1,Q/>"));
+    QCOMPARE(mixer.Simulator.Config().Groups[0], edited.Groups[0]);
+    QCOMPARE(mixer.Simulator.Config().Outputs[2].Level, refuse.isEmpty() ? edited.Outputs[2].Level : base.Outputs[2].Level);
 }
 
 void TestCtlLine::verify_data()
@@ -882,7 +990,7 @@ void TestCtlLine::queriesRefused()
                            + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
                            + " -> "
                            + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                           + '\n');
+                           + "\nRead back: the QVR-1 holds the 4 settings sent.\n");
     DeviceConfig after = mixer.Simulator.Config();
     after.System.DeviceVersion = file.System.DeviceVersion;
     QCOMPARE(after, file);
@@ -898,9 +1006,9 @@ void TestCtlLine::repliesDropped_data()
     QTest::newRow("read") << "read" << 3 << QByteArray(" OUT was written all the same: what it holds for them is not the "
                                                        "mixer's.\n");
     QTest::newRow("verify") << "verify" << 1 << QByteArray(" They were not compared.\n");
-    // The send goes on dropping answers: the mixer holds the file, but
-    // not every command of the send shows it.
-    QTest::newRow("sync") << "sync" << 3 << QByteArray(" They are sent as the file has them.\n");
+    // The send goes on dropping answers, so not every command of it shows
+    // that the mixer took it; the read-back of what was sent does.
+    QTest::newRow("sync") << "sync" << 0 << QByteArray(" They are sent as the file has them.\n");
 }
 
 void TestCtlLine::repliesDropped()
@@ -938,6 +1046,7 @@ void TestCtlLine::repliesDropped()
         QVERIFY(OnlyQueries(mixer.Received()));
     } else {
         QVERIFY2(run.Err.endsWith(" got no answer.\n"), run.Err.constData());
+        QVERIFY2(run.Out.endsWith("Read back: the QVR-1 holds the 9 settings sent.\n"), run.Out.constData());
         DeviceConfig after = mixer.Simulator.Config();
         after.System.DeviceVersion = file.System.DeviceVersion;
         QCOMPARE(after, file);

@@ -109,10 +109,29 @@ void TestCtlPty::zoneAndVersionOverTheLine()
     QVERIFY2(version.ExitCode == 0, version.Err.constData());
     QCOMPARE(version.Out, QByteArray("1.05\n"));
 
+    // A sync of zone 3 alone after its level was edited: the version and
+    // zone 3's 18 queries, the level, and the level's query with the
+    // version to read back what was sent; every query answered.
+    DeviceConfig edited = file;
+    edited.Outputs[2].Level = (file.Outputs[2].Level + 7) % 62;
+    const QString editedFile = dir.filePath(QStringLiteral("edited.qvx"));
+    QVERIFY(SaveConfigFile(editedFile, edited));
+    const QString syncLog = dir.filePath(QStringLiteral("sync.log"));
+    const CtlRun sync = RunCtl({"sync", editedFile, "--port", "COM2", "--only", "zone", "3", "--log", syncLog});
+    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
+    QVERIFY2(sync.Out.endsWith("Read back: the QVR-1 holds the setting sent.\n"), sync.Out.constData());
+    QByteArrayList exchanged = ReadBytes(syncLog).split('\n');
+    QCOMPARE(exchanged.takeLast(), QByteArray());
+    QCOMPARE(exchanged.size(), 2 * (19 + 1 + 2));
+    QCOMPARE(exchanged.at(0), QByteArray("<SY,VQ/>"));
+    QCOMPARE(exchanged.at(2 * 19), "<Z3.MU,L" + QByteArray::number(edited.Outputs[2].Level) + "/>");
+    QCOMPARE(exchanged.mid(2 * 20).value(0), QByteArray("<SY,VQ/>"));
+    QCOMPARE(exchanged.mid(2 * 20).value(2), QByteArray("<Z3.MU,LQ/>"));
+
     QVERIFY(sim.Stop());
     DeviceConfig mixer;
     QVERIFY(OpenConfigFile(held, mixer));
-    QCOMPARE(mixer.Outputs[2], file.Outputs[2]);
+    QCOMPARE(mixer.Outputs[2], edited.Outputs[2]);
     QCOMPARE(mixer.Eq[2], file.Eq[2]);
 }
 

@@ -186,7 +186,8 @@ void TestMainWindowClaims::compareWritesNothingToAnEarlyMixer()
 
     QString summary;
     ModalScript script;
-    script.Inspect(QStringLiteral("TCompareDlg"), PressAndKeep(QStringLiteral("Close"), summary));
+    script.Press(QStringLiteral("CompareQuestionBox"), QStringLiteral("Whole Mixer"))
+        .Inspect(QStringLiteral("TCompareDlg"), PressAndKeep(QStringLiteral("Close"), summary));
     w.findChild<QAction *>(QStringLiteral("CompareItem"))->trigger();
     QTRY_VERIFY(script.Done());
     QTRY_VERIFY(!w.Transfer().IsRunning());

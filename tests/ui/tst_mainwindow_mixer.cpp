@@ -240,10 +240,21 @@ void TestMainWindowMixer::compareWithMixer_data()
     QTest::addColumn<int>("mixerLevelAfter");
     QTest::addColumn<bool>("modifiedAfter");
     QTest::addColumn<QString>("stateAfter");
+    QTest::addColumn<QString>("read");  // what the question box is answered
+    QTest::addColumn<int>("queries");
 
-    QTest::newRow("close") << "CloseButton" << "-61" << 12 << false << "1 part differs from the QVR-1";
-    QTest::newRow("take the mixer's values") << "TakeMixerValuesButton" << "-12" << 12 << true << Holds;
-    QTest::newRow("send the changes") << "SendPageValuesButton" << "-61" << 61 << false << Holds;
+    // The part on the page alone: the version and zone 3's 18 queries, and
+    // only zone 3 known after.
+    QTest::newRow("zone 3, close") << "CloseButton" << "-61" << 12 << false << "21 parts differ from the QVR-1"
+                                   << "Zone 3" << 19;
+    QTest::newRow("zone 3, take the mixer's values")
+        << "TakeMixerValuesButton" << "-12" << 12 << true << "20 parts differ from the QVR-1" << "Zone 3" << 19;
+    QTest::newRow("close") << "CloseButton" << "-61" << 12 << false << "1 part differs from the QVR-1"
+                           << "Whole Mixer" << ReadBack::CurrentDeviceCommands;
+    QTest::newRow("take the mixer's values") << "TakeMixerValuesButton" << "-12" << 12 << true << Holds
+                                             << "Whole Mixer" << ReadBack::CurrentDeviceCommands;
+    QTest::newRow("send the changes") << "SendPageValuesButton" << "-61" << 61 << false << Holds << "Whole Mixer"
+                                      << ReadBack::CurrentDeviceCommands;
 }
 
 void TestMainWindowMixer::compareWithMixer()
@@ -253,6 +264,8 @@ void TestMainWindowMixer::compareWithMixer()
     QFETCH(int, mixerLevelAfter);
     QFETCH(bool, modifiedAfter);
     QFETCH(QString, stateAfter);
+    QFETCH(QString, read);
+    QFETCH(int, queries);
 
     DeviceConfig held;
     held.Outputs[2].Level = 12;
@@ -267,11 +280,25 @@ void TestMainWindowMixer::compareWithMixer()
 
     Comparison seen;
     ModalScript script;
-    script.Inspect(QStringLiteral("TCompareDlg"), Answer(seen, button));
+    QString question;
+    script
+        .Inspect(QStringLiteral("CompareQuestionBox"),
+                 [&question, read](QWidget *box) {
+                     question = static_cast<QMessageBox *>(box)->text();
+                     for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+                         if (b->text() == read)
+                             b->click();
+                     }
+                 })
+        .Inspect(QStringLiteral("TCompareDlg"), Answer(seen, button));
     line.Mixer.ClearArrivals();
     w.findChild<QAction *>(QStringLiteral("CompareItem"))->trigger();
     QTRY_VERIFY(script.Done());
     QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(question, QStringLiteral("Compare the pages with the whole QVR-1 (about 48 s), or with Zone 3 alone "
+                                      "(about 4 s)?"));
+    const QByteArray asked = Received(line.Mixer);
+    QCOMPARE(asked.count("Q/>"), queries);
 
     QCOMPARE(seen.Title, QStringLiteral("Compare with Mixer"));
     QCOMPARE(seen.Summary, QStringLiteral("The QVR-1 differs from the pages in 1 setting:"));
@@ -318,27 +345,48 @@ void TestMainWindowMixer::verifyAfterSendAll()
         QCOMPARE(SettingsStore().value(QStringLiteral("Verify")).toBool(), true);
     }
 
-    // Someone turns zone 8 down at the mixer between the send and the
-    // read that checks it: the check says so.
-    line.Hold->HoldAt = 2 * sendAll + ReadBack::CurrentDeviceCommands + 1;
-    Comparison second;
-    ModalScript again;
-    again.Press(QStringLiteral("TSendDlg"), QStringLiteral("OK"))
-        .Inspect(QStringLiteral("TCompareDlg"), Answer(second, QStringLiteral("CloseButton")));
-    QTest::mouseClick(Find<QPushButton>(w, "SendButton"), Qt::LeftButton);
-    // The window must go on meanwhile: the check starts from it.
-    bool held = false;
-    QTRY_VERIFY_WITH_TIMEOUT(held || (held = line.Hold->WaitHeld(0)), 10000);
-    DeviceConfig changed = line.Mixer.Config();
-    changed.Outputs[7].Level = 0;
-    line.Mixer.SetConfig(changed);
-    line.Hold->Release();
-    QTRY_VERIFY(again.Done());
-    QCOMPARE(second.Summary, QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:"));
-    QCOMPARE(second.Differences, QStringList{QStringLiteral("Zone 8 Level: -61 dB on the pages, 0 dB in the mixer")});
-    QVERIFY(second.TakeOffered);
+    {
+        // Someone turns zone 8 down at the mixer between the send and the
+        // read that checks it: the check says so.
+        line.Hold->HoldAt = 2 * sendAll + ReadBack::CurrentDeviceCommands + 1;
+        Comparison second;
+        ModalScript again;
+        again.Press(QStringLiteral("TSendDlg"), QStringLiteral("OK"))
+            .Inspect(QStringLiteral("TCompareDlg"), Answer(second, QStringLiteral("CloseButton")));
+        QTest::mouseClick(Find<QPushButton>(w, "SendButton"), Qt::LeftButton);
+        // The window must go on meanwhile: the check starts from it.
+        bool held = false;
+        QTRY_VERIFY_WITH_TIMEOUT(held || (held = line.Hold->WaitHeld(0)), 10000);
+        DeviceConfig changed = line.Mixer.Config();
+        changed.Outputs[7].Level = 0;
+        line.Mixer.SetConfig(changed);
+        line.Hold->Release();
+        QTRY_VERIFY(again.Done());
+        QCOMPARE(second.Summary, QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:"));
+        QCOMPARE(second.Differences,
+                 QStringList{QStringLiteral("Zone 8 Level: -61 dB on the pages, 0 dB in the mixer")});
+        QVERIFY(second.TakeOffered);
+        QTRY_VERIFY(!w.Transfer().IsRunning());
+        QCOMPARE(StateText(w), QStringLiteral("1 part differs from the QVR-1"));
+    }
+
+    // Send Changes, zone 3 edited too: Verify reads back the two levels
+    // sent, not the whole mixer.
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(1);
+    Choose(w, "ZoneSelectComboBox", 2);
+    Choose(w, "LevelComboBox", 20);
+    line.Mixer.ClearArrivals();
+    Comparison third;
+    ModalScript changes;
+    changes.Inspect(QStringLiteral("TCompareDlg"), Answer(third, QStringLiteral("CloseButton")));
+    QTRY_VERIFY(w.isEnabled() && Find<QPushButton>(w, "SendChangesButton")->isEnabled());
+    QTest::mouseClick(Find<QPushButton>(w, "SendChangesButton"), Qt::LeftButton);
+    QTRY_VERIFY(changes.Done());
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QCOMPARE(StateText(w), QStringLiteral("1 part differs from the QVR-1"));
+    QCOMPARE(third.Title, QStringLiteral("Verify"));
+    QCOMPARE(third.Summary, QStringLiteral("The QVR-1 holds exactly what was sent."));
+    QCOMPARE(Received(line.Mixer), QByteArray("<Z3.MU,L20/><Z8.MU,L61/><SY,VQ/><Z3.MU,LQ/><Z8.MU,LQ/>"));
+    QCOMPARE(StateText(w), Holds);
 }
 
 void TestMainWindowMixer::backupThatCannotBeWritten()

@@ -73,10 +73,12 @@ const QList<Subcommand> &Subcommands()
          "the mixer answered every command; 1 when it refused any, 3 when any got no\n"
          "answer or one that could not be read, 4 when the port did not open or the\n"
          "line was lost: the send stops there and says how far it got.\n"},
-        {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput, OptPort | OptOutput,
-         "read --port PORT -o OUT.qvx [--log LOG.txt]",
+        {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput | OptOnly, OptPort | OptOutput,
+         "read --port PORT -o OUT.qvx [--only PART] [--log LOG.txt]",
          "Reads the whole configuration from the mixer on PORT and saves it as\n"
-         "OUT.qvx. OUT.qvx is written only when the read-back completes. The\n"
+         "OUT.qvx. OUT.qvx is written only when the read-back completes. --only\n"
+         "PART (as for send) reads the version and that part alone, into OUT.qvx\n"
+         "as it is when it exists (the defaults otherwise); no backup is kept. The\n"
          "installer key is not read, and nothing on the mixer is changed. An early\n"
          "mixer (software 1.04 or below) cannot report its paging mic priority\n"
          "attenuation: OUT.qvx then holds the default, and a warning says so.\n"
@@ -85,7 +87,8 @@ const QList<Subcommand> &Subcommands()
          "refused one); OUT.qvx is still written, so nothing that was read is lost,\n"
          "but what it holds for those settings is not the mixer's.\n"
          "Every complete read is also kept as a backup (see below).\n"},
-        {"sync", CtlCommand::Sync, 1, OptPort | OptLog, OptPort, "sync FILE.qvx --port PORT [--log LOG.txt]",
+        {"sync", CtlCommand::Sync, 1, OptPort | OptLog | OptOnly, OptPort,
+         "sync FILE.qvx --port PORT [--only PART] [--log LOG.txt]",
          "Reads the mixer on PORT, then sends only the settings in which FILE.qvx\n"
          "differs from what was read, and prints those differences (\"Zone 3 Level:\n"
          "-12 dB -> -20 dB\", the mixer's value first). Prints \"nothing to send\"\n"
@@ -93,10 +96,15 @@ const QList<Subcommand> &Subcommands()
          "cannot report its names, mic gates and paging mic attenuation: those are\n"
          "sent whatever it holds, and a line says so. So are the settings the read\n"
          "could not establish (no answer, a refusal, a value that does not convert),\n"
-         "which a warning names. Nothing is sent when the read fails. The exit\n"
-         "status is that of the read when it fails, else that of the send (see\n"
-         "send). The read is kept as a backup (see below).\n"},
-        {"verify", CtlCommand::Verify, 1, OptPort | OptLog, OptPort, "verify FILE.qvx --port PORT [--log LOG.txt]",
+         "which a warning names. Nothing is sent when the read fails. Then it reads\n"
+         "back the settings it sent: what that read shows the mixer holds counts as\n"
+         "taken, also where the mixer did not answer the command. The exit status\n"
+         "is that of the read when it fails, 0 when the mixer holds every setting\n"
+         "sent, else that of the send (see send). --only PART (as for send) reads\n"
+         "and sends that part alone. The first read is kept as a backup (see\n"
+         "below), unless it was of one part.\n"},
+        {"verify", CtlCommand::Verify, 1, OptPort | OptLog | OptOnly, OptPort,
+         "verify FILE.qvx --port PORT [--only PART] [--log LOG.txt]",
          "Reads the mixer on PORT and compares it with FILE.qvx. Exits 0 with \"The\n"
          "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences in the\n"
          "words of diff (FILE.qvx's value first) when they do not, and 1 when a\n"
@@ -105,8 +113,9 @@ const QList<Subcommand> &Subcommands()
          "fails exits as read does. What the mixer cannot report is left out: the\n"
          "installer key always, and on an early mixer (1.04 and below) the names,\n"
          "the mic gates and the paging mic attenuation. Only queries are sent:\n"
-         "nothing on the mixer is changed. The read is kept as a backup (see\n"
-         "below).\n"},
+         "nothing on the mixer is changed. --only PART (as for send) reads and\n"
+         "compares that part alone. The read is kept as a backup (see below),\n"
+         "unless it was of one part.\n"},
         {"version", CtlCommand::Version, 0, OptPort | OptLog, OptPort, "version --port PORT [--log LOG.txt]",
          "Asks the mixer on PORT for its software version and prints it. Exits 3\n"
          "when it gives no answer or one that is not its version, 1 when it\n"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArrayList>
 #include <QFile>
@@ -386,6 +387,34 @@ Compared CompareRead(const DeviceConfig &file, const DeviceConfig &read, const Q
     return compared;
 }
 
+// The parts that --only names, for a read; none for the whole mixer.
+std::optional<ReadBack::ReadScope> ScopeOf(const CtlRequest &request)
+{
+    ReadBack::ReadScope scope;
+    switch (request.Only) {
+    case SendPart::All:
+        return std::nullopt;
+    case SendPart::Outputs:
+        for (int position = 0; position < OutputCount; ++position)
+            scope.Parts << ConfigPart::Output(position);
+        break;
+    case SendPart::Inputs:
+        for (int position = 0; position < InputCount; ++position)
+            scope.Parts << ConfigPart::Input(position);
+        break;
+    case SendPart::System:
+        scope.Parts << ConfigPart::System();
+        break;
+    case SendPart::Output:
+        scope.Parts << ConfigPart::Output(request.OnlyPosition);
+        break;
+    case SendPart::Input:
+        scope.Parts << ConfigPart::Input(request.OnlyPosition);
+        break;
+    }
+    return scope;
+}
+
 // The subcommands, with the streams and the line of one run. Each gives
 // what went wrong; Run() turns that into the exit status.
 class Session
@@ -592,13 +621,16 @@ private:
         return SendOn(line, transfer, plan);
     }
 
-    // Runs a planned send on an open line, with the progress.
-    CtlFaults SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan)
+    // Runs a planned send on an open line, with the progress; its report
+    // into `done` when given.
+    CtlFaults SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan,
+                     TransferReport *done = nullptr)
     {
         Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock());
         progress.SetTotal(plan.Commands, plan.BudgetMs);
         line.Watch(progress);
-        TransferReport report;
+        TransferReport ownReport;
+        TransferReport &report = done ? *done : ownReport;
         const Result sent = transfer(line.Channel(), &report);
         progress.Finish();
         line.Channel().SetExchangeObserver({});
@@ -626,11 +658,12 @@ private:
     }
 
     // The whole read-back into `config`, kept as a backup once complete,
-    // with how it went in `read`. Empty faults when it completed (settings
-    // it could not read are in `read.NotRead`); otherwise the reason is
-    // said, with `notDone`, what that left undone ("OUT.qvx was not
-    // written.").
-    CtlFaults ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone)
+    // with how it went in `read`; with a `scope`, the read of that alone,
+    // kept nowhere. Empty faults when it completed (settings it could not
+    // read are in `read.NotRead`); otherwise the reason is said, with
+    // `notDone`, what that left undone ("OUT.qvx was not written.").
+    CtlFaults ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone,
+                        const ReadBack::ReadScope *scope = nullptr)
     {
         Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
         line.Watch(progress);
@@ -638,8 +671,9 @@ private:
         // window would hand its paging attenuation.
         ReadBack::ReadOptions options;
         options.SendEarlyPMAttenuation = false;
-        read = ReadBack::ReadAll(
-            line.Channel(), config, [&progress](int total) { progress.SetTotal(total); }, options);
+        const auto total = [&progress](int commands) { progress.SetTotal(commands); };
+        read = scope ? ReadBack::ReadPartial(line.Channel(), config, *scope, total, options)
+                     : ReadBack::ReadAll(line.Channel(), config, total, options);
         progress.Finish();
         line.Channel().SetExchangeObserver({});
         if (!read.VersionWarning.isEmpty())
@@ -648,6 +682,8 @@ private:
             Err(line.About(notDone.isEmpty() ? read.Status.Message : read.Status.Message + QLatin1Char(' ') + notDone));
             return FaultsOfStop(read);
         }
+        if (scope)
+            return {};
         // A backup that cannot be written costs the user nothing of this read.
         if (const Result backup = Backups::Write(config, m_request.Port); !backup)
             Err(QStringLiteral("warning: ") + OneLine(backup.Message));
@@ -667,8 +703,13 @@ private:
         if (CtlFaults failed = Open(line); !failed.isEmpty())
             return failed;
         DeviceConfig config;
+        const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
+        // One part goes into the file as it is, the rest staying as it has it.
+        if (scope && QFileInfo::exists(m_request.Output) && !OpenConfig(m_request.Output, config))
+            return {CtlFault::FileFailed};
         ReadBack::ReadAllResult read;
-        if (CtlFaults stopped = ReadMixer(line, config, read, QStringLiteral("%1 was not written.").arg(m_request.Output));
+        if (CtlFaults stopped = ReadMixer(line, config, read, QStringLiteral("%1 was not written.").arg(m_request.Output),
+                                          scope ? &*scope : nullptr);
             !stopped.isEmpty())
             return stopped;
         // Saved also when some settings could not be read: everything else
@@ -710,9 +751,14 @@ private:
         Line line(m_request, m_environment);
         if (CtlFaults failed = Open(line); !failed.isEmpty())
             return failed;
-        DeviceConfig read;
+        // With --only, what lies outside the part is taken as the file has
+        // it, so nothing of it differs or goes.
+        const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
+        DeviceConfig read = scope ? config : DeviceConfig();
         ReadBack::ReadAllResult result;
-        if (CtlFaults stopped = ReadMixer(line, read, result, QStringLiteral("Nothing was sent.")); !stopped.isEmpty())
+        if (CtlFaults stopped =
+                ReadMixer(line, read, result, QStringLiteral("Nothing was sent."), scope ? &*scope : nullptr);
+            !stopped.isEmpty())
             return stopped;
         // What could not be read is not known, so it goes out: the send's
         // answers then say whether the mixer took it.
@@ -720,6 +766,15 @@ private:
             Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They are sent as the file has them.")));
         MixerState known;
         known.ReadComplete(read, result.NotRead);
+        if (scope) {
+            // Also what an early mixer cannot report, outside the part.
+            QList<SettingRef> outside;
+            for (const ConfigPart &part : MixerState::Parts()) {
+                for (int n = 0; !scope->Touches(part) && n < int(Commands::PartUnits(read, part).size()); ++n)
+                    outside << SettingRef{part, n};
+            }
+            known.ReadPartial(read, outside, {});
+        }
         const ReportedTransfer transfer = [&config, &known](CommandChannel &c, TransferReport *report) {
             return Transfers::SendChanges(c, config, known, report);
         };
@@ -729,8 +784,10 @@ private:
             Out(QStringLiteral("nothing to send\n"));
             return {};
         }
-        if (CtlFaults failed = SendOn(line, transfer, plan); !failed.isEmpty())
-            return failed;
+        TransferReport report;
+        const CtlFaults sent = SendOn(line, transfer, plan, &report);
+        if (sent.contains(CtlFault::LineLost) || sent.contains(CtlFault::Interrupted))
+            return sent;
         const Compared compared = CompareRead(config, read, result.NotRead);
         for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
             Out(difference + QLatin1Char('\n'));
@@ -738,7 +795,52 @@ private:
             Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
                                "(version %1) cannot report them.\n")
                     .arg(QString::fromLatin1(read.System.DeviceVersion)));
-        return {};
+        return ConfirmSent(line, config, read, report, known, sent);
+    }
+
+    // Reads back the settings a send of `config` went out with: what the
+    // mixer shows it holds counts as taken, whatever it answered to the
+    // writes; what the read cannot show rests on those answers.
+    CtlFaults ConfirmSent(Line &line, const DeviceConfig &config, const DeviceConfig &read,
+                          const TransferReport &report, MixerState &known, const CtlFaults &sent)
+    {
+        ReadBack::ReadScope scope;
+        for (const UnitReport &unit : report.Units) {
+            for (const int setting : unit.Settings) {
+                if (unit.Part)
+                    scope.Settings << SettingRef{*unit.Part, setting};
+            }
+        }
+        known.SendEnded(report, config);
+        DeviceConfig after = read;
+        ReadBack::ReadAllResult check;
+        if (ReadMixer(line, after, check, QString(), &scope).isEmpty()) {
+            // A query that got no answer of its own takes nothing away from
+            // an answered write.
+            QList<SettingRef> shown;
+            for (const SettingRef &setting : std::as_const(check.Read)) {
+                if (!check.NotRead.contains(setting))
+                    shown << setting;
+            }
+            known.ReadPartial(after, shown, {});
+        }
+        QStringList notHeld;
+        for (const SettingRef &setting : std::as_const(scope.Settings)) {
+            if (known.ChangedSettings(config, setting.Part).contains(setting.Setting))
+                notHeld << Commands::PartUnits(config, setting.Part).at(setting.Setting).Name;
+        }
+        const int count = int(scope.Settings.size());
+        if (notHeld.isEmpty()) {
+            Out(count == 1 ? QStringLiteral("Read back: the QVR-1 holds the setting sent.\n")
+                           : QStringLiteral("Read back: the QVR-1 holds the %1 settings sent.\n").arg(count));
+            return {};
+        }
+        Err(line.About(QStringLiteral("Read back: %1 of the %2 settings sent %3 not known to be held: %4.")
+                           .arg(notHeld.size())
+                           .arg(count)
+                           .arg(notHeld.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                           .arg(notHeld.join(QStringLiteral(", ")))));
+        return sent.isEmpty() ? CtlFaults{CtlFault::Unanswered} : sent;
     }
 
     CtlFaults Verify()
@@ -752,9 +854,12 @@ private:
             return failed;
         // Into a record of its own: a setting the read did not reach must
         // not take the file's value and pass for equal.
-        DeviceConfig read;
+        // With --only, what lies outside the part is the file's own, so it
+        // shows no difference.
+        const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
+        DeviceConfig read = scope ? config : DeviceConfig();
         ReadBack::ReadAllResult result;
-        if (CtlFaults stopped = ReadMixer(line, read, result, QString()); !stopped.isEmpty())
+        if (CtlFaults stopped = ReadMixer(line, read, result, QString(), scope ? &*scope : nullptr); !stopped.isEmpty())
             return stopped;
         if (IsEarly(read))
             Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "

@@ -280,7 +280,13 @@ void MixerSimulator::FinishFrame(qint64 nowMs)
     const QByteArray body = m_frame.mid(1, m_frame.size() - 3);
     // Characters that overran the buffer are lost inside the mixer, so what
     // it got is not the command that was sent.
-    Answer(m_garbled || RefusedOnRequest(body) ? Refused(body.toLower()) : Execute(body), nowMs);
+    const QByteArray reply = m_garbled || RefusedOnRequest(body) ? Refused(body.toLower()) : Execute(body);
+    // A query asks with a command ending in "Q" and carries no name.
+    const QByteArray command = body.mid(body.lastIndexOf(',') + 1);
+    const bool query = command.endsWith('Q') && !command.contains('=');
+    if (m_options.SilentWrites && !query)
+        return;
+    Answer(reply, nowMs);
 }
 
 bool MixerSimulator::RefusedOnRequest(const QByteArray &body) const

@@ -12,6 +12,7 @@
 struct SimulatorOptions
 {
     bool Silent = false;         // applies commands, never answers
+    bool SilentWrites = false;   // answers queries; applies writes, never answers them
     int ReplyDelayMs = 0;        // each reply leaves this much later
     int DropEvery = 0;           // drops replies N, 2N, 3N ...; 0 drops none
     bool LongReplies = false;    // pads every reply to LongReplyLength bytes
