@@ -148,7 +148,12 @@ void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
         // While painting waits (PaintSoon) the view does not scroll to the
         // cursor by itself: the bar is put at the end as well.
         down->setValue(down->maximum());
-        edit->ensureCursorVisible();
+        // Bringing the cursor into view lays the view out again; while
+        // painting waits, once when it paints is enough.
+        if (m_paint.isActive())
+            m_showCursorOnPaint = true;
+        else
+            edit->ensureCursorVisible();
     }
 }
 
@@ -181,6 +186,9 @@ void TLogDlog::PaintNow()
     m_paint.stop();
     m_sincePaint.start();
     HoldPainting(false);
+    if (m_showCursorOnPaint && m_following)
+        m_ui->Edit->ensureCursorVisible();
+    m_showCursorOnPaint = false;
 }
 
 // What a line changes is the text and the scroll bars. Holding back only

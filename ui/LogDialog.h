@@ -109,6 +109,8 @@ private:
     bool m_dropped = false;
     // The view stays at the end as lines come in.
     bool m_following = true;
+    // The cursor is brought into view when the held paint is made.
+    bool m_showCursorOnPaint = false;
     QElapsedTimer m_sincePaint;
     QTimer m_paint;
 };
