@@ -58,3 +58,23 @@ target_compile_definitions(qvr_test_settings INTERFACE
     QT_NO_CAST_TO_ASCII
     QT_NO_CAST_FROM_BYTEARRAY)
 target_link_libraries(qvr_test_settings INTERFACE qvr_sanitize)
+
+# The tests are some seventy executables, each linking the static libraries
+# and, with the sanitizers, tens of megabytes of debug information: the
+# default linker spends seconds on each. lld (or else gold) links them in a
+# fraction of that. QVR1_LINKER names another (bfd keeps the default).
+include(CheckLinkerFlag)
+set(QVR1_LINKER "" CACHE STRING "The linker gcc is told to use (lld, gold, bfd); empty: lld or gold where they work")
+if(QVR1_LINKER)
+    set(QVR_LINKERS ${QVR1_LINKER})
+else()
+    set(QVR_LINKERS lld gold)
+endif()
+foreach(linker ${QVR_LINKERS})
+    string(MAKE_C_IDENTIFIER "QVR_LINKS_WITH_${linker}" var)
+    check_linker_flag(CXX -fuse-ld=${linker} ${var})
+    if(${var})
+        add_link_options(-fuse-ld=${linker})
+        break()
+    endif()
+endforeach()

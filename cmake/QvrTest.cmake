@@ -24,7 +24,10 @@ function(qvr_add_tests)
     foreach(name ${T_UNPARSED_ARGUMENTS})
         add_executable(${name} ${name}.cpp ${T_SOURCES})
         target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-        target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS} qvr_test_settings)
+        # Every test links QtNetwork, so that QtTest's headers are the same
+        # for all and one precompiled header serves them.
+        target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Network ${T_LIBS} qvr_test_settings)
+        qvr_precompile_test(${name} ${T_LIBS})
         target_compile_definitions(${name} PRIVATE ${T_DEFINITIONS})
         if(T_DATA)
             target_compile_definitions(${name} PRIVATE QVR1_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${T_DATA}")

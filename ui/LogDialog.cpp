@@ -148,7 +148,12 @@ void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
         // While painting waits (PaintSoon) the view does not scroll to the
         // cursor by itself: the bar is put at the end as well.
         down->setValue(down->maximum());
-        edit->ensureCursorVisible();
+        // Bringing the cursor into view lays the view out again; while
+        // painting waits, once when it paints is enough.
+        if (m_paint.isActive())
+            m_showCursorOnPaint = true;
+        else
+            edit->ensureCursorVisible();
     }
 }
 
@@ -161,7 +166,9 @@ void TLogDlog::showEvent(QShowEvent *event)
 
 // Every line that comes in would repaint the box and its scroll bars, which
 // costs far more than taking the line in. While lines keep coming they are
-// painted together, twice a second; a line after a quiet spell shows at once.
+// painted together, once a second; a line after a quiet spell shows at once.
+// On a real display a paint of the box costs a few milliseconds, and during
+// a Send All, twice a second was a third of what the whole window spent.
 void TLogDlog::PaintSoon()
 {
     if (!isVisible() || m_paint.isActive())
@@ -170,7 +177,7 @@ void TLogDlog::PaintSoon()
         m_sincePaint.start();
         return;
     }
-    m_ui->Edit->setUpdatesEnabled(false);
+    HoldPainting(true);
     m_paint.start(int(PaintIntervalMs - m_sincePaint.elapsed()));
 }
 
@@ -178,7 +185,21 @@ void TLogDlog::PaintNow()
 {
     m_paint.stop();
     m_sincePaint.start();
-    m_ui->Edit->setUpdatesEnabled(true);
+    HoldPainting(false);
+    if (m_showCursorOnPaint && m_following)
+        m_ui->Edit->ensureCursorVisible();
+    m_showCursorOnPaint = false;
+}
+
+// What a line changes is the text and the scroll bars. Holding back only
+// those, not the whole box, lets a held paint redo just them: the box's
+// frame and the dialog behind it are not filled again.
+void TLogDlog::HoldPainting(bool hold)
+{
+    QPlainTextEdit *edit = m_ui->Edit;
+    for (QWidget *part : {edit->viewport(), static_cast<QWidget *>(edit->verticalScrollBar()),
+                          static_cast<QWidget *>(edit->horizontalScrollBar())})
+        part->setUpdatesEnabled(!hold);
 }
 
 int TLogDlog::DropOldest()

@@ -44,7 +44,7 @@ public:
     static constexpr int MaxLines = 100000;
     // While traffic pours in, the shown log is painted at most this often;
     // a lone line shows at once.
-    static constexpr int PaintIntervalMs = 500;
+    static constexpr int PaintIntervalMs = 1000;
     // How Save Log writes its lines (the program's atomic text file save).
     using LogWriter = std::function<Result(const QString &path, const QByteArrayList &lines)>;
 
@@ -94,6 +94,7 @@ private:
     void Insert(const QString &prefix, const QByteArray &text);
     void PaintSoon();
     void PaintNow();
+    void HoldPainting(bool hold);
     // Past MaxLines the oldest lines go; the number of lines gone.
     int DropOldest();
     bool AskOverwrite(const QString &path);
@@ -108,6 +109,8 @@ private:
     bool m_dropped = false;
     // The view stays at the end as lines come in.
     bool m_following = true;
+    // The cursor is brought into view when the held paint is made.
+    bool m_showCursorOnPaint = false;
     QElapsedTimer m_sincePaint;
     QTimer m_paint;
 };
