@@ -6,8 +6,9 @@
 
 #include "Choices.h"
 #include "Clock.h"
-#include "Commands.h"
 #include "CommandChannel.h"
+#include "Commands.h"
+#include "MixerState.h"
 #include "ReplyGrammar.h"
 #include "SilentPort.h"
 #include "Wire.h"
@@ -638,22 +639,11 @@ bool ReadPart(Reader &reader, DeviceConfig &config, const ConfigPart &part, cons
     return true;
 }
 
-QList<ConfigPart> AllParts()
-{
-    QList<ConfigPart> parts;
-    for (int position = 0; position < OutputCount; ++position)
-        parts << ConfigPart::Output(position);
-    for (int position = 0; position < InputCount; ++position)
-        parts << ConfigPart::Input(position);
-    parts << ConfigPart::System();
-    return parts;
-}
-
 // The parts `scope` reaches into, in Send All's order; every part for none.
 QList<ConfigPart> PartsOf(const ReadScope *scope)
 {
     QList<ConfigPart> parts;
-    for (const ConfigPart &part : AllParts()) {
+    for (const ConfigPart &part : MixerState::Parts()) {
         if (!scope || scope->Touches(part))
             parts << part;
     }
