@@ -63,8 +63,7 @@ bool SerialCom::OpenPath(const QString &device)
         // A lock that a running program holds, or a device held exclusive,
         // is another program at work, which no right of the user's cures.
         const std::optional<qint64> holder = PortLockHolder(device);
-        if (holder || port->error() == QSerialPort::ResourceError
-            || m_openError.contains(QLatin1String("busy"), Qt::CaseInsensitive))
+        if (holder || m_openError.contains(QLatin1String("busy"), Qt::CaseInsensitive))
             m_openError = InUseReason(holder);
         return false;
     }
