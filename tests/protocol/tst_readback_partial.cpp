@@ -8,7 +8,7 @@
 #include "MixerSimulator.h"
 #include "MixerState.h"
 #include "ReadBack.h"
-#include "SimulatorLine.h"
+#include "SimulatedChannel.h"
 
 // Reading part of the mixer against the simulator in virtual time: which
 // queries a part or a setting costs, that a whole read-back is the parts'
@@ -17,28 +17,13 @@
 
 namespace {
 
-struct Line
+// The simulated mixer holding the sample, on a line in virtual time.
+struct Line : SimulatedChannel
 {
     explicit Line(const QByteArray &version = MixerSimulator::DefaultVersion)
-        : port(mixer, clock)
-        , channel(port, clock)
+        : SimulatedChannel(ReadBackSample(), version)
     {
-        mixer.SetConfig(ReadBackSample());
-        mixer.SetVersion(version);
     }
-
-    QByteArrayList BodiesSince(qsizetype from) const
-    {
-        QByteArrayList bodies;
-        for (const QByteArray &framed : channel.SentCommands().mid(from))
-            bodies << framed.mid(1, framed.size() - 3);
-        return bodies;
-    }
-
-    MixerSimulator mixer;
-    VirtualClock clock;
-    SimulatorLine port;
-    CommandChannel channel;
 };
 
 SettingRef Setting(const ConfigPart &part, const QString &name)

@@ -12,7 +12,7 @@
 #include "MixerSimulator.h"
 #include "MixerState.h"
 #include "ReadBack.h"
-#include "SimulatorLine.h"
+#include "SimulatedChannel.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
@@ -26,15 +26,9 @@ namespace {
 using Edit = std::function<void(DeviceConfig &)>;
 
 // The simulated mixer on a line in virtual time, holding `holding`.
-struct Line
+struct Line : SimulatedChannel
 {
-    explicit Line(const DeviceConfig &holding, const QByteArray &version = MixerSimulator::DefaultVersion)
-        : port(mixer, clock)
-        , channel(port, clock)
-    {
-        mixer.SetConfig(holding);
-        mixer.SetVersion(version);
-    }
+    using SimulatedChannel::SimulatedChannel;
 
     // A complete read-back, as the window makes one, into what is known.
     void Read(MixerState &known)
@@ -44,20 +38,6 @@ struct Line
         QVERIFY2(result.Status, qPrintable(result.Status.Message));
         known.ReadComplete(read, result.NotRead);
     }
-
-    // The bodies sent since the channel had `from` exchanges.
-    QByteArrayList BodiesSince(qsizetype from) const
-    {
-        QByteArrayList bodies;
-        for (const QByteArray &framed : channel.SentCommands().mid(from))
-            bodies << framed.mid(1, framed.size() - 3);
-        return bodies;
-    }
-
-    MixerSimulator mixer;
-    VirtualClock clock;
-    SimulatorLine port;
-    CommandChannel channel;
 };
 
 qint64 ExchangesMs(const QByteArrayList &bodies)
