@@ -40,6 +40,7 @@ private slots:
     void piecesOverThePort();
     void loadSaveAndLink();
     void flood();
+    void silentWrites();
     void cutReplies();
     void traceHidesTheKey();
 };
@@ -151,6 +152,23 @@ void TestSimulatorPty::flood()
     QVERIFY2(at >= 0, qPrintable(QString::number(stream.size())));
     stream.remove(at, reply.size());
     QCOMPARE(stream, QByteArray(stream.size(), 'A'));
+    port.Close();
+    QVERIFY(sim.Stop());
+}
+
+// A write is carried out without an answer; the query after it answers
+// with what the write set.
+void TestSimulatorPty::silentWrites()
+{
+    SimulatorProcess sim({QStringLiteral("--silent-writes")});
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    SerialCom port;
+    QVERIFY(port.OpenDevice(sim.Device()));
+    QCOMPARE(port.Write("<Z3.MU,L20/>"), qint64(12));
+    QCOMPARE(port.Write("<Z3.MU,LQ/>"), qint64(11));
+    const QByteArray got = ReadUntil(port, [](const QByteArray &read) { return read.contains("/>"); });
+    QVERIFY2(got.startsWith("<z3.mu,lq") && got.contains("20"), got.constData());
+    QVERIFY(!got.contains("z3.mu,l20"));
     port.Close();
     QVERIFY(sim.Stop());
 }

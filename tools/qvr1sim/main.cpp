@@ -333,6 +333,9 @@ int main(int argc, char *argv[])
         QStringLiteral("KEY"), QString::fromLatin1(MixerSimulator::FactoryInstallerKey));
     const QCommandLineOption silentOption(QStringLiteral("silent"),
         QStringLiteral("Take commands but never answer, like a mixer whose transmit line is broken."));
+    const QCommandLineOption silentWritesOption(QStringLiteral("silent-writes"),
+        QStringLiteral("Answer queries, but carry out every other command without answering it: a mixer "
+                       "whose answers to writes are lost, so that only a read shows what it holds."));
     const QCommandLineOption delayOption(QStringLiteral("delay"),
         QStringLiteral("Send each reply MS milliseconds late. The program waits 100 ms and then reads for "
                        "100 ms, so from 200 on a reply lands in the next command's read (a command of 16 "
@@ -371,7 +374,8 @@ int main(int argc, char *argv[])
                        "HOST:PORT (an IPv6 address in brackets); 0 picks a free port. Raw bytes, no Telnet. "
                        "One program at a time is served; the next one waits until it has disconnected."),
         QStringLiteral("[HOST:]PORT"));
-    parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption, delayOption,
+    parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption,
+                       silentWritesOption, delayOption,
                        dropOption, longOption, longRefusalsOption, cutOption, noiseOption, floodOption,
                        report14Option, refuseOption, traceOption});
     parser.process(app);
@@ -379,6 +383,7 @@ int main(int argc, char *argv[])
     SimulatorOptions options;
     bool ok = true;
     options.Silent = parser.isSet(silentOption);
+    options.SilentWrites = parser.isSet(silentWritesOption);
     options.LongReplies = parser.isSet(longOption);
     options.LongRefusals = parser.isSet(longRefusalsOption);
     options.NoiseReplies = parser.isSet(noiseOption);
