@@ -287,28 +287,33 @@ private:
 // A transfer that says what became of its commands in `report`.
 using ReportedTransfer = std::function<Result(CommandChannel &, TransferReport *)>;
 
+// The transfer that --only names.
+Transfers::Kind SendKind(SendPart part)
+{
+    switch (part) {
+    case SendPart::All:
+        break;
+    case SendPart::Outputs:
+        return Transfers::Kind::SendAllOutputs;
+    case SendPart::Inputs:
+        return Transfers::Kind::SendAllInputs;
+    case SendPart::System:
+        return Transfers::Kind::SendSystem;
+    case SendPart::Output:
+        return Transfers::Kind::SendOutput;
+    case SendPart::Input:
+        return Transfers::Kind::SendInput;
+    }
+    return Transfers::Kind::SendAll;
+}
+
 ReportedTransfer SendTransfer(const CtlRequest &request, const DeviceConfig &config)
 {
+    const Transfers::Kind kind = SendKind(request.Only);
     const int position = request.OnlyPosition;
-    switch (request.Only) {
-    case SendPart::All:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAll(c, config, ModeSend, r); };
-    case SendPart::Outputs:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAllOutputs(c, config, r); };
-    case SendPart::Inputs:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAllInputs(c, config, r); };
-    case SendPart::System:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendSystem(c, config, r); };
-    case SendPart::Output:
-        return [&config, position](CommandChannel &c, TransferReport *r) {
-            return Transfers::SendOutput(c, config, position, r);
-        };
-    case SendPart::Input:
-        return [&config, position](CommandChannel &c, TransferReport *r) {
-            return Transfers::SendInput(c, config, position, r);
-        };
-    }
-    return {};
+    return [&config, kind, position](CommandChannel &c, TransferReport *r) {
+        return Transfers::Send(kind, c, config, position, r);
+    };
 }
 
 // A read takes most of a minute; a target that can never be written is
@@ -390,28 +395,10 @@ Compared CompareRead(const DeviceConfig &file, const DeviceConfig &read, const Q
 // The parts that --only names, for a read; none for the whole mixer.
 std::optional<ReadBack::ReadScope> ScopeOf(const CtlRequest &request)
 {
-    ReadBack::ReadScope scope;
-    switch (request.Only) {
-    case SendPart::All:
+    if (request.Only == SendPart::All)
         return std::nullopt;
-    case SendPart::Outputs:
-        for (int position = 0; position < OutputCount; ++position)
-            scope.Parts << ConfigPart::Output(position);
-        break;
-    case SendPart::Inputs:
-        for (int position = 0; position < InputCount; ++position)
-            scope.Parts << ConfigPart::Input(position);
-        break;
-    case SendPart::System:
-        scope.Parts << ConfigPart::System();
-        break;
-    case SendPart::Output:
-        scope.Parts << ConfigPart::Output(request.OnlyPosition);
-        break;
-    case SendPart::Input:
-        scope.Parts << ConfigPart::Input(request.OnlyPosition);
-        break;
-    }
+    ReadBack::ReadScope scope;
+    scope.Parts = Transfers::PartsTouched(SendKind(request.Only), request.OnlyPosition);
     return scope;
 }
 
@@ -894,7 +881,7 @@ private:
             Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
             return {};
         }
-        const TransferReport report = ExchangesSince(channel, before, QStringLiteral("Get Version"));
+        const TransferReport report = ExchangesSince(channel, before, Transfers::Title(Transfers::Kind::GetVersion));
         Err(report.Lost ? OneLine(Outcome::LostWords(report)) : line.About(asked.Message));
         CtlFaults faults = CtlExit::FaultsOf(report);
         // An answer, but not the version's.
