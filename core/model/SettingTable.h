@@ -71,6 +71,8 @@ enum class SettingKind
     Bits,   // a bit set over Values: bit n is entry n ("Mic 1", "Zone 3")
 };
 
+namespace SettingTable {
+
 struct Setting
 {
     QString Key;      // "zone3.level"
@@ -102,7 +104,6 @@ struct Setting
     std::function<void(DeviceConfig &, const QByteArray &)> SetName;
 };
 
-namespace SettingTable {
 
 // Every setting the mixer has, in the order of the pages: zones, groups,
 // inputs, system, and within a part the order of listings. A setting only

@@ -31,6 +31,8 @@ private slots:
     void allowedValues();
 };
 
+using SettingTable::Setting;
+
 namespace {
 
 const Setting &Get(const char *key)
