@@ -71,6 +71,11 @@ enum class SettingKind
     Bits,   // a bit set over Values: bit n is entry n ("Mic 1", "Zone 3")
 };
 
+// The most command units a part goes to the mixer in: a stereo-capable zone
+// with its name, source, three levels, a unit per mic enable, mic priority
+// and line enable, its priority input, EQ, page trigger and output type.
+inline constexpr int MostPartUnits = 1 + 1 + 3 + 2 * MicCount + InputCount + 1 + 3 + 1 + 1;
+
 namespace SettingTable {
 
 struct Setting
