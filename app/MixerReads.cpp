@@ -6,7 +6,7 @@
 #include <QStatusBar>
 
 #include "Backups.h"
-#include "Choices.h"
+#include "ConfigPart.h"
 #include "CommandChannel.h"
 #include "CompareDialog.h"
 #include "CompareQuestion.h"
@@ -164,9 +164,7 @@ void MixerReads::Compare(QWidget *parent)
         ReadBack::ReadOptions options;
         options.SendEarlyPMAttenuation = false;
         const QByteArray &version = m_window.Config.System.DeviceVersion;
-        const QString name = part->Kind == ConfigPart::Kind::Output  ? Choices::Outputs().value(part->Position)
-                             : part->Kind == ConfigPart::Kind::Input ? Choices::Inputs().value(part->Position)
-                                                                     : QStringLiteral("the system settings");
+        const QString name = PartPhrase(*part);
         switch (CompareQuestion::Ask(parent, {name, ReadMs(ReadCommands(version, std::nullopt, options)),
                                               ReadMs(ReadCommands(version, scope, options))})) {
         case CompareQuestion::Answer::Cancel:
