@@ -30,6 +30,7 @@
 #include "MixerState.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
+#include "PortList.h"
 #include "PortLock.h"
 #include "PortNames.h"
 #include "PortProbe.h"
@@ -154,12 +155,9 @@ QString PortLabel(const QString &port)
 // Where the probe asks: the system's serial ports and COM1-COM4's devices.
 QList<PortProbe::Candidate> ProbeCandidates(const CtlEnvironment &environment)
 {
-    QStringList assigned;
-    for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
-        assigned << PortDevice(n);
-    const QList<PortProbe::SystemPort> system =
-        environment.SystemPorts ? environment.SystemPorts() : PortProbe::SystemPorts();
-    return PortProbe::Candidates(system, assigned);
+    const QList<PortList::SystemPort> system =
+        environment.SystemPorts ? environment.SystemPorts() : PortList::SystemPorts();
+    return PortList::Ports(system, AssignedDevices());
 }
 
 PortProbe::ProbeLine ProbeLineOf(const CtlEnvironment &environment, Clock &clock)
