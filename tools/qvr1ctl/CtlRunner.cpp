@@ -508,8 +508,8 @@ private:
         const QList<PortProbe::Candidate> candidates = ProbeCandidates(m_environment);
         auto row = [](const PortProbe::Candidate &c) {
             const QString dash = QStringLiteral("-");
-            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash,
-                               c.Description.isEmpty() ? dash : OneLine(c.Description)}
+            const QString adapter = PortList::AdapterText(c);
+            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash, adapter.isEmpty() ? dash : adapter}
                 .join(QLatin1Char('\t'));
         };
         if (!m_request.Probe) {
