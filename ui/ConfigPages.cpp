@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "Choices.h"
+#include "LevelRules.h"
 #include "PageScrollArea.h"
 #include "Secrets.h"
 #include "TypedText.h"
@@ -549,50 +550,31 @@ void ConfigPages::InputEditChange(const QString &text)
     MarkModified();
 }
 
-// Level indices: a smaller index is louder. The level stays between the
-// maximum and the minimum of the lists on the page, which always show the
-// selected output (for a group they are hidden but hold its values).
 void ConfigPages::LevelComboBoxChange(int index)
 {
-    int level = index;
-    if (level < m_ui->MaxLevelComboBox->currentIndex())
-        level = m_ui->MaxLevelComboBox->currentIndex();
-    if (level > m_ui->MinLevelComboBox->currentIndex())
-        level = m_ui->MinLevelComboBox->currentIndex();
-    m_ui->LevelComboBox->setCurrentIndex(level);
-    Output().Level = level;
-    MarkModified();
+    ChooseLevel(LevelRules::LevelList::Level, index);
 }
 
 void ConfigPages::MaxLevelComboBoxChange(int index)
 {
-    int max = index;
-    const int min = m_ui->MinLevelComboBox->currentIndex();
-    if (max >= min) {
-        max = min == 0 ? 0 : min - 1;
-        m_ui->MaxLevelComboBox->setCurrentIndex(max);
-    }
-    Output().MaxLevel = max;
-    if (m_ui->LevelComboBox->currentIndex() < max) {
-        m_ui->LevelComboBox->setCurrentIndex(max);
-        Output().Level = max;
-    }
-    MarkModified();
+    ChooseLevel(LevelRules::LevelList::MaxLevel, index);
 }
 
 void ConfigPages::MinLevelComboBoxChange(int index)
 {
-    int min = index;
-    const int max = m_ui->MaxLevelComboBox->currentIndex();
-    if (min <= max) {
-        min = max >= MutedLevel - 1 ? MutedLevel : max + 1;
-        m_ui->MinLevelComboBox->setCurrentIndex(min);
-    }
-    Output().MinLevel = min;
-    if (m_ui->LevelComboBox->currentIndex() > min) {
-        m_ui->LevelComboBox->setCurrentIndex(min);
-        Output().Level = min;
-    }
+    ChooseLevel(LevelRules::LevelList::MinLevel, index);
+}
+
+// The three lists always show the selected output (for a group they are
+// hidden but hold its values), so the rule works on what is stored and the
+// lists then show what it left.
+void ConfigPages::ChooseLevel(LevelRules::LevelList list, int index)
+{
+    OutputSettings &out = Output();
+    LevelRules::Choose(out, list, index);
+    m_ui->LevelComboBox->setCurrentIndex(out.Level);
+    m_ui->MaxLevelComboBox->setCurrentIndex(out.MaxLevel);
+    m_ui->MinLevelComboBox->setCurrentIndex(out.MinLevel);
     MarkModified();
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "DeviceConfig.h"
+#include "LevelRules.h"
 
 class NoCoreDumps;
 class PageScrollArea;
@@ -109,6 +110,7 @@ private:
     void LevelComboBoxChange(int index);
     void MaxLevelComboBoxChange(int index);
     void MinLevelComboBoxChange(int index);
+    void ChooseLevel(LevelRules::LevelList list, int index);
     void MicEnableZoneCheckBoxClick();
     void MicPriorityZoneCheckBoxClick();
     void LineEnableCheckBoxClick();
