@@ -6,6 +6,7 @@
 #include "CommandChannel.h"
 #include "Commands.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "ReadBackQueries.h"
 #include "ReadBackReader.h"
 #include "ReplyGrammar.h"
@@ -24,11 +25,11 @@ const QString UnchangedSentence = QStringLiteral(" The configuration is unchange
 // the one of bit `number` - 1.
 int UnitOf(const ConfigPart &part, SettingField field, int number = 1)
 {
-    const Setting *setting = SettingTable::Find(part, field);
+    const SettingTable::Setting *setting = SettingTable::Find(part, field);
     if (!setting)
         return -1;
-    const int unit = SettingTable::UnitCount(*setting) > 1 ? number - 1 : 0;
-    return Commands::SettingIndex(part, SettingTable::UnitText(*setting, unit));
+    const QList<int> units = Commands::SettingUnits(*setting);
+    return units.value(units.size() > 1 ? number - 1 : 0, -1);
 }
 
 // One part's queries, as the table has them, each parsed from its own frame.
@@ -268,7 +269,7 @@ ReadAllResult Read(CommandChannel &channel, DeviceConfig &target, const ReadScop
     const ConfigPart system = ConfigPart::System();
     const bool sendsAttenuation =
         !scope || scope->Wants(SettingRef{system, UnitOf(system, SettingField::PMPriorityAttenuation)});
-    if (options.SendEarlyPMAttenuation && sendsAttenuation && IsCurrentDevice(copy.System.DeviceVersion) == false) {
+    if (options.SendEarlyPMAttenuation && sendsAttenuation && IsEarlyDevice(copy.System.DeviceVersion)) {
         if (Result check = Commands::CheckPMAttenuation(copy.System); !check) {
             report();
             result.Status = Result::Failure(check.Message + UnchangedSentence);

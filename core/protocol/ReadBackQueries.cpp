@@ -217,7 +217,7 @@ QByteArray Body(const Query &query, const ConfigPart &part, int n)
 Parsed Parse(const Value &value, const QByteArray &frame, bool answered, DeviceConfig &config,
              const ConfigPart &part, int n)
 {
-    const Setting *setting = SettingTable::Find(part, value.Field);
+    const SettingTable::Setting *setting = SettingTable::Find(part, value.Field);
     Q_ASSERT(setting);
     const QByteArray text = Take(value.Where, frame);
     const auto store = [&](qint32 number) { setting->SetNumber(config, number); };

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include "Backups.h"
-#include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
@@ -28,6 +27,7 @@
 #include "LinePort.h"
 #include "LogFile.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
 #include "PortLock.h"
@@ -35,6 +35,7 @@
 #include "PortProbe.h"
 #include "ReadBack.h"
 #include "Secrets.h"
+#include "SettingTable.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
@@ -692,7 +693,7 @@ private:
 
     static bool IsEarly(const DeviceConfig &read)
     {
-        return ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+        return IsEarlyDevice(read.System.DeviceVersion);
     }
 
     CtlFaults Read()
@@ -723,8 +724,8 @@ private:
             return Fail(CtlFault::FileFailed, saved.Message);
         }
         if (IsEarly(config)) {
-            const QString attenuation =
-                ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
+            const QString attenuation = SettingTable::ValueText(
+                config, *SettingTable::Find(ConfigPart::System(), SettingField::PMPriorityAttenuation));
             Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
                                           "priority attenuation, so %2 holds the default, %3.")
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
@@ -792,9 +793,8 @@ private:
         for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
             Out(difference + QLatin1Char('\n'));
         if (IsEarly(read))
-            Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
-                               "(version %1) cannot report them.\n")
-                    .arg(QString::fromLatin1(read.System.DeviceVersion)));
+            Out(QStringLiteral("The %1 were sent as well: the QVR-1 (version %2) cannot report them.\n")
+                    .arg(SettingTable::EarlyMixerUnreported(), QString::fromLatin1(read.System.DeviceVersion)));
         return ConfirmSent(line, config, read, report, known, sent);
     }
 
@@ -862,9 +862,9 @@ private:
         if (CtlFaults stopped = ReadMixer(line, read, result, QString(), scope ? &*scope : nullptr); !stopped.isEmpty())
             return stopped;
         if (IsEarly(read))
-            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
-                                          "mic attenuation cannot be read and were not compared.")
-                               .arg(QString::fromLatin1(read.System.DeviceVersion))));
+            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
+                                          "not compared.")
+                               .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
         CtlFaults faults;
         if (!result.NotRead.isEmpty()) {
             Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
