@@ -9,6 +9,7 @@
 
 #include "DeviceConfig.h"
 #include "LevelRules.h"
+#include "SettingTable.h"
 
 class NoCoreDumps;
 class PageScrollArea;
@@ -93,6 +94,24 @@ signals:
     void SendKeyClicked();
 
 private:
+    struct ListBinding
+    {
+        enum class Scope
+        {
+            Output, // the selected output's
+            Input,  // the selected input's
+            System,
+        };
+        QComboBox *Combo = nullptr;
+        SettingField Field = SettingField::Name;
+        Scope Of = Scope::System;
+        // Stores the chosen index as it is (the level lists keep their
+        // rules, the output type its own handler).
+        bool StoresIndex = true;
+    };
+    QList<ListBinding> ListBindings() const;
+    const SettingTable::Setting *BoundSetting(const ListBinding &binding) const;
+
     void KeepTitlesWhole();
     void FillLists();
     void GuardLists();
