@@ -43,6 +43,9 @@ namespace CtlRunner {
 
 namespace {
 
+// What send --changes-from and sync print when the mixer holds the file.
+const QString NothingToSend = QStringLiteral("nothing to send\n");
+
 void Write(std::FILE *stream, const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
@@ -613,7 +616,7 @@ private:
         if (!plan.Check)
             return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
         if (plan.Commands == 0) {
-            Out(QStringLiteral("nothing to send\n"));
+            Out(NothingToSend);
             return {};
         }
         Line line(m_request, m_environment);
@@ -782,7 +785,7 @@ private:
         const Transfers::TransferPlan plan =
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
         if (plan.Commands == 0) {
-            Out(QStringLiteral("nothing to send\n"));
+            Out(NothingToSend);
             return {};
         }
         TransferReport report;
