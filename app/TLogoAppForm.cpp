@@ -1371,7 +1371,8 @@ void TLogoAppForm::ReadMixer(const QString &title, bool mixerOnly, const std::op
 void TLogoAppForm::KeepBackup(const DeviceConfig &read)
 {
     const int port = CheckedPort();
-    const Result kept = Backups::Write(read, port != 0 ? PortName(port) : QString());
+    const QString file = ConfigFileName.isEmpty() ? QString() : QFileInfo(ConfigFileName).completeBaseName();
+    const Result kept = Backups::Write(read, file, port != 0 ? PortName(port) : QString());
     // The read itself has not failed: the user only learns there is no copy.
     if (!kept)
         statusBar()->showMessage(kept.Message);
