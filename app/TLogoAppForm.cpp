@@ -249,6 +249,10 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
     m_log->SetLogWriter(&TextFile::WriteLines);
+    m_log->SetHeaderSource([this] {
+        const int port = CheckedPort();
+        return LogHeader{port != 0 ? PortName(port) : QString(), m_connection.Device(), m_connection.MixerVersion()};
+    });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
