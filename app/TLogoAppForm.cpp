@@ -47,6 +47,7 @@
 #include "LiveMode.h"
 #include "LinePort.h"
 #include "LineWorker.h"
+#include "LogConsole.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "MixerMemory.h"
@@ -265,6 +266,12 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_overview, &OverviewWindow::InputChosen, m_pages, &ConfigPages::ChooseInput);
     ShowMixerState();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
+    auto *console = new LogConsole(*m_transfer, *m_log, this, this);
+    connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
+    connect(console, &LogConsole::CommandSent, this, [this] {
+        m_memory.Forget();
+        ShowMixerState();
+    });
     m_outcomeLabel = new StatusLabel(QStringLiteral("TransferOutcomeLabel"), this);
     // What became of the last transfer matters most: the other parts give
     // way to it first.

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
@@ -74,6 +75,20 @@ TLogDlog::TLogDlog(QWidget *parent)
     connect(findKey, &QShortcut::activated, this, &TLogDlog::ShowFind);
     connect(m_find, &QLineEdit::returnPressed, this, &TLogDlog::FindNext);
     connect(m_find, &QLineEdit::textEdited, this, [this] { m_find->setStyleSheet(QString()); });
+
+    m_console = new QLineEdit(this);
+    m_console->setObjectName(QStringLiteral("ConsoleEdit"));
+    // What is typed is judged by the sender; this only bounds a paste.
+    m_console->setMaxLength(256);
+    m_console->hide();
+    m_console->installEventFilter(this);
+    static_cast<QBoxLayout *>(layout())->insertWidget(1, m_console);
+    SetConsoleAvailable(false, QStringLiteral("No port is open: pick one in the Port menu."));
+    auto *consoleKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    connect(consoleKey, &QShortcut::activated, this, &TLogDlog::ShowConsole);
+    connect(m_console, &QLineEdit::returnPressed, this, [this] { emit ConsoleCommandEntered(m_console->text()); });
+    m_ui->Edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->Edit, &QWidget::customContextMenuRequested, this, &TLogDlog::ShowContextMenu);
 
     connect(m_ui->ClearLogButton, &QPushButton::clicked, this, &TLogDlog::ClearLogButtonClick);
     connect(m_ui->CopyButton, &QPushButton::clicked, this, &TLogDlog::CopyButtonClick);
@@ -433,8 +448,48 @@ bool TLogDlog::FindNext()
     return found;
 }
 
+void TLogDlog::ShowContextMenu(const QPoint &at)
+{
+    std::unique_ptr<QMenu> menu(m_ui->Edit->createStandardContextMenu());
+    menu->addSeparator();
+    QAction *console = menu->addAction(QStringLiteral("Send a Command..."), this, &TLogDlog::ShowConsole);
+    console->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    menu->exec(m_ui->Edit->viewport()->mapToGlobal(at));
+}
+
+void TLogDlog::ShowConsole()
+{
+    m_console->show();
+    m_console->setFocus(Qt::ShortcutFocusReason);
+    m_console->selectAll();
+}
+
+void TLogDlog::SetConsoleAvailable(bool available, const QString &why)
+{
+    m_console->setEnabled(available);
+    const QString hint = available ? QStringLiteral("A command body such as SY,VQ; Enter sends it") : why;
+    m_console->setPlaceholderText(hint);
+    m_console->setToolTip(hint);
+}
+
+void TLogDlog::ShowConsoleError(const QString &message)
+{
+    ShowError(message);
+}
+
+void TLogDlog::ClearConsole()
+{
+    m_console->clear();
+}
+
 bool TLogDlog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_console && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_console->hide();
+        m_ui->Edit->setFocus();
+        return true;
+    }
     if (watched == m_find && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_find->hide();

@@ -65,6 +65,16 @@ public:
 
     QPlainTextEdit *Edit() const;
     QLineEdit *FindEdit() const { return m_find; }
+    // The console line under the log (Ctrl+K, or the log's context menu):
+    // Enter hands what was typed to ConsoleCommandEntered.
+    QLineEdit *ConsoleEdit() const { return m_console; }
+    // The console takes input only while a command can go; otherwise it
+    // says why in its empty field and its tooltip.
+    void SetConsoleAvailable(bool available, const QString &why = QString());
+    // What the console's sender made of the line: refused with a message,
+    // or gone, which empties the line for the next command.
+    void ShowConsoleError(const QString &message);
+    void ClearConsole();
     // Save Log... stays disabled until it has a way to write.
     void SetLogWriter(LogWriter writer);
     // The text of the log, line by line, as Save Log writes it after the
@@ -92,6 +102,8 @@ public slots:
     void TimesCheckBoxClick(bool checked);
     // Ctrl+F: the find field, over the top of the log.
     void ShowFind();
+    // Ctrl+K: the console line, below the log; Escape there hides it.
+    void ShowConsole();
     // Enter in the find field: selects the next match after the insertion
     // point, going round to the top after the last. False when there is none.
     bool FindNext();
@@ -99,6 +111,10 @@ public slots:
     // Escape and the window manager's close must not hide the log behind the
     // View menu's back: its check marks would lie.
     void reject() override;
+
+signals:
+    // Enter in the console line, with what it holds.
+    void ConsoleCommandEntered(const QString &typed);
 
 protected:
     // Only the user's own close is refused: the close the application sends
@@ -122,11 +138,13 @@ private:
     int DropOldest();
     bool AskOverwrite(const QString &path);
     void ShowError(const QString &message);
+    void ShowContextMenu(const QPoint &at);
 
     std::unique_ptr<Ui::TLogDlog> m_ui;
     QTextCharFormat m_format;
     LogLineBreaker m_lineBreaker;
     QLineEdit *m_find = nullptr;
+    QLineEdit *m_console = nullptr;
     LogWriter m_writer;
     std::function<LogHeader()> m_header;
     // The top line says that older lines were dropped.
