@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStatusBar>
 
@@ -129,7 +130,9 @@ void MixerReads::ReadMixer(const QString &title, bool mixerOnly, const std::opti
 void MixerReads::KeepBackup(const DeviceConfig &read)
 {
     const int port = m_window.CheckedPort();
-    const Result kept = Backups::Write(read, port != 0 ? PortName(port) : QString());
+    const QString file =
+        m_window.ConfigFileName.isEmpty() ? QString() : QFileInfo(m_window.ConfigFileName).completeBaseName();
+    const Result kept = Backups::Write(read, file, port != 0 ? PortName(port) : QString());
     // The read itself has not failed: the user only learns there is no copy.
     if (!kept)
         m_window.Bar.showMessage(kept.Message);

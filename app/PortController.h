@@ -46,6 +46,8 @@ public:
     void EditPortDevices();
     // Port > Find QVR-1..., a job on the line like a transfer.
     void FindQvr1(TransferController &transfers);
+    // The connection as the status bar shows it: port, device, mixer version.
+    const ConnectionStatus &Connection() const { return m_connection; }
     void SetSystemPorts(PortList::SystemPortLister lister) { m_systemPorts = std::move(lister); }
 
     // The mixer told its version at `version` (Get Version, Find QVR-1);

@@ -24,6 +24,7 @@
 #include "HelpForm.h"
 #include "LiveControls.h"
 #include "LiveMode.h"
+#include "LogConsole.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "MixerReads.h"
@@ -147,6 +148,11 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
     m_log->SetLogWriter(&TextFile::WriteLines);
+    m_log->SetHeaderSource([this] {
+        const int port = CheckedPort();
+        const ConnectionStatus &connection = m_ports->Connection();
+        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), connection.MixerVersion()};
+    });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -160,10 +166,13 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_view->SetOverview(m_overview);
     m_view->Show();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
+    auto *console = new LogConsole(*m_transfer, *m_log, this, this);
+    connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
+    connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
     m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                              *statusBar(), [this] { return CheckedPort(); }},
+                              *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
                              this);
     connect(m_reads, &MixerReads::MixerValuesTaken, this, &TLogoAppForm::ShowConfigFromMixer);
     connect(m_reads, &MixerReads::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
