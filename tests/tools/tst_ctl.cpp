@@ -55,6 +55,7 @@ private slots:
     void show();
     void showLeavesOutWhatIsNeverSent();
     void diffOfAFileWithItself();
+    void dashesEndTheOptions();
     void diffListsTheDifferences();
     void fileFailures_data();
     void fileFailures();
@@ -107,6 +108,12 @@ void TestCtl::badUsage_data()
     QTest::newRow("COM5") << QStringList{"version", "--port", "COM5"} << "version: " + forms + "\"COM5\"";
     QTest::newRow("auto in capitals") << QStringList{"read", "--port", "AUTO", "-o", "x.qvx"}
                                       << "read: " + forms + "\"AUTO\"";
+    QTest::newRow("quiet and verbose") << QStringList{"version", "--port", "COM1", "--quiet", "--verbose"}
+                                       << "version: --quiet cannot be given with --verbose";
+    QTest::newRow("json where it writes the file") << QStringList{"read", "--port", "COM1", "-o", "-", "--json"}
+                                                   << "read: --json and -o - would both write";
+    QTest::newRow("json on export") << QStringList{"export", sample, "--json"} << "export does not take --json";
+    QTest::newRow("after --") << QStringList{"show", "--", sample, "--json"} << "show: unexpected argument \"--json\"";
     QTest::newRow("address without a port")
         << QStringList{"verify", Data("missing.qvx"), "--port", "tcp://10.1.2.3"}
         << "verify: --port tcp://10.1.2.3: not a network address (write it as tcp://HOST:PORT)";
@@ -121,7 +128,14 @@ void TestCtl::badUsage()
     QCOMPARE(run.ExitCode, 2);
     QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
     QVERIFY(run.Err.contains("qvr1ctl --help"));
-    QVERIFY(run.Out.isEmpty());
+    // A script that asked for JSON reads its mistake as JSON too.
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    if (arguments.mid(0, end).contains(QStringLiteral("--json")) && !arguments.contains(QStringLiteral("export"))) {
+        QVERIFY2(run.Out.contains("\"exit\":2"), run.Out.constData());
+        QVERIFY(run.Out.contains(message.toLocal8Bit()));
+    } else {
+        QVERIFY(run.Out.isEmpty());
+    }
 }
 
 void TestCtl::help_data()
@@ -148,6 +162,10 @@ void TestCtl::help_data()
     QTest::newRow("help ports") << QStringList{"help", "ports"}
                                 << QStringList{"Usage: qvr1ctl ports [--probe]", "separated by tabs"};
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{"qvr1ctl " QVR1_VERSION "\n"};
+    QTest::newRow("help help") << QStringList{"help", "help"} << QStringList{"Usage: qvr1ctl help [SUBCOMMAND]"};
+    QTest::newRow("help sync") << QStringList{"help", "sync"}
+                               << QStringList{"--progress prints the progress line", "--json prints one JSON object",
+                                              "not_read"};
 }
 
 void TestCtl::help()
@@ -276,8 +294,19 @@ void TestCtl::diffOfAFileWithItself()
 {
     const CtlRun run = RunCtl({"diff", Data("sample.qvx"), Data("sample.qvx")});
     QCOMPARE(run.ExitCode, 0);
-    QVERIFY(run.Out.isEmpty());
+    QCOMPARE(run.Out, (Data("sample.qvx") + " and " + Data("sample.qvx") + " hold the same settings.\n").toLocal8Bit());
     QVERIFY(run.Err.isEmpty());
+}
+
+// After "--" a file may start with "-"; a path is told as it was given.
+void TestCtl::dashesEndTheOptions()
+{
+    const CtlRun run = RunCtl({"show", "--", "-x.qvx"});
+    QCOMPARE(run.ExitCode, 5);
+    QVERIFY2(run.Err.startsWith("qvr1ctl: Cannot read -x.qvx: "), run.Err.constData());
+    const CtlRun sample = RunCtl({"show", "--", Data("sample.qvx")});
+    QCOMPARE(sample.ExitCode, 0);
+    QVERIFY(sample.Out.contains("Zone 1"));
 }
 
 void TestCtl::diffListsTheDifferences()
@@ -302,12 +331,14 @@ void TestCtl::fileFailures_data()
     QTest::addColumn<QString>("message");
     // Never opened: every one of these stops at its file first.
     const QString port = m_dir.filePath(QStringLiteral("no-such-port"));
-    QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")} << "Cannot read missing.qvx: ";
+    QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")}
+                                         << "Cannot read " + Data("missing.qvx") + ": ";
     QTest::newRow("show a short file") << QStringList{"show", Data("twolines.qvx")}
-                                       << "twolines.qvx has 2 lines; a configuration file has 35.";
+                                       << Data("twolines.qvx") + " has 2 lines; a configuration file has 35.";
     QTest::newRow("diff with a short file") << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")}
                                             << "twolines.qvx has 2 lines";
-    QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")} << "Cannot read missing.qvx";
+    QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")}
+                                           << "Cannot read " + Data("missing.qvx") + ": ";
     QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", m_dir.path()}
                                           << "Cannot write ";
     QTest::newRow("read into a missing folder")
@@ -324,13 +355,14 @@ void TestCtl::fileFailures_data()
     QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", port}
                                        << "twolines.qvx has 2 lines";
     // An exported command text has lines enough; only the header tells.
-    const QString notConfig = QStringLiteral("hotel.txt is not a QVR-1 configuration file: its first line is not the header.");
+    const QString notConfig =
+        Data("hotel.txt") + QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
     QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port}
                                            << notConfig;
     QTest::newRow("log into a missing folder")
         << QStringList{"version", "--port", port, "--log", m_dir.filePath(QStringLiteral("none/send.log"))}
-        << "Cannot write the log send.log: ";
+        << "Cannot write the log " + m_dir.filePath(QStringLiteral("none/send.log")) + ": ";
 }
 
 void TestCtl::fileFailures()

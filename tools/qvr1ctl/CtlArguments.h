@@ -46,12 +46,19 @@ struct CtlRequest
     int OnlyPosition = -1;  // output position 0-11 or input position 0-7
     QString ChangesFrom;    // send --changes-from BASE.qvx
     bool Probe = false;     // ports --probe
+    bool Json = false;      // --json: one JSON object on the standard output
+    bool ShowProgress = false; // --progress: the progress line also on a pipe
+    bool Quiet = false;     // --quiet: errors only
+    bool Verbose = false;   // --verbose: the communication log on the standard error
 };
 
 struct CtlParse
 {
     CtlRequest Request;
     QString Error;  // empty when the arguments were understood
+    // The subcommand was known and --json asked for, so even the usage
+    // error is told as JSON.
+    bool JsonError = false;
 
     bool Ok() const { return Error.isEmpty(); }
 };
