@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Choices.h"
 #include "CommandExport.h"
 #include "ConfigFile.h"
+#include "ConfigReport.h"
 #include "CtlProcess.h"
 #include "QvrVersion.h"
 #include "TestFiles.h"
@@ -56,6 +58,9 @@ private slots:
     void showLeavesOutWhatIsNeverSent();
     void diffOfAFileWithItself();
     void dashesEndTheOptions();
+    void newSetGet();
+    void setRefuses_data();
+    void setRefuses();
     void diffListsTheDifferences();
     void fileFailures_data();
     void fileFailures();
@@ -307,6 +312,73 @@ void TestCtl::dashesEndTheOptions()
     const CtlRun sample = RunCtl({"show", "--", Data("sample.qvx")});
     QCOMPARE(sample.ExitCode, 0);
     QVERIFY(sample.Out.contains("Zone 1"));
+}
+
+// A file made, changed in place and read by keys, with the values in the
+// words of the pages; the window's reader takes the result.
+void TestCtl::newSetGet()
+{
+    const QString file = m_dir.filePath(QStringLiteral("made.qvx"));
+    QCOMPARE(RunCtl({"new", "-o", file}).ExitCode, 0);
+    DeviceConfig defaults;
+    ResetToDefaults(defaults);
+    DeviceConfig made;
+    QVERIFY(OpenConfigFile(file, made));
+    QCOMPARE(made, defaults);
+
+    const CtlRun set = RunCtl({"set", file, "zone3.level=-20", "input5.gain=+6", "group2.members=1,2,5",
+                               "zone3.mic_enables=1,3", "zone1.name=Lobby Bar", "zone2.level=MUTE"});
+    QVERIFY2(set.ExitCode == 0, set.Err.constData());
+    const CtlRun got = RunCtl({"get", file, "zone3.level", "input5.gain", "group2.members", "zone3.mic_enables",
+                               "zone1.name", "zone2.level", "zone4.level"});
+    QCOMPARE(got.ExitCode, 0);
+    QCOMPARE(got.Out, QByteArray("-20 dB\n+6 dB\nZone 1, Zone 2, Zone 5\nMic 1, Mic 3\n\"Lobby Bar\"\nMUTE\n")
+                          + ConfigReport::Entry(Choices::Level(), defaults.Outputs[3].Level, QStringLiteral("dB")).toLatin1()
+                          + "\n");
+    DeviceConfig changed;
+    QVERIFY(OpenConfigFile(file, changed));
+    QCOMPARE(changed.Outputs[2].Level, 20);
+    QCOMPARE(changed.Groups[1].Members, 0b10011);
+    QCOMPARE(changed.Outputs[2].MicEnables, 0b101);
+    QCOMPARE(changed.Outputs[0].Name, QByteArray("Lobby Bar"));
+
+    // With -o the first file stays as it was.
+    const QString other = m_dir.filePath(QStringLiteral("other.qvx"));
+    QCOMPARE(RunCtl({"set", file, "group2.members=", "-o", other}).ExitCode, 0);
+    QCOMPARE(RunCtl({"get", other, "group2.members"}).Out, QByteArray("none\n"));
+    QCOMPARE(RunCtl({"get", file, "group2.members"}).Out, QByteArray("Zone 1, Zone 2, Zone 5\n"));
+}
+
+void TestCtl::setRefuses_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown part") << QStringList{"zone9.level=-20"} << 2
+                                  << "there is no setting \"zone9.level\": a key is a part (zone1 ... zone8";
+    QTest::newRow("unknown setting") << QStringList{"zone3.lvl=-20"} << 2
+                                     << "there is no setting \"zone3.lvl\"; zone3 has name, source, level";
+    QTest::newRow("value off the list") << QStringList{"zone3.level=-20", "zone3.level=loud"} << 2
+                                        << "zone3.level: \"loud\" is not a value; allowed: 0 ... -61, MUTE";
+    QTest::newRow("no equals sign") << QStringList{"zone3.level"} << 2 << "\"zone3.level\" is no KEY=VALUE";
+    QTest::newRow("zone 9 in a group") << QStringList{"group1.members=1,9"} << 2 << "group1.members";
+    QTest::newRow("nothing to set") << QStringList{} << 2 << "set needs KEY=VALUE";
+}
+
+// A wrong key or value names it and writes nothing: the file is the same
+// bytes as before.
+void TestCtl::setRefuses()
+{
+    QFETCH(QStringList, words);
+    QFETCH(int, exit);
+    QFETCH(QString, message);
+    const QString file = m_dir.filePath(QStringLiteral("refuses.qvx"));
+    QFile::remove(file);
+    QVERIFY(QFile::copy(Data("sample.qvx"), file));
+    const CtlRun run = RunCtl(QStringList{"set", file} + words);
+    QCOMPARE(run.ExitCode, exit);
+    QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
+    QCOMPARE(ReadBytes(file), ReadBytes(Data("sample.qvx")));
 }
 
 void TestCtl::diffListsTheDifferences()

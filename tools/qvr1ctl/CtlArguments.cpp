@@ -38,6 +38,9 @@ struct Subcommand
     int Needed;   // the options it cannot do without
     const char *Synopsis;
     const char *Help;
+    // After its files: at least one word of this ("KEY", "KEY=VALUE"), or
+    // none taken.
+    const char *Words = nullptr;
 };
 
 const QList<Subcommand> &Subcommands()
@@ -152,6 +155,31 @@ const QList<Subcommand> &Subcommands()
          "after the other, and a fourth column says what it gave: QVR-1 V1.05, no\n"
          "answer, or why it cannot be opened. A network address is asked only when\n"
          "one of COM1 ... COM4 stands for it. Exits 1 when no QVR-1 answers.\n"},
+        {"get", CtlCommand::Get, 1, 0, 0, "get FILE.qvx KEY...",
+         "Prints the value of each KEY in FILE.qvx, one a line, as the Overview\n"
+         "shows it. A KEY is a part and a setting: zone1 ... zone8, group1 ...\n"
+         "group4, input1 ... input8 or system, a full stop and the setting in lower\n"
+         "case (zone3.level, group2.members, input5.gain, system.power_up_mode);\n"
+         "show --json lists every key. A key that is none is wrong usage (2), and\n"
+         "the message names the settings of its part. Exits 5 when FILE.qvx cannot\n"
+         "be read.\n",
+         "KEY"},
+        {"set", CtlCommand::Set, 1, OptOutput, 0, "set FILE.qvx KEY=VALUE... [-o OUT.qvx]",
+         "Sets each KEY of FILE.qvx to VALUE and writes the file: to OUT.qvx, or\n"
+         "without -o over FILE.qvx itself, whole or not at all (a failed write\n"
+         "leaves the old file). A list value as the pages show it, with or without\n"
+         "its unit (zone3.level=-20, zone3.level=MUTE, input5.gain=+6,\n"
+         "system.pm_priority_hold=3), a switch by its word (zone1.output_type=Stereo,\n"
+         "group1.enabled=yes), a name as given, quoted for the shell\n"
+         "(zone1.name=\"Bar\"), and a set of zones, mics or lines as numbers with\n"
+         "commas (group2.members=1,2,5, zone3.mic_enables=1,3; empty for none).\n"
+         "A key or value that is none is wrong usage (2), naming the key and the\n"
+         "values it takes, and nothing is written. Exits 5 when a file cannot be\n"
+         "read or written.\n",
+         "KEY=VALUE"},
+        {"new", CtlCommand::New, 0, OptOutput, OptOutput, "new -o OUT.qvx",
+         "Writes a configuration file that holds the defaults, as the configuration\n"
+         "program starts with them. Exits 5 when OUT.qvx cannot be written.\n"},
     };
     return list;
 }
@@ -398,9 +426,12 @@ CtlParse Parse(const QStringList &arguments)
             continue;
         }
         if (optionsEnded) {
-            if (request.Files.size() >= sub->Files)
+            if (request.Files.size() < sub->Files)
+                request.Files << arg;
+            else if (sub->Words)
+                request.Words << arg;
+            else
                 return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
-            request.Files << arg;
             continue;
         }
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -432,9 +463,12 @@ CtlParse Parse(const QStringList &arguments)
         else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("%1: unknown option %2").arg(first, arg));
         else {
-            if (request.Files.size() >= sub->Files)
+            if (request.Files.size() < sub->Files)
+                request.Files << arg;
+            else if (sub->Words)
+                request.Words << arg;
+            else
                 return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
-            request.Files << arg;
             continue;
         }
         if (!(sub->Options & option))
@@ -487,6 +521,8 @@ CtlParse Parse(const QStringList &arguments)
         return fail(sub->Files == 1 ? QStringLiteral("%1 needs a configuration file").arg(first)
                                     : QStringLiteral("%1 needs two configuration files").arg(first));
     }
+    if (sub->Words && request.Words.isEmpty())
+        return fail(QStringLiteral("%1 needs %2").arg(first, QLatin1String(sub->Words)));
     // Only the differences from BASE, or one part whole: not both.
     if ((seen & OptOnly) && (seen & OptChangesFrom))
         return fail(QStringLiteral("%1: --only and --changes-from cannot be given together").arg(first));

@@ -20,6 +20,9 @@ enum class CtlCommand
     Reset,
     Key,
     Ports,
+    Get,
+    Set,
+    New,
 };
 
 // The part of a configuration that `send --only` sends; the sequences are
@@ -39,6 +42,7 @@ struct CtlRequest
     CtlCommand Command = CtlCommand::Help;
     QString HelpTopic;      // help SUBCOMMAND; empty for the overview
     QStringList Files;      // the .qvx files named
+    QStringList Words;      // get: KEY...; set: KEY=VALUE...
     QString Output;         // -o
     QString Port;           // --port; "auto" for the one that answers
     QString LogFile;        // --log

@@ -42,7 +42,10 @@ QByteArray Format(const CtlJsonReport &report)
     if (report.Settings) {
         QJsonObject settings;
         for (const CtlJsonReport::Setting &s : *report.Settings)
-            settings.insert(s.Key, QJsonObject{{QStringLiteral("value"), s.Value}, {QStringLiteral("index"), s.Index}});
+            settings.insert(s.Key, QJsonObject{
+                                       {QStringLiteral("value"), s.Value},
+                                       {QStringLiteral("index"), s.Index ? QJsonValue(*s.Index) : QJsonValue()},
+                                   });
         object.insert(QStringLiteral("settings"), settings);
     }
     if (report.Differences) {

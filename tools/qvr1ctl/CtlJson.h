@@ -19,7 +19,7 @@ struct CtlJsonReport
     {
         QString Key;    // "zone3.level"
         QString Value;  // as the Overview shows it: "-20 dB"
-        int Index = 0;  // the number the file stores
+        std::optional<int> Index; // the number the file stores; none for a name
     };
 
     struct Difference

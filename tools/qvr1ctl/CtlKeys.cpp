@@ -2,19 +2,20 @@
 
 #include "Commands.h"
 #include "ConfigReport.h"
+#include "SettingTable.h"
 
 namespace CtlKeys {
 
 namespace {
 
-// "Zone 3" and "Level" as "zone3.level".
-QString KeyOf(const QString &section, const QString &setting)
+// The key of the setting that listings name "Zone 3" "Level".
+QString KeyOf(const QString &section, const QString &text)
 {
-    QString part = section.toLower();
-    part.remove(QLatin1Char(' '));
-    QString name = setting.toLower();
-    name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return part + QLatin1Char('.') + name;
+    for (const Setting &setting : SettingTable::All()) {
+        if (setting.Section == section && setting.Text == text)
+            return setting.Key;
+    }
+    return {};
 }
 
 } // namespace
@@ -22,8 +23,11 @@ QString KeyOf(const QString &section, const QString &setting)
 QList<CtlJsonReport::Setting> Settings(const DeviceConfig &config)
 {
     QList<CtlJsonReport::Setting> settings;
-    for (const ReportItem &item : ConfigReport::Items(config))
-        settings.append({KeyOf(item.Section, item.Setting), item.Value, 0});
+    for (const Setting &setting : SettingTable::All()) {
+        const std::optional<qint32> stored = SettingTable::StoredValue(config, setting);
+        settings.append({setting.Key, SettingTable::ValueText(config, setting),
+                         stored ? std::optional<int>(*stored) : std::nullopt});
+    }
     return settings;
 }
 
@@ -37,11 +41,21 @@ QList<CtlJsonReport::Difference> Differences(const DeviceConfig &file, const Dev
 
 QStringList Keys(const QList<SettingRef> &settings)
 {
+    // A setting the mixer takes as several units (one per mic or line)
+    // is one key, named once.
     QStringList keys;
-    for (const SettingRef &setting : settings) {
-        const QString name = Commands::SettingName(setting.Part, setting.Setting);
-        const qsizetype space = name.indexOf(QLatin1Char(' '), name.indexOf(QLatin1Char(' ')) + 1);
-        keys << (space < 0 ? name : KeyOf(name.left(space), name.mid(space + 1)));
+    for (const SettingRef &ref : settings) {
+        const QString name = Commands::SettingName(ref.Part, ref.Setting);
+        for (const Setting *setting : SettingTable::OfPart(ref.Part)) {
+            bool found = false;
+            for (int unit = 0; unit < SettingTable::UnitCount(*setting) && !found; ++unit)
+                found = setting->Section + QLatin1Char(' ') + SettingTable::UnitText(*setting, unit) == name;
+            if (found) {
+                if (!keys.contains(setting->Key))
+                    keys << setting->Key;
+                break;
+            }
+        }
     }
     return keys;
 }

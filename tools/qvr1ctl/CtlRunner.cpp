@@ -21,6 +21,7 @@
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "CtlArguments.h"
+#include "CtlEdit.h"
 #include "CtlExit.h"
 #include "CtlJson.h"
 #include "CtlKeys.h"
@@ -510,6 +511,12 @@ public:
             return Key();
         case CtlCommand::Ports:
             return Ports();
+        case CtlCommand::Get:
+            return Get();
+        case CtlCommand::Set:
+            return Set();
+        case CtlCommand::New:
+            return New();
         }
         return {CtlFault::Usage};
     }
@@ -623,6 +630,56 @@ private:
         return {};
     }
 
+    CtlFaults Get()
+    {
+        DeviceConfig config;
+        if (!OpenConfig(m_request.Files.at(0), config))
+            return {CtlFault::FileFailed};
+        QStringList values;
+        if (const Result got = CtlEdit::Get(config, m_request.Words, values); !got)
+            return Fail(CtlFault::Usage, got.Message);
+        for (const QString &value : std::as_const(values))
+            Out(value + QLatin1Char('\n'));
+        return {};
+    }
+
+    CtlFaults Set()
+    {
+        const QString from = m_request.Files.at(0);
+        const QString to = m_request.Output.isEmpty() ? from : m_request.Output;
+        DeviceConfig config;
+        if (!OpenConfig(from, config))
+            return {CtlFault::FileFailed};
+        if (const Result set = CtlEdit::Set(config, m_request.Words); !set)
+            return Fail(CtlFault::Usage, set.Message);
+        return Save(to, config);
+    }
+
+    CtlFaults New()
+    {
+        DeviceConfig config;
+        ResetToDefaults(config);
+        return Save(m_request.Output, config);
+    }
+
+    // The configuration as a file: "-" the standard output; a file through
+    // the save that leaves the old one whole when it fails.
+    CtlFaults Save(const QString &path, const DeviceConfig &config)
+    {
+        if (IsStandardStream(path)) {
+            QByteArray bytes;
+            for (const QByteArray &fileLine : ConfigFileLines(config))
+                bytes += fileLine + "\r\n";
+            Write(m_environment.Out, bytes);
+            return {};
+        }
+        if (const Result target = CheckTarget(path); !target)
+            return Fail(CtlFault::FileFailed, target.Message);
+        if (const Result saved = SaveConfigFile(path, config); !saved)
+            return Fail(CtlFault::FileFailed, AsGiven(saved.Message, path));
+        return {};
+    }
+
     CtlFaults Show()
     {
         DeviceConfig config;
@@ -643,6 +700,7 @@ private:
         for (const QString &line : lines)
             Out(line + QLatin1Char('\n'));
         m_json.Differences = CtlKeys::Differences(a, b);
+        m_json.Words = lines;
         if (lines.isEmpty()) {
             Say(QStringLiteral("%1 and %2 hold the same settings.\n").arg(m_request.Files.at(0), m_request.Files.at(1)));
             return {};
