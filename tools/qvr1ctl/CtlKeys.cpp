@@ -48,8 +48,10 @@ QStringList Keys(const QList<SettingRef> &settings)
         const QString name = Commands::SettingName(ref.Part, ref.Setting);
         for (const Setting *setting : SettingTable::OfPart(ref.Part)) {
             bool found = false;
-            for (int unit = 0; unit < SettingTable::UnitCount(*setting) && !found; ++unit)
-                found = setting->Section + QLatin1Char(' ') + SettingTable::UnitText(*setting, unit) == name;
+            for (int unit = 0; unit < SettingTable::UnitCount(*setting) && !found; ++unit) {
+                const QString text = SettingTable::UnitText(*setting, unit);
+                found = text == name || setting->Section + QLatin1Char(' ') + text == name;
+            }
             if (found) {
                 if (!keys.contains(setting->Key))
                     keys << setting->Key;

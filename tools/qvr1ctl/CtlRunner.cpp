@@ -483,6 +483,11 @@ public:
 
     CtlFaults Run()
     {
+        // A send that stops before its first command changed nothing.
+        if (m_request.Command == CtlCommand::Send || m_request.Command == CtlCommand::Sync) {
+            m_json.Changed = false;
+            m_json.Outcome.emplace();
+        }
         switch (m_request.Command) {
         case CtlCommand::Help:
             Out(CtlArguments::HelpText(m_request.HelpTopic));
@@ -916,8 +921,6 @@ private:
         const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
         DeviceConfig read = scope ? config : DeviceConfig();
         ReadBack::ReadAllResult result;
-        m_json.Outcome.emplace();
-        m_json.Changed = false;
         if (CtlFaults stopped =
                 ReadMixer(line, read, result, QStringLiteral("Nothing was sent."), scope ? &*scope : nullptr);
             !stopped.isEmpty())
