@@ -18,7 +18,7 @@ options:
     required: true
     type: str
   src:
-    description: The configuration file (.qvx) the mixer is to hold.
+    description: The configuration file (.qvx) the mixer is to hold, on the control node; give it whole (for example under playbook_dir), since the module does not run in the playbook's folder.
     required: true
     type: path
   only:
