@@ -47,7 +47,7 @@ install(FILES ${packaging_source}/qvr1ctl.bash-completion
 
 # The Ansible module, where Ansible looks for modules of the system, and
 # the schema of qvr1ctl --json beside the other documents.
-install(PROGRAMS ${packaging_source}/ansible/qvr1.py
+install(FILES ${packaging_source}/ansible/qvr1.py
         DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/plugins/modules)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/qvr1ctl.schema.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QVR1_PACKAGE_NAME})

@@ -1,6 +1,5 @@
-#!/usr/bin/python3
-# -*- coding: utf-8 -*-
-# Ansible module for QVR-1 zone mixers, through qvr1ctl.
+# Ansible module for QVR-1 zone mixers, through qvr1ctl. Ansible runs it with
+# the Python it finds on the control node, so it needs no "#!" line.
 
 DOCUMENTATION = r'''
 module: qvr1

@@ -17,14 +17,14 @@ QString PartsText()
 
 } // namespace
 
-Result Find(const QString &key, const Setting *&setting)
+Result Find(const QString &key, const SettingTable::Setting *&setting)
 {
     setting = SettingTable::Find(key);
     if (setting)
         return Result::Success();
     const QString part = key.section(QLatin1Char('.'), 0, 0);
     QStringList names;
-    for (const Setting &s : SettingTable::All()) {
+    for (const SettingTable::Setting &s : SettingTable::All()) {
         if (s.Key.section(QLatin1Char('.'), 0, 0) == part)
             names << s.Key.section(QLatin1Char('.'), 1);
     }
@@ -41,7 +41,7 @@ Result Get(const DeviceConfig &config, const QStringList &keys, QStringList &val
 {
     QStringList found;
     for (const QString &key : keys) {
-        const Setting *setting = nullptr;
+        const SettingTable::Setting *setting = nullptr;
         if (Result known = Find(key, setting); !known)
             return known;
         found << SettingTable::ValueText(config, *setting);
@@ -59,7 +59,7 @@ Result Set(DeviceConfig &config, const QStringList &assignments)
             return Result::Failure(
                 QStringLiteral("\"%1\" is no KEY=VALUE (such as zone3.level=-20)").arg(assignment));
         }
-        const Setting *setting = nullptr;
+        const SettingTable::Setting *setting = nullptr;
         if (Result known = Find(assignment.left(equals), setting); !known)
             return known;
         if (Result assigned = SettingTable::Assign(changed, *setting, assignment.mid(equals + 1)); !assigned)

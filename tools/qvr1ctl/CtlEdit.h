@@ -6,7 +6,9 @@
 #include "DeviceConfig.h"
 #include "Result.h"
 
+namespace SettingTable {
 struct Setting;
+}
 
 // get and set: a configuration's settings read and changed by their keys
 // ("zone3.level"), in the words of the pages, through the setting table.
@@ -14,7 +16,7 @@ namespace CtlEdit {
 
 // The setting a script names by `key`; a failure, naming the key and the
 // keys its part has (or the parts there are), when there is none.
-Result Find(const QString &key, const Setting *&setting);
+Result Find(const QString &key, const SettingTable::Setting *&setting);
 
 // The value of each key, as the Overview shows it, in the order asked.
 Result Get(const DeviceConfig &config, const QStringList &keys, QStringList &values);

@@ -11,7 +11,7 @@ namespace {
 // The key of the setting that listings name "Zone 3" "Level".
 QString KeyOf(const QString &section, const QString &text)
 {
-    for (const Setting &setting : SettingTable::All()) {
+    for (const SettingTable::Setting &setting : SettingTable::All()) {
         if (setting.Section == section && setting.Text == text)
             return setting.Key;
     }
@@ -23,7 +23,7 @@ QString KeyOf(const QString &section, const QString &text)
 QList<CtlJsonReport::Setting> Settings(const DeviceConfig &config)
 {
     QList<CtlJsonReport::Setting> settings;
-    for (const Setting &setting : SettingTable::All()) {
+    for (const SettingTable::Setting &setting : SettingTable::All()) {
         const std::optional<qint32> stored = SettingTable::StoredValue(config, setting);
         settings.append({setting.Key, SettingTable::ValueText(config, setting),
                          stored ? std::optional<int>(*stored) : std::nullopt});
@@ -46,7 +46,7 @@ QStringList Keys(const QList<SettingRef> &settings)
     QStringList keys;
     for (const SettingRef &ref : settings) {
         const QString name = Commands::SettingName(ref.Part, ref.Setting);
-        for (const Setting *setting : SettingTable::OfPart(ref.Part)) {
+        for (const SettingTable::Setting *setting : SettingTable::OfPart(ref.Part)) {
             bool found = false;
             for (int unit = 0; unit < SettingTable::UnitCount(*setting) && !found; ++unit) {
                 const QString text = SettingTable::UnitText(*setting, unit);

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include "Backups.h"
-#include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
@@ -31,6 +30,7 @@
 #include "LinePort.h"
 #include "LogFile.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
 #include "PortLock.h"
@@ -38,12 +38,16 @@
 #include "PortProbe.h"
 #include "ReadBack.h"
 #include "Secrets.h"
+#include "SettingTable.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
 namespace CtlRunner {
 
 namespace {
+
+// What send --changes-from and sync print when the mixer holds the file.
+const QString NothingToSend = QStringLiteral("nothing to send\n");
 
 void Write(std::FILE *stream, const QByteArray &bytes)
 {
@@ -770,7 +774,7 @@ private:
             return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
         if (plan.Commands == 0) {
             m_json.Changed = false;
-            Say(QStringLiteral("nothing to send\n"));
+            Say(NothingToSend);
             return {};
         }
         Line line(m_request, m_environment);
@@ -854,7 +858,7 @@ private:
 
     static bool IsEarly(const DeviceConfig &read)
     {
-        return ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+        return IsEarlyDevice(read.System.DeviceVersion);
     }
 
     CtlFaults Read()
@@ -888,8 +892,8 @@ private:
             return Fail(CtlFault::FileFailed, AsGiven(saved.Message, m_request.Output));
         }
         if (IsEarly(config)) {
-            const QString attenuation =
-                ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
+            const QString attenuation = SettingTable::ValueText(
+                config, *SettingTable::Find(ConfigPart::System(), SettingField::PMPriorityAttenuation));
             Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
                                           "priority attenuation, so %2 holds the default, %3.")
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
@@ -949,7 +953,7 @@ private:
         const Transfers::TransferPlan plan =
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
         if (plan.Commands == 0) {
-            Say(QStringLiteral("nothing to send\n"));
+            Say(NothingToSend);
             return {};
         }
         TransferReport report;
@@ -959,9 +963,8 @@ private:
         for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
             Say(difference + QLatin1Char('\n'));
         if (IsEarly(read))
-            Say(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
-                               "(version %1) cannot report them.\n")
-                    .arg(QString::fromLatin1(read.System.DeviceVersion)));
+            Say(QStringLiteral("The %1 were sent as well: the QVR-1 (version %2) cannot report them.\n")
+                    .arg(SettingTable::EarlyMixerUnreported(), QString::fromLatin1(read.System.DeviceVersion)));
         return ConfirmSent(line, config, read, report, known, sent);
     }
 
@@ -1031,9 +1034,9 @@ private:
         if (!stopped.isEmpty())
             return stopped;
         if (IsEarly(read))
-            Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
-                                          "mic attenuation cannot be read and were not compared.")
-                               .arg(QString::fromLatin1(read.System.DeviceVersion))));
+            Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
+                                          "not compared.")
+                               .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
         CtlFaults faults;
         if (!result.NotRead.isEmpty()) {
             Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
