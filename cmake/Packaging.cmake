@@ -50,6 +50,13 @@ endif()
 install(FILES ${packaging_source}/qvr1ctl.bash-completion
         DESTINATION ${completion_dir} RENAME qvr1ctl)
 
+# The Ansible module, where Ansible looks for modules of the system, and
+# the schema of qvr1ctl --json beside the other documents.
+install(FILES ${packaging_source}/ansible/qvr1.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/plugins/modules)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/qvr1ctl.schema.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QVR1_PACKAGE_NAME})
+
 # Manual pages, gzip-compressed as Debian wants them. qvr1ctl's is made from
 # its own help texts and qvr1sim's by help2man from its --help, so both
 # follow the programs; the window's is written by hand.

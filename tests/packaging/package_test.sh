@@ -70,7 +70,8 @@ contents)
         usr/share/bash-completion/completions/qvr1ctl
         usr/share/man/man1/qvr1config.1.gz usr/share/man/man1/qvr1ctl.1.gz usr/share/man/man1/qvr1sim.1.gz
         usr/share/doc/qvr1config/README.md usr/share/doc/qvr1config/copyright
-        usr/share/doc/qvr1config/changelog.gz
+        usr/share/doc/qvr1config/changelog.gz usr/share/doc/qvr1config/qvr1ctl.schema.json
+        usr/share/ansible/plugins/modules/qvr1.py
     )
     for file in "${files[@]}"; do
         check "the package holds /$file" test -s "$root/$file"
