@@ -14,8 +14,14 @@ void EditHistory::Record(const QString &text, const DeviceConfig &before, const 
     m_redo.clear();
     const bool joins = typing && m_typing && !m_undo.empty() && m_undo.back().Text == text;
     m_typing = typing;
-    if (joins)
+    if (joins) {
+        // Typed back to what it was before: no step is left.
+        if (after == m_undo.back().Config) {
+            m_undo.pop_back();
+            m_typing = false;
+        }
         return;
+    }
     m_undo.push_back({text, before});
     while (int(m_undo.size()) > m_limit)
         m_undo.pop_front();

@@ -25,7 +25,8 @@ public:
     // A step from `before` to `after`, named `text`. With `typing` (the
     // characters of a name as they are typed) it joins the step before when
     // that was typing of the same name too and nothing came between, so a
-    // name typed in full is undone in one.
+    // name typed in full is undone in one; typing that ends where that step
+    // began leaves no step.
     void Record(const QString &text, const DeviceConfig &before, const DeviceConfig &after, bool typing = false);
     // The next step starts a step of its own, also when it is typing of the
     // same name (the name edit lost the focus meanwhile).

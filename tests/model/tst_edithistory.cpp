@@ -5,7 +5,7 @@
 
 // The history is driven by scripts of steps, one character each, on zone 3:
 // a digit sets its level to that index, "n" types one more character of its
-// name, "e" ends the typing (the name edit lost the focus), "=" records a
+// name, "b" takes the last one away again, "e" ends the typing (the name edit lost the focus), "=" records a
 // step that changes nothing, "u" undoes and "r" redoes.
 class TestEditHistory : public QObject
 {
@@ -39,6 +39,9 @@ struct Editor
                 History.Record(QStringLiteral("Zone 3 Level"), before, Config);
             } else if (c == QLatin1Char('n')) {
                 Config.Outputs[2].Name += 'x';
+                History.Record(QStringLiteral("Zone 3 Name"), before, Config, true);
+            } else if (c == QLatin1Char('b')) {
+                Config.Outputs[2].Name.chop(1);
                 History.Record(QStringLiteral("Zone 3 Name"), before, Config, true);
             } else if (c == QLatin1Char('e')) {
                 History.EndTyping();
@@ -83,6 +86,8 @@ void TestEditHistory::steps_data()
                                                  << 2 << 0;
     QTest::newRow("an edit between typing") << "nn1nn" << 1 << QByteArray("Zone 3xxxx") << name << QString() << 3
                                             << 0;
+    QTest::newRow("typed back as it was") << "1nnbb" << 1 << QByteArray("Zone 3") << level << QString() << 1 << 0;
+    QTest::newRow("typed back, then more") << "1nbn" << 1 << QByteArray("Zone 3x") << name << QString() << 2 << 0;
     QTest::newRow("typing after an undo") << "nnunn" << 61 << QByteArray("Zone 3xx") << name << QString() << 1 << 0;
     QTest::newRow("typing after a redo") << "nnurn" << 61 << QByteArray("Zone 3xxx") << name << QString() << 2 << 0;
 }
