@@ -1,0 +1,126 @@
+#include "EditController.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QList>
+
+#include "Choices.h"
+#include "ConfigPages.h"
+#include "ConfigReport.h"
+#include "CopySettings.h"
+#include "CopyZoneSettingsDialog.h"
+
+namespace {
+
+const QString NameSetting = QStringLiteral("Name");
+
+} // namespace
+
+EditController::EditController(DeviceConfig &config, const EditorState &state, ConfigPages &pages, QAction *undo,
+                               QAction *redo, QObject *parent)
+    : QObject(parent)
+    , m_config(config)
+    , m_state(state)
+    , m_pages(pages)
+    , m_undo(undo)
+    , m_redo(redo)
+    , m_last(config)
+{
+    connect(&m_pages, &ConfigPages::Edited, this, &EditController::PagesEdited);
+    connect(m_undo, &QAction::triggered, this, &EditController::Undo);
+    connect(m_redo, &QAction::triggered, this, &EditController::Redo);
+    // Typing into a name is one step until the focus moves on.
+    connect(qApp, &QApplication::focusChanged, this, [this] { m_history.EndTyping(); });
+    ShowSteps();
+}
+
+EditController::~EditController() = default;
+
+void EditController::PagesEdited()
+{
+    const QList<ReportDifference> differences = ConfigReport::Differences(m_last, m_config);
+    if (differences.isEmpty())
+        return;
+    // The level rules move the level after the limit the user picked, which
+    // the listing has after the level: the last difference is the edit.
+    const ReportDifference &edit = differences.last();
+    const bool typing = differences.size() == 1 && edit.Setting == NameSetting;
+    m_history.Record(edit.Section + QLatin1Char(' ') + edit.Setting, m_last, m_config, typing);
+    m_last = m_config;
+    ShowSteps();
+}
+
+void EditController::Replaced(const QString &text)
+{
+    m_history.Record(text, m_last, m_config);
+    m_last = m_config;
+    ShowSteps();
+}
+
+void EditController::Undo()
+{
+    if (m_history.CanUndo())
+        Apply(m_history.Undo(m_config));
+}
+
+void EditController::Redo()
+{
+    if (m_history.CanRedo())
+        Apply(m_history.Redo(m_config));
+}
+
+void EditController::Apply(const DeviceConfig &config)
+{
+    const QList<ReportDifference> differences = ConfigReport::Differences(m_config, config);
+    m_config = config;
+    m_last = config;
+    m_pages.ShowOutputSettings();
+    m_pages.ShowInputSettings();
+    m_pages.ShowSystemSettings();
+    // A step within one zone, group or input brings it up, so that what
+    // changed back is in view.
+    const QString section = differences.isEmpty() ? QString() : differences.first().Section;
+    const bool onePart = std::all_of(differences.cbegin(), differences.cend(),
+                                     [&section](const ReportDifference &d) { return d.Section == section; });
+    if (onePart && Choices::Outputs().contains(section))
+        m_pages.ChooseOutput(int(Choices::Outputs().indexOf(section)));
+    else if (onePart && Choices::Inputs().contains(section))
+        m_pages.ChooseInput(int(Choices::Inputs().indexOf(section)));
+    ShowSteps();
+    emit Changed();
+}
+
+void EditController::CopyZoneSettings(QWidget *dialogParent)
+{
+    const int from = m_state.SelectedOutput;
+    if (!m_copyDialog)
+        m_copyDialog = new CopyZoneSettingsDialog(dialogParent);
+    QList<CopyZoneSettingsDialog::Choice> choices;
+    const QStringList ticked = CopySettings::DefaultKeys(from);
+    for (const CopySettings::Setting &setting : CopySettings::Settings(from))
+        choices.append({setting.Key, setting.Words, ticked.contains(setting.Key)});
+    m_copyDialog->SetSource(from, choices);
+    if (m_copyDialog->exec() != QDialog::Accepted)
+        return;
+
+    DeviceConfig copied = m_config;
+    CopySettings::Copy(copied, from, m_copyDialog->Targets(), m_copyDialog->Settings());
+    if (copied == m_config)
+        return;
+    m_history.Record(QStringLiteral("Copy %1 To").arg(Choices::Outputs().at(from)), m_last, copied);
+    m_config = copied;
+    m_last = copied;
+    m_pages.ShowOutputSettings();
+    ShowSteps();
+    emit Changed();
+}
+
+void EditController::ShowSteps()
+{
+    m_undo->setEnabled(m_history.CanUndo());
+    m_undo->setText(m_history.CanUndo() ? QStringLiteral("&Undo %1").arg(m_history.UndoText()) : QStringLiteral("&Undo"));
+    m_redo->setEnabled(m_history.CanRedo());
+    m_redo->setText(m_history.CanRedo() ? QStringLiteral("&Redo %1").arg(m_history.RedoText()) : QStringLiteral("&Redo"));
+}
