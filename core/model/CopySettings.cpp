@@ -2,95 +2,40 @@
 
 #include <algorithm>
 
+#include "ConfigPart.h"
+#include "SettingTable.h"
+
 namespace CopySettings {
 
 namespace {
 
-enum class Has
+// "level" of "zone3.level": the same for that setting of every part.
+QString KeyInPart(const ::Setting &setting)
 {
-    All,
-    Zones,
-    StereoZones,
-    Groups,
-};
-
-// The record of a setting, reached through the output position.
-struct Field
-{
-    const char *Key;
-    const char *Words;
-    Has Where;
-    void (*Give)(const DeviceConfig &from, int source, DeviceConfig &to, int target);
-};
-
-template <auto Member>
-void GiveOutput(const DeviceConfig &from, int source, DeviceConfig &to, int target)
-{
-    to.Outputs[target].*Member = from.Outputs[source].*Member;
+    return setting.Key.mid(setting.Key.indexOf(QLatin1Char('.')) + 1);
 }
 
-template <auto Member>
-void GiveEq(const DeviceConfig &from, int source, DeviceConfig &to, int target)
+void Give(const DeviceConfig &from, const ::Setting &source, DeviceConfig &to, const ::Setting &target)
 {
-    to.Eq[target].*Member = from.Eq[source].*Member;
+    if (source.Kind == SettingKind::Name)
+        target.SetName(to, source.GetName(from));
+    else
+        target.SetNumber(to, source.GetNumber(from));
 }
-
-template <auto Member>
-void GiveGroup(const DeviceConfig &from, int source, DeviceConfig &to, int target)
-{
-    to.Groups[GroupOf(target)].*Member = from.Groups[GroupOf(source)].*Member;
-}
-
-// In the order of the pages, as the listing of a configuration has them.
-const Field Fields[] = {
-    {"name", "Name", Has::All, &GiveOutput<&OutputSettings::Name>},
-    {"stereo", "Output type", Has::StereoZones, &GiveOutput<&OutputSettings::Stereo>},
-    {"source", "Source", Has::All, &GiveOutput<&OutputSettings::Source>},
-    {"level", "Level", Has::All, &GiveOutput<&OutputSettings::Level>},
-    {"max_level", "Max level", Has::Zones, &GiveOutput<&OutputSettings::MaxLevel>},
-    {"min_level", "Min level", Has::Zones, &GiveOutput<&OutputSettings::MinLevel>},
-    {"mic_enables", "Mic inputs", Has::All, &GiveOutput<&OutputSettings::MicEnables>},
-    {"mic_priorities", "Mic priority", Has::All, &GiveOutput<&OutputSettings::MicPriorities>},
-    {"line_enables", "Line inputs", Has::All, &GiveOutput<&OutputSettings::LineEnables>},
-    {"priority_input", "Priority input", Has::All, &GiveOutput<&OutputSettings::PriorityInput>},
-    {"page_trigger", "Page trigger", Has::Zones, &GiveOutput<&OutputSettings::PageTrigger>},
-    {"treble", "Treble", Has::Zones, &GiveEq<&EqSettings::Treble>},
-    {"mid", "Mid", Has::Zones, &GiveEq<&EqSettings::Mid>},
-    {"bass", "Bass", Has::Zones, &GiveEq<&EqSettings::Bass>},
-    {"members", "Members", Has::Groups, &GiveGroup<&GroupSettings::Members>},
-    {"enabled", "Enabled", Has::Groups, &GiveGroup<&GroupSettings::Enabled>},
-};
-
-bool Holds(Has where, int position)
-{
-    switch (where) {
-    case Has::All:
-        return IsZone(position) || IsGroup(position);
-    case Has::Zones:
-        return IsZone(position);
-    case Has::StereoZones:
-        return IsStereoCapable(position);
-    case Has::Groups:
-        return IsGroup(position);
-    }
-    return false;
-}
-
-const QString NameKey = QStringLiteral("name");
 
 // What the level lists and the priority boxes of the pages keep, for the
 // settings that came from elsewhere.
-void KeepPageRules(OutputSettings &out, const QStringList &copied)
+void KeepPageRules(OutputSettings &out, const QList<SettingField> &copied)
 {
-    const bool max = copied.contains(QStringLiteral("max_level"));
-    const bool min = copied.contains(QStringLiteral("min_level"));
+    const bool max = copied.contains(SettingField::MaxLevel);
+    const bool min = copied.contains(SettingField::MinLevel);
     if (max && !min && out.MaxLevel >= out.MinLevel)
         out.MaxLevel = out.MinLevel == 0 ? 0 : out.MinLevel - 1;
     if (min && !max && out.MinLevel <= out.MaxLevel)
         out.MinLevel = out.MaxLevel >= MutedLevel - 1 ? MutedLevel : out.MaxLevel + 1;
-    if (max || min || copied.contains(QStringLiteral("level")))
+    if (max || min || copied.contains(SettingField::Level))
         out.Level = std::min(std::max(out.Level, out.MaxLevel), out.MinLevel);
-    if (copied.contains(QStringLiteral("mic_priorities")))
+    if (copied.contains(SettingField::MicPriorities))
         out.MicPriorities &= out.MicEnables;
 }
 
@@ -99,19 +44,21 @@ void KeepPageRules(OutputSettings &out, const QStringList &copied)
 QList<Setting> Settings(int position)
 {
     QList<Setting> settings;
-    for (const Field &field : Fields) {
-        if (Holds(field.Where, position))
-            settings.append({QLatin1String(field.Key), QLatin1String(field.Words)});
-    }
+    if (!IsZone(position) && !IsGroup(position))
+        return settings;
+    for (const ::Setting *setting : SettingTable::OfPart(ConfigPart::Output(position)))
+        settings.append({KeyInPart(*setting), setting->Text});
     return settings;
 }
 
 QStringList DefaultKeys(int position)
 {
     QStringList keys;
-    for (const Setting &setting : Settings(position)) {
-        if (setting.Key != NameKey)
-            keys.append(setting.Key);
+    if (!IsZone(position) && !IsGroup(position))
+        return keys;
+    for (const ::Setting *setting : SettingTable::OfPart(ConfigPart::Output(position))) {
+        if (setting->Field != SettingField::Name)
+            keys.append(KeyInPart(*setting));
     }
     return keys;
 }
@@ -124,12 +71,13 @@ void Copy(DeviceConfig &config, int from, const QList<int> &targets, const QStri
     for (const int target : targets) {
         if (target == from || (!IsZone(target) && !IsGroup(target)))
             continue;
-        QStringList copied;
-        for (const Field &field : Fields) {
-            const QString key = QLatin1String(field.Key);
-            if (keys.contains(key) && Holds(field.Where, from) && Holds(field.Where, target)) {
-                field.Give(source, from, config, target);
-                copied.append(key);
+        QList<SettingField> copied;
+        for (const ::Setting *setting : SettingTable::OfPart(ConfigPart::Output(target))) {
+            if (!keys.contains(KeyInPart(*setting)))
+                continue;
+            if (const ::Setting *given = SettingTable::Find(ConfigPart::Output(from), setting->Field)) {
+                Give(source, *given, config, *setting);
+                copied.append(setting->Field);
             }
         }
         KeepPageRules(config.Outputs[target], copied);

@@ -69,8 +69,8 @@ void TestCopySettings::settings_data()
 
     const QStringList zone{"source", "level", "max_level", "min_level", "mic_enables", "mic_priorities",
                            "line_enables", "priority_input", "page_trigger", "treble", "mid", "bass"};
-    QTest::newRow("zone 1") << 0 << QStringList{"name", "stereo"} + zone;
-    QTest::newRow("zone 2") << 1 << QStringList{"name", "stereo"} + zone;
+    QTest::newRow("zone 1") << 0 << QStringList{"name", "output_type"} + zone;
+    QTest::newRow("zone 2") << 1 << QStringList{"name", "output_type"} + zone;
     QTest::newRow("zone 3") << 2 << QStringList{"name"} + zone;
     QTest::newRow("zone 8") << 7 << QStringList{"name"} + zone;
     const QStringList group{"name", "source", "level", "mic_enables", "mic_priorities", "line_enables",
@@ -124,7 +124,7 @@ void TestCopySettings::copy_data()
                        "Zone 3 Treble: 0 dB -> +10 dB",
                        "Zone 3 Bass: 0 dB -> -10 dB"};
     QTest::newRow("the output type to the other stereo zone")
-        << 0 << QList<int>{1, 2} << QStringList{"stereo"} << QStringList{"Zone 2 Output type: Stereo -> Mono"};
+        << 0 << QList<int>{1, 2} << QStringList{"output_type"} << QStringList{"Zone 2 Output type: Stereo -> Mono"};
     QTest::newRow("a group has fewer settings")
         << 0 << QList<int>{8} << CopySettings::DefaultKeys(0)
         << QStringList{"Group 1 Source: Input 1 -> Input 3",
