@@ -20,6 +20,7 @@
 
 #include "FormLook.h"
 #include "SettingsStore.h"
+#include "WindowTexts.h"
 #include "ui_LogDialog.h"
 
 namespace {
@@ -293,7 +294,7 @@ void TLogDlog::SaveLogButtonClick()
 
 bool TLogDlog::AskOverwrite(const QString &path)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), QStringLiteral("OK to overwrite %1").arg(path),
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), WindowTexts::OverwriteQuestion(path),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Yes);
     box.setWindowModality(Qt::WindowModal);

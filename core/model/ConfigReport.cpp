@@ -40,7 +40,7 @@ QString Bits(const QStringList &names, qint32 bits)
 QList<ReportItem> Items(const DeviceConfig &config)
 {
     QList<ReportItem> items;
-    for (const Setting &setting : SettingTable::All())
+    for (const SettingTable::Setting &setting : SettingTable::All())
         items.append({setting.Section, setting.Text, SettingTable::ValueText(config, setting), setting.EarlyMixerReports});
     return items;
 }

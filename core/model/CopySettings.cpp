@@ -10,12 +10,13 @@ namespace CopySettings {
 namespace {
 
 // "level" of "zone3.level": the same for that setting of every part.
-QString KeyInPart(const ::Setting &setting)
+QString KeyInPart(const SettingTable::Setting &setting)
 {
     return setting.Key.mid(setting.Key.indexOf(QLatin1Char('.')) + 1);
 }
 
-void Give(const DeviceConfig &from, const ::Setting &source, DeviceConfig &to, const ::Setting &target)
+void Give(const DeviceConfig &from, const SettingTable::Setting &source, DeviceConfig &to,
+          const SettingTable::Setting &target)
 {
     if (source.Kind == SettingKind::Name)
         target.SetName(to, source.GetName(from));
@@ -46,7 +47,7 @@ QList<Setting> Settings(int position)
     QList<Setting> settings;
     if (!IsZone(position) && !IsGroup(position))
         return settings;
-    for (const ::Setting *setting : SettingTable::OfPart(ConfigPart::Output(position)))
+    for (const SettingTable::Setting *setting : SettingTable::OfPart(ConfigPart::Output(position)))
         settings.append({KeyInPart(*setting), setting->Text});
     return settings;
 }
@@ -56,7 +57,7 @@ QStringList DefaultKeys(int position)
     QStringList keys;
     if (!IsZone(position) && !IsGroup(position))
         return keys;
-    for (const ::Setting *setting : SettingTable::OfPart(ConfigPart::Output(position))) {
+    for (const SettingTable::Setting *setting : SettingTable::OfPart(ConfigPart::Output(position))) {
         if (setting->Field != SettingField::Name)
             keys.append(KeyInPart(*setting));
     }
@@ -72,10 +73,10 @@ void Copy(DeviceConfig &config, int from, const QList<int> &targets, const QStri
         if (target == from || (!IsZone(target) && !IsGroup(target)))
             continue;
         QList<SettingField> copied;
-        for (const ::Setting *setting : SettingTable::OfPart(ConfigPart::Output(target))) {
+        for (const SettingTable::Setting *setting : SettingTable::OfPart(ConfigPart::Output(target))) {
             if (!keys.contains(KeyInPart(*setting)))
                 continue;
-            if (const ::Setting *given = SettingTable::Find(ConfigPart::Output(from), setting->Field)) {
+            if (const SettingTable::Setting *given = SettingTable::Find(ConfigPart::Output(from), setting->Field)) {
                 Give(source, *given, config, *setting);
                 copied.append(setting->Field);
             }

@@ -9,6 +9,8 @@
 
 namespace {
 
+using SettingTable::Setting;
+
 const QString Db = QStringLiteral("dB");
 const QString Seconds = QStringLiteral("s");
 

@@ -71,6 +71,13 @@ enum class SettingKind
     Bits,   // a bit set over Values: bit n is entry n ("Mic 1", "Zone 3")
 };
 
+// The most command units a part goes to the mixer in: a stereo-capable zone
+// with its name, source, three levels, a unit per mic enable, mic priority
+// and line enable, its priority input, EQ, page trigger and output type.
+inline constexpr int MostPartUnits = 1 + 1 + 3 + 2 * MicCount + InputCount + 1 + 3 + 1 + 1;
+
+namespace SettingTable {
+
 struct Setting
 {
     QString Key;      // "zone3.level"
@@ -102,7 +109,6 @@ struct Setting
     std::function<void(DeviceConfig &, const QByteArray &)> SetName;
 };
 
-namespace SettingTable {
 
 // Every setting the mixer has, in the order of the pages: zones, groups,
 // inputs, system, and within a part the order of listings. A setting only

@@ -9,6 +9,16 @@ const QString Application = QStringLiteral("QVR1 Config");
 
 } // namespace
 
+QString SettingsOrganisation()
+{
+    return Organisation;
+}
+
+QString SettingsApplication()
+{
+    return Application;
+}
+
 QSettings SettingsStore()
 {
 #ifdef Q_OS_WIN

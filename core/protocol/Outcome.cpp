@@ -58,7 +58,7 @@ QString KindWord(NameKind kind, bool plural)
     case NameKind::Input:
         return plural ? QStringLiteral("inputs") : QStringLiteral("input");
     case NameKind::System:
-        return QStringLiteral("the system settings");
+        return PartPhrase(ConfigPart::System());
     case NameKind::Command:
         break;
     }

@@ -9,6 +9,7 @@
 #include "CommandChannel.h"
 #include "Commands.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "ReplyGrammar.h"
 #include "SilentPort.h"
 #include "Wire.h"
@@ -820,7 +821,7 @@ ReadAllResult Read(CommandChannel &channel, DeviceConfig &target, const ReadScop
     const ConfigPart system = ConfigPart::System();
     const bool sendsAttenuation =
         !scope || scope->Wants(SettingRef{system, Commands::SettingIndex(system, QStringLiteral("Paging mic attenuation"))});
-    if (options.SendEarlyPMAttenuation && sendsAttenuation && IsCurrentDevice(copy.System.DeviceVersion) == false) {
+    if (options.SendEarlyPMAttenuation && sendsAttenuation && IsEarlyDevice(copy.System.DeviceVersion)) {
         if (Result check = Commands::CheckPMAttenuation(copy.System); !check) {
             report();
             result.Status = Result::Failure(check.Message + UnchangedSentence);

@@ -1,5 +1,7 @@
 #include "Transfers.h"
 
+#include <array>
+
 #include <QList>
 
 #include "Choices.h"
@@ -41,15 +43,7 @@ QList<int> AllSettings(const ConfigPart &part)
 // "Zone 3", "Input 2", "the system settings".
 QString PartLabel(const ConfigPart &part)
 {
-    switch (part.Kind) {
-    case ConfigPart::Kind::Output:
-        return IsZone(part.Position) || IsGroup(part.Position) ? Choices::Outputs().at(part.Position) : QString();
-    case ConfigPart::Kind::Input:
-        return part.Position >= 0 && part.Position < InputCount ? Choices::Inputs().at(part.Position) : QString();
-    case ConfigPart::Kind::System:
-        break;
-    }
-    return QStringLiteral("the system settings");
+    return PartPhrase(part);
 }
 
 Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
@@ -187,7 +181,7 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
     for (int position = 0; position < InputCount; ++position)
         units << InputUnit(config, position, PauseAfterUnitMs);
     units << SystemUnit(config);
-    return Run(channel, QStringLiteral("Send All"), units, mode, report);
+    return Run(channel, Title(Kind::SendAll), units, mode, report);
 }
 
 Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
@@ -213,7 +207,7 @@ Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const Mi
     // last part nothing follows, so waiting only delays the end.
     if (!units.isEmpty())
         units.last().PauseAfterMs = 0;
-    return Run(channel, QStringLiteral("Send Changes"), units, ModeSend, report);
+    return Run(channel, Title(Kind::SendChanges), units, ModeSend, report);
 }
 
 Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const ConfigPart &part, int unit,
@@ -239,7 +233,7 @@ Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const Confi
 
 Result SendOutput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Send Output"), {OutputUnit(config, position, 0)}, ModeSend, report);
+    return Run(channel, Title(Kind::SendOutput), {OutputUnit(config, position, 0)}, ModeSend, report);
 }
 
 Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config, TransferReport *report)
@@ -247,12 +241,12 @@ Result SendAllOutputs(CommandChannel &channel, const DeviceConfig &config, Trans
     QList<Unit> units;
     for (int position = 0; position < OutputCount; ++position)
         units << OutputUnit(config, position, 0);
-    return Run(channel, QStringLiteral("Send All Outputs"), units, ModeSend, report);
+    return Run(channel, Title(Kind::SendAllOutputs), units, ModeSend, report);
 }
 
 Result SendInput(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Send Input"), {InputUnit(config, position, 0)}, ModeSend, report);
+    return Run(channel, Title(Kind::SendInput), {InputUnit(config, position, 0)}, ModeSend, report);
 }
 
 Result SendAllInputs(CommandChannel &channel, const DeviceConfig &config, TransferReport *report)
@@ -260,22 +254,22 @@ Result SendAllInputs(CommandChannel &channel, const DeviceConfig &config, Transf
     QList<Unit> units;
     for (int position = 0; position < InputCount; ++position)
         units << InputUnit(config, position, 0);
-    return Run(channel, QStringLiteral("Send All Inputs"), units, ModeSend, report);
+    return Run(channel, Title(Kind::SendAllInputs), units, ModeSend, report);
 }
 
 Result SendSystem(CommandChannel &channel, const DeviceConfig &config, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Send System"), {SystemUnit(config)}, ModeSend, report);
+    return Run(channel, Title(Kind::SendSystem), {SystemUnit(config)}, ModeSend, report);
 }
 
 Result SetDefaults(CommandChannel &channel, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Set Defaults"), {FixedUnit("SY,SD")}, ModeSend, report);
+    return Run(channel, Title(Kind::SetDefaults), {FixedUnit("SY,SD")}, ModeSend, report);
 }
 
 Result ResetMixer(CommandChannel &channel, TransferReport *report)
 {
-    return Run(channel, QStringLiteral("Reset QVR1"), {FixedUnit("SY,R")}, ModeSend, report);
+    return Run(channel, Title(Kind::ResetMixer), {FixedUnit("SY,R")}, ModeSend, report);
 }
 
 Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey,
@@ -286,7 +280,7 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
         return Result::Failure(check.Messages.join(QStringLiteral("\n\n")));
     // Sent straight, never through the recording run above: the key must not
     // be kept anywhere, not even in a scratch list.
-    const QString title = QStringLiteral("Send Key");
+    const QString title = Title(Kind::SendKey);
     channel.ResetLoss();
     const qint64 before = channel.ExchangeCount();
     const int unwrittenBefore = channel.UnwrittenCommands();
@@ -325,6 +319,101 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
         return Result::Failure(QStringLiteral("The QVR-1 refused the installer key change.\n")
                                + QString::fromLatin1(exchange.Frame));
     return Result::Success();
+}
+
+namespace {
+
+constexpr std::array<KindInfo, 15> Kinds{{
+    {Kind::SendAll, "Send All",
+     [](CommandChannel &c, const DeviceConfig &config, int, TransferReport *r) {
+         return SendAll(c, config, ModeSend, r);
+     },
+     Touches::Everything, false},
+    {Kind::SendChanges, "Send Changes", nullptr, Touches::Changes, false},
+    {Kind::SendOutput, "Send Output",
+     [](CommandChannel &c, const DeviceConfig &config, int position, TransferReport *r) {
+         return SendOutput(c, config, position, r);
+     },
+     Touches::OneOutput, false},
+    {Kind::SendAllOutputs, "Send All Outputs",
+     [](CommandChannel &c, const DeviceConfig &config, int, TransferReport *r) { return SendAllOutputs(c, config, r); },
+     Touches::Outputs, false},
+    {Kind::SendInput, "Send Input",
+     [](CommandChannel &c, const DeviceConfig &config, int position, TransferReport *r) {
+         return SendInput(c, config, position, r);
+     },
+     Touches::OneInput, false},
+    {Kind::SendAllInputs, "Send All Inputs",
+     [](CommandChannel &c, const DeviceConfig &config, int, TransferReport *r) { return SendAllInputs(c, config, r); },
+     Touches::Inputs, false},
+    {Kind::SendSystem, "Send System",
+     [](CommandChannel &c, const DeviceConfig &config, int, TransferReport *r) { return SendSystem(c, config, r); },
+     Touches::System, false},
+    // The mixer loads its defaults at a later power-up in "Default" mode.
+    {Kind::SetDefaults, "Set Defaults",
+     [](CommandChannel &c, const DeviceConfig &, int, TransferReport *r) { return SetDefaults(c, r); },
+     Touches::Nothing, true},
+    {Kind::ResetMixer, "Reset QVR1",
+     [](CommandChannel &c, const DeviceConfig &, int, TransferReport *r) { return ResetMixer(c, r); },
+     Touches::Nothing, true},
+    {Kind::SendKey, "Send Key", nullptr, Touches::Nothing, false},
+    {Kind::GetVersion, "Get Version", nullptr, Touches::Nothing, false},
+    {Kind::ReadQvr1, "Read QVR1", nullptr, Touches::Nothing, false},
+    {Kind::Compare, "Compare with Mixer", nullptr, Touches::Nothing, false},
+    {Kind::Verify, "Verify", nullptr, Touches::Nothing, false},
+    {Kind::FindQvr1, "Find QVR-1", nullptr, Touches::Nothing, false},
+}};
+
+constexpr bool InKindOrder()
+{
+    for (size_t n = 0; n < Kinds.size(); ++n) {
+        if (size_t(Kinds[n].Which) != n)
+            return false;
+    }
+    return Kinds.back().Which == Kind::FindQvr1;
+}
+static_assert(InKindOrder(), "one row per kind, in the order of Kind");
+
+} // namespace
+
+const KindInfo &Info(Kind kind)
+{
+    return Kinds.at(size_t(kind));
+}
+
+QString Title(Kind kind)
+{
+    return QString::fromLatin1(Info(kind).Title);
+}
+
+QList<ConfigPart> PartsTouched(Kind kind, int position)
+{
+    QList<ConfigPart> parts;
+    const Touches touches = Info(kind).Parts;
+    if (touches == Touches::Everything || touches == Touches::Changes)
+        return MixerState::Parts();
+    if (touches == Touches::Outputs) {
+        for (int n = 0; n < OutputCount; ++n)
+            parts << ConfigPart::Output(n);
+    } else if (touches == Touches::Inputs) {
+        for (int n = 0; n < InputCount; ++n)
+            parts << ConfigPart::Input(n);
+    } else if (touches == Touches::OneOutput) {
+        parts << ConfigPart::Output(position);
+    } else if (touches == Touches::OneInput) {
+        parts << ConfigPart::Input(position);
+    } else if (touches == Touches::System) {
+        parts << ConfigPart::System();
+    }
+    return parts;
+}
+
+Result Send(Kind kind, CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report)
+{
+    const KindInfo &info = Info(kind);
+    if (!info.Job)
+        return Result::Failure(QStringLiteral("%1 sends no configuration.").arg(Title(kind)));
+    return info.Job(channel, config, position, report);
 }
 
 TransferPlan Plan(const LineJob &transfer)

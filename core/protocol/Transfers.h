@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QString>
 
 #include "CommandChannel.h"
@@ -74,5 +75,65 @@ struct TransferPlan
 };
 
 TransferPlan Plan(const LineJob &transfer);
+
+// Every transfer a user can start, in the window and in qvr1ctl, by the
+// title its progress, its outcome and its boxes carry.
+enum class Kind
+{
+    SendAll,
+    SendChanges,
+    SendOutput,
+    SendAllOutputs,
+    SendInput,
+    SendAllInputs,
+    SendSystem,
+    SetDefaults,
+    ResetMixer,
+    SendKey,
+    GetVersion,
+    ReadQvr1,
+    Compare,
+    Verify,
+    FindQvr1,
+};
+
+// Which parts of the configuration a transfer writes to the mixer.
+enum class Touches
+{
+    Nothing,
+    Everything,
+    Outputs,
+    Inputs,
+    OneOutput,
+    OneInput,
+    System,
+    // What differs from what the mixer is known to hold.
+    Changes,
+};
+
+// A send of the configuration, or of the part at `position` (a zone,
+// group or input) where it sends one.
+using ConfigJob = Result (*)(CommandChannel &channel, const DeviceConfig &config, int position,
+                             TransferReport *report);
+
+struct KindInfo
+{
+    Kind Which;
+    const char *Title;
+    // Null where the transfer needs more than the configuration (Send
+    // Changes, Send Key) or is no send (the reads, Find QVR-1).
+    ConfigJob Job;
+    Touches Parts;
+    // Once any of its commands went out, what the mixer holds is not known.
+    bool ForgetsMixer;
+};
+
+const KindInfo &Info(Kind kind);
+QString Title(Kind kind);
+// The parts a send of `kind` writes; Send Changes lists every part it may.
+QList<ConfigPart> PartsTouched(Kind kind, int position = 0);
+// Runs `kind`'s job on `config`; one without a job sends nothing and fails.
+Result Send(Kind kind, CommandChannel &channel, const DeviceConfig &config, int position = 0,
+            TransferReport *report = nullptr);
 
 } // namespace Transfers

@@ -31,6 +31,8 @@ private slots:
     void allowedValues();
 };
 
+using SettingTable::Setting;
+
 namespace {
 
 const Setting &Get(const char *key)
@@ -92,6 +94,16 @@ void TestSettingTable::keys()
     QCOMPARE(SettingTable::Find(QStringLiteral("Zone3.level")), nullptr);
     QCOMPARE(SettingTable::Find(QStringLiteral("")), nullptr);
     QCOMPARE(SettingTable::OfPart(ConfigPart::Output(12)).size(), 0);
+
+    // The mixer state's unit mask holds the largest part: zone 1.
+    for (const ConfigPart &part : AllParts()) {
+        int units = 0;
+        for (const Setting *setting : SettingTable::OfPart(part))
+            units += SettingTable::UnitCount(*setting);
+        QVERIFY(units <= MostPartUnits);
+        if (part == ConfigPart::Output(0))
+            QCOMPARE(units, MostPartUnits);
+    }
 }
 
 void TestSettingTable::layout_data()

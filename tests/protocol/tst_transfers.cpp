@@ -89,6 +89,8 @@ Q_DECLARE_METATYPE(Setup)
 Q_DECLARE_METATYPE(Send)
 Q_DECLARE_METATYPE(Reported)
 Q_DECLARE_METATYPE(LineJob)
+Q_DECLARE_METATYPE(Transfers::Kind)
+Q_DECLARE_METATYPE(ConfigPart)
 
 class TestTransfers : public QObject
 {
@@ -98,6 +100,8 @@ private slots:
     void sendAllPausesAfterEachOutputAndInput();
     void partialSends_data();
     void partialSends();
+    void kindTable_data();
+    void kindTable();
     void badValueSendsNothing_data();
     void badValueSendsNothing();
     void cancel_data();
@@ -190,6 +194,72 @@ void TestTransfers::partialSends()
     const Transfers::TransferPlan plan = Transfers::Plan([&](CommandChannel &c) { return send(c, config); });
     QCOMPARE(plan.Commands, expected.size());
     QCOMPARE(plan.BudgetMs, clock.NowMs());
+}
+
+// The table the window and qvr1ctl start their transfers from: each kind
+// sends its own slice of Send All under its own title, and names the parts
+// it writes. A kind that is no send of the configuration sends nothing.
+void TestTransfers::kindTable_data()
+{
+    QTest::addColumn<Transfers::Kind>("kind");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<QList<ConfigPart>>("parts");
+
+    const QByteArrayList all = DefaultStream();
+    QList<ConfigPart> outputs;
+    for (int n = 0; n < OutputCount; ++n)
+        outputs << ConfigPart::Output(n);
+    QList<ConfigPart> inputs;
+    for (int n = 0; n < InputCount; ++n)
+        inputs << ConfigPart::Input(n);
+    QTest::newRow("send all") << Transfers::Kind::SendAll << 0 << "Send All" << all
+                              << (outputs + inputs + QList<ConfigPart>{ConfigPart::System()});
+    QTest::newRow("group 4") << Transfers::Kind::SendOutput << 11 << "Send Output" << all.mid(310 - 23, 23)
+                             << QList<ConfigPart>{ConfigPart::Output(11)};
+    QTest::newRow("all outputs") << Transfers::Kind::SendAllOutputs << 0 << "Send All Outputs" << all.mid(0, 310)
+                                 << outputs;
+    QTest::newRow("input 8") << Transfers::Kind::SendInput << 7 << "Send Input" << all.mid(324, 2)
+                             << QList<ConfigPart>{ConfigPart::Input(7)};
+    QTest::newRow("all inputs") << Transfers::Kind::SendAllInputs << 0 << "Send All Inputs" << all.mid(310, 16)
+                                << inputs;
+    QTest::newRow("system") << Transfers::Kind::SendSystem << 0 << "Send System" << all.mid(326)
+                            << QList<ConfigPart>{ConfigPart::System()};
+    QTest::newRow("set defaults") << Transfers::Kind::SetDefaults << 0 << "Set Defaults"
+                                  << QByteArrayList{"<SY,SD/>"} << QList<ConfigPart>{};
+    QTest::newRow("reset") << Transfers::Kind::ResetMixer << 0 << "Reset QVR1" << QByteArrayList{"<SY,R/>"}
+                           << QList<ConfigPart>{};
+    QTest::newRow("send key: no job") << Transfers::Kind::SendKey << 0 << "Send Key" << QByteArrayList{}
+                                      << QList<ConfigPart>{};
+    QTest::newRow("read: no job") << Transfers::Kind::ReadQvr1 << 0 << "Read QVR1" << QByteArrayList{}
+                                  << QList<ConfigPart>{};
+}
+
+void TestTransfers::kindTable()
+{
+    QFETCH(Transfers::Kind, kind);
+    QFETCH(int, position);
+    QFETCH(QString, title);
+    QFETCH(QByteArrayList, expected);
+    QFETCH(QList<ConfigPart>, parts);
+
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    port.Responder = EchoReply;
+    CommandChannel channel(port, clock);
+    TransferReport report;
+    const Result sent = Transfers::Send(kind, channel, DeviceConfig(), position, &report);
+    QCOMPARE(Transfers::Title(kind), title);
+    QCOMPARE(Framed(Exchanges(port)), expected);
+    QCOMPARE(Transfers::PartsTouched(kind, position), parts);
+    if (expected.isEmpty()) {
+        QVERIFY(!sent);
+        return;
+    }
+    QVERIFY(sent);
+    QCOMPARE(report.Title, title);
+    QCOMPARE(report.Sent(), expected.size());
 }
 
 void TestTransfers::badValueSendsNothing_data()

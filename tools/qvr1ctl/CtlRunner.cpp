@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include "Backups.h"
-#include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
@@ -28,6 +27,7 @@
 #include "LinePort.h"
 #include "LogFile.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
 #include "PortLock.h"
@@ -35,12 +35,16 @@
 #include "PortProbe.h"
 #include "ReadBack.h"
 #include "Secrets.h"
+#include "SettingTable.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
 namespace CtlRunner {
 
 namespace {
+
+// What send --changes-from and sync print when the mixer holds the file.
+const QString NothingToSend = QStringLiteral("nothing to send\n");
 
 void Write(std::FILE *stream, const QByteArray &bytes)
 {
@@ -287,28 +291,33 @@ private:
 // A transfer that says what became of its commands in `report`.
 using ReportedTransfer = std::function<Result(CommandChannel &, TransferReport *)>;
 
+// The transfer that --only names.
+Transfers::Kind SendKind(SendPart part)
+{
+    switch (part) {
+    case SendPart::All:
+        break;
+    case SendPart::Outputs:
+        return Transfers::Kind::SendAllOutputs;
+    case SendPart::Inputs:
+        return Transfers::Kind::SendAllInputs;
+    case SendPart::System:
+        return Transfers::Kind::SendSystem;
+    case SendPart::Output:
+        return Transfers::Kind::SendOutput;
+    case SendPart::Input:
+        return Transfers::Kind::SendInput;
+    }
+    return Transfers::Kind::SendAll;
+}
+
 ReportedTransfer SendTransfer(const CtlRequest &request, const DeviceConfig &config)
 {
+    const Transfers::Kind kind = SendKind(request.Only);
     const int position = request.OnlyPosition;
-    switch (request.Only) {
-    case SendPart::All:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAll(c, config, ModeSend, r); };
-    case SendPart::Outputs:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAllOutputs(c, config, r); };
-    case SendPart::Inputs:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendAllInputs(c, config, r); };
-    case SendPart::System:
-        return [&config](CommandChannel &c, TransferReport *r) { return Transfers::SendSystem(c, config, r); };
-    case SendPart::Output:
-        return [&config, position](CommandChannel &c, TransferReport *r) {
-            return Transfers::SendOutput(c, config, position, r);
-        };
-    case SendPart::Input:
-        return [&config, position](CommandChannel &c, TransferReport *r) {
-            return Transfers::SendInput(c, config, position, r);
-        };
-    }
-    return {};
+    return [&config, kind, position](CommandChannel &c, TransferReport *r) {
+        return Transfers::Send(kind, c, config, position, r);
+    };
 }
 
 // A read takes most of a minute; a target that can never be written is
@@ -390,28 +399,10 @@ Compared CompareRead(const DeviceConfig &file, const DeviceConfig &read, const Q
 // The parts that --only names, for a read; none for the whole mixer.
 std::optional<ReadBack::ReadScope> ScopeOf(const CtlRequest &request)
 {
-    ReadBack::ReadScope scope;
-    switch (request.Only) {
-    case SendPart::All:
+    if (request.Only == SendPart::All)
         return std::nullopt;
-    case SendPart::Outputs:
-        for (int position = 0; position < OutputCount; ++position)
-            scope.Parts << ConfigPart::Output(position);
-        break;
-    case SendPart::Inputs:
-        for (int position = 0; position < InputCount; ++position)
-            scope.Parts << ConfigPart::Input(position);
-        break;
-    case SendPart::System:
-        scope.Parts << ConfigPart::System();
-        break;
-    case SendPart::Output:
-        scope.Parts << ConfigPart::Output(request.OnlyPosition);
-        break;
-    case SendPart::Input:
-        scope.Parts << ConfigPart::Input(request.OnlyPosition);
-        break;
-    }
+    ReadBack::ReadScope scope;
+    scope.Parts = Transfers::PartsTouched(SendKind(request.Only), request.OnlyPosition);
     return scope;
 }
 
@@ -612,7 +603,7 @@ private:
         if (!plan.Check)
             return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
         if (plan.Commands == 0) {
-            Out(QStringLiteral("nothing to send\n"));
+            Out(NothingToSend);
             return {};
         }
         Line line(m_request, m_environment);
@@ -692,7 +683,7 @@ private:
 
     static bool IsEarly(const DeviceConfig &read)
     {
-        return ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+        return IsEarlyDevice(read.System.DeviceVersion);
     }
 
     CtlFaults Read()
@@ -723,8 +714,8 @@ private:
             return Fail(CtlFault::FileFailed, saved.Message);
         }
         if (IsEarly(config)) {
-            const QString attenuation =
-                ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
+            const QString attenuation = SettingTable::ValueText(
+                config, *SettingTable::Find(ConfigPart::System(), SettingField::PMPriorityAttenuation));
             Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
                                           "priority attenuation, so %2 holds the default, %3.")
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
@@ -781,7 +772,7 @@ private:
         const Transfers::TransferPlan plan =
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
         if (plan.Commands == 0) {
-            Out(QStringLiteral("nothing to send\n"));
+            Out(NothingToSend);
             return {};
         }
         TransferReport report;
@@ -792,9 +783,8 @@ private:
         for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
             Out(difference + QLatin1Char('\n'));
         if (IsEarly(read))
-            Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
-                               "(version %1) cannot report them.\n")
-                    .arg(QString::fromLatin1(read.System.DeviceVersion)));
+            Out(QStringLiteral("The %1 were sent as well: the QVR-1 (version %2) cannot report them.\n")
+                    .arg(SettingTable::EarlyMixerUnreported(), QString::fromLatin1(read.System.DeviceVersion)));
         return ConfirmSent(line, config, read, report, known, sent);
     }
 
@@ -862,9 +852,9 @@ private:
         if (CtlFaults stopped = ReadMixer(line, read, result, QString(), scope ? &*scope : nullptr); !stopped.isEmpty())
             return stopped;
         if (IsEarly(read))
-            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
-                                          "mic attenuation cannot be read and were not compared.")
-                               .arg(QString::fromLatin1(read.System.DeviceVersion))));
+            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
+                                          "not compared.")
+                               .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
         CtlFaults faults;
         if (!result.NotRead.isEmpty()) {
             Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
@@ -894,7 +884,7 @@ private:
             Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
             return {};
         }
-        const TransferReport report = ExchangesSince(channel, before, QStringLiteral("Get Version"));
+        const TransferReport report = ExchangesSince(channel, before, Transfers::Title(Transfers::Kind::GetVersion));
         Err(report.Lost ? OneLine(Outcome::LostWords(report)) : line.About(asked.Message));
         CtlFaults faults = CtlExit::FaultsOf(report);
         // An answer, but not the version's.

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class QStatusBar;
+class RecentFilesMenu;
+class StatusLabel;
+class TLogoAppForm;
+class WindowMessages;
+
+// The File menu's work: opening, saving and exporting the configuration,
+// Open Recent, the backups' folder, and the file's name in the status bar.
+// The file names stay the window's (ConfigFileName, ExportFileName).
+class FileController final : public QObject
+{
+    Q_OBJECT
+
+public:
+    FileController(TLogoAppForm &window, WindowMessages &messages, QMenu &recentMenu, QStatusBar &bar);
+
+    // Asked before the pages are replaced while they hold unsaved edits.
+    bool ConfirmReplaceConfig();
+    void New();
+    void Open();
+    void OpenRecent(const QString &path);
+    void OpenBackup();
+    void Save();
+    void SaveAs();
+    void Export();
+    void ExportAs();
+    bool ExportCommands();
+
+    // The Open dialog's file name, kept between runs as "Path".
+    QString OpenPath() const { return m_openPath; }
+    void SetOpenPath(const QString &path) { m_openPath = path; }
+
+private:
+    // Picks a file through the program's own file dialog; empty when cancelled.
+    QString PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
+                     const QString &preset, const QString &folder = QString());
+    // A path to write to, asked for; empty when cancelled or not to be
+    // written over.
+    QString PickTarget(const char *dialogName, const QString &filter);
+    // Replaces the configuration with the file's; false, said, when refused.
+    bool OpenConfigFrom(const QString &path);
+    bool SaveConfigTo(const QString &path);
+    void OpenConfig(const QString &path);
+    void SetConfigFileName(const QString &path);
+    void ShowFileName();
+
+    TLogoAppForm &m_window;
+    WindowMessages &m_messages;
+    QStatusBar &m_bar;
+    StatusLabel *m_fileStatus;
+    RecentFilesMenu *m_recent;
+    QString m_openPath;
+};

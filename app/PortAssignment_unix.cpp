@@ -1,0 +1,6 @@
+#include "PortAssignment.h"
+
+bool PortsStandForDevices()
+{
+    return true;
+}

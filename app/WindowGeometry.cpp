@@ -1,0 +1,171 @@
+#include "WindowGeometry.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+#include "ConfigPages.h"
+#include "TLogoAppForm.h"
+#include "ui_TLogoAppForm.h"
+
+WindowGeometry::WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, ConfigPages &pages)
+    : QObject(&window)
+    , m_window(window)
+    , m_ui(ui)
+    , m_pages(pages)
+{
+}
+
+QScreen *WindowGeometry::FirstScreen()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? QGuiApplication::primaryScreen() : screens.first();
+}
+
+void WindowGeometry::ApplySkin(bool on)
+{
+    QString sheet;
+    if (on) {
+        QFile file(QStringLiteral(":/qvr1config/skin.qss"));
+        if (file.open(QIODevice::ReadOnly))
+            sheet = QString::fromUtf8(file.readAll());
+    }
+    // Set on the application, so every window and dialog of the program,
+    // the standard ones included, takes it. Setting the same sheet again
+    // would only polish every widget of the program once more.
+    if (qApp->styleSheet() != sheet)
+        qApp->setStyleSheet(sheet);
+}
+
+void WindowGeometry::PlaceOnFirstScreen()
+{
+    // The look decides how much room the controls need, so the size is
+    // taken once the look is applied.
+    m_window.ensurePolished();
+    m_pages.Relayout();
+    m_window.layout()->activate();
+    FitToScreen();
+    m_window.layout()->activate();
+    const QSize client(TLogoAppForm::ClientWidth, TLogoAppForm::ClientHeight);
+    const int chrome = m_window.menuBar()->sizeHint().height() + m_window.statusBar()->sizeHint().height();
+    QSize start = QSize(client.width(), client.height() + chrome).expandedTo(m_window.sizeHint());
+    const QScreen *screen = FirstScreen();
+    if (!screen) {
+        m_window.resize(start);
+        return;
+    }
+    // No larger than the screen shows; the pages scroll in what is left.
+    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    m_window.resize(start.boundedTo(screen->availableGeometry().size() - frame).expandedTo(m_window.minimumSize()));
+    const QRect area = screen->geometry();
+    const QSize outer = m_window.frameGeometry().size();
+    m_window.move(area.width() / 2 - outer.width() / 2, area.height() / 2 - outer.height() / 2);
+}
+
+void WindowGeometry::KeepFrameOnScreen()
+{
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    if (m_window.frameGeometry().width() >= area.width())
+        m_window.move(0, m_window.y());
+    if (m_window.frameGeometry().height() >= area.height())
+        m_window.move(m_window.x(), 0);
+}
+
+void WindowGeometry::FitToScreen()
+{
+    // What the window needs besides the pages leaves them the rest, and they
+    // scroll in it where they need more.
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QSize room = m_screenRoom.isValid() ? m_screenRoom : screen->availableGeometry().size();
+    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    ArrangeButtonStrip((room - frame).width());
+    const QSize besidePages = m_window.minimumSizeHint() - m_pages.PagesAskFor();
+    m_pages.SetPageRoom((room - frame - besidePages).expandedTo(QSize(0, 0)));
+}
+
+void WindowGeometry::ArrangeButtonStrip(int roomWidth)
+{
+    // From Read QVR1 on, the buttons go to the second row.
+    QWidget *const moved[] = {m_ui.ReadQvr1Button, m_ui.SetDefaultButton, m_ui.ResetButton};
+    QHBoxLayout *first = m_ui.ButtonStripLayout;
+    int oneRow = first->contentsMargins().left() + first->contentsMargins().right();
+    for (int i = 0; i < first->count(); ++i) {
+        if (QWidget *w = first->itemAt(i)->widget())
+            oneRow += w->minimumSizeHint().width() + first->spacing();
+    }
+    if (m_secondStrip) {
+        for (QWidget *w : moved)
+            oneRow += w->minimumSizeHint().width() + first->spacing();
+    }
+    const QMargins margins = m_ui.MainLayout->contentsMargins();
+    const bool split = oneRow + margins.left() + margins.right() > roomWidth;
+    if (split == (m_secondStrip != nullptr))
+        return;
+    if (split) {
+        m_secondStrip = new QHBoxLayout;
+        m_secondStrip->setSpacing(first->spacing());
+        m_secondStrip->addStretch(1);
+        for (QWidget *w : moved) {
+            first->removeWidget(w);
+            m_secondStrip->addWidget(w);
+        }
+        m_secondStrip->addStretch(1);
+        m_ui.MainLayout->insertLayout(m_ui.MainLayout->indexOf(first) + 1, m_secondStrip);
+    } else {
+        // Back in their places, before the right-hand spacer.
+        for (QWidget *w : moved) {
+            m_secondStrip->removeWidget(w);
+            first->insertWidget(first->count() - 1, w);
+        }
+        m_ui.MainLayout->removeItem(m_secondStrip);
+        delete m_secondStrip;
+        m_secondStrip = nullptr;
+    }
+}
+
+void WindowGeometry::KeepStartOnScreen()
+{
+    // The frame around the window is known once it is shown, and a stored
+    // look may have made the window larger since it was placed. The place
+    // stays as it was chosen; the window takes no more than the screen has
+    // right of and below it.
+    const QScreen *screen = FirstScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Where the frame's corner ends up: at the place chosen for it, which
+    // some platforms give the window itself until they know the frame.
+    const QRect frame = m_window.frameGeometry();
+    const QRect inner = m_window.geometry();
+    const QPoint corner(qMax(frame.left(), inner.left()), qMax(frame.top(), inner.top()));
+    const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
+    m_screenRoom = QRect(from, area.bottomRight()).size();
+    FitToScreen();
+    m_window.layout()->activate();
+    const QSize room = m_screenRoom - (m_window.frameGeometry().size() - m_window.size());
+    if (m_window.size().boundedTo(room) != m_window.size())
+        m_window.resize(m_window.size().boundedTo(room).expandedTo(m_window.minimumSize()));
+}
+
+void WindowGeometry::WindowEvent(const QEvent &event)
+{
+    // Whatever changed what the pages need (the look, the controls shown),
+    // the window's minimum must still fit on the screen.
+    if (event.type() == QEvent::LayoutRequest)
+        FitToScreen();
+    if (event.type() == QEvent::Show && !m_startFitted) {
+        m_startFitted = true;
+        KeepStartOnScreen();
+    }
+}

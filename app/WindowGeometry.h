@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+
+class ConfigPages;
+class QEvent;
+class QHBoxLayout;
+class QMainWindow;
+class QScreen;
+
+namespace Ui {
+class TLogoAppForm;
+}
+
+// Where the main window goes and how large it is: centred on the first
+// screen at its described size, never larger than that screen, the pages
+// scrolling in what is left, and the button strip in two rows where one
+// does not fit. Also the skin, which decides how much room the controls ask.
+class WindowGeometry final : public QObject
+{
+    Q_OBJECT
+
+public:
+
+    WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, ConfigPages &pages);
+
+    // The first screen the system lists, or the primary one.
+    static QScreen *FirstScreen();
+    // The skin on or off, for every window and dialog of the program.
+    static void ApplySkin(bool on);
+
+    void PlaceOnFirstScreen();
+    // A window as wide or as high as the screen goes to its left or top edge.
+    void KeepFrameOnScreen();
+    // The window's minimum size must fit in its room on the screen.
+    void FitToScreen();
+    // Follows the window's events: a changed layout and the first show.
+    void WindowEvent(const QEvent &event);
+
+private:
+    void KeepStartOnScreen();
+    // The buttons below the pages in one row, or, on a screen too narrow
+    // for that, in two rows in the same order.
+    void ArrangeButtonStrip(int roomWidth);
+
+    QMainWindow &m_window;
+    Ui::TLogoAppForm &m_ui;
+    ConfigPages &m_pages;
+    bool m_startFitted = false;
+    // The second row of the button strip, while it has one.
+    QHBoxLayout *m_secondStrip = nullptr;
+    // What of the screen the window may take, its frame included, once it
+    // has been placed; before that the whole screen.
+    QSize m_screenRoom;
+};

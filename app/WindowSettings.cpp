@@ -1,0 +1,80 @@
+#include "WindowSettings.h"
+
+#include <QSettings>
+#include <QVariant>
+
+#include "SettingsStore.h"
+
+namespace {
+
+const SettingValue<QString> PortKey(QStringLiteral("Port"));
+const SettingValue<int> SkinKey(QStringLiteral("Skin"));
+const SettingValue<int> XposKey(QStringLiteral("Xpos"));
+const SettingValue<int> YposKey(QStringLiteral("Ypos"));
+const SettingValue<QString> PathKey(QStringLiteral("Path"));
+
+template <typename T>
+void WriteIfSet(QSettings &settings, const SettingValue<T> &key, const std::optional<T> &value)
+{
+    if (value)
+        key.Write(settings, *value);
+}
+
+} // namespace
+
+// The per-user INI file holds every value as text, so a number is whatever
+// converts as a whole.
+template <>
+std::optional<int> SettingValue<int>::Read(const QSettings &settings) const
+{
+    const QVariant value = settings.value(m_key);
+    bool ok = false;
+    int n = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        n = value.toInt(&ok);
+        break;
+    case QMetaType::QString:
+        n = value.toString().trimmed().toInt(&ok);
+        break;
+    default:
+        break;
+    }
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+template <>
+std::optional<QString> SettingValue<QString>::Read(const QSettings &settings) const
+{
+    const QVariant value = settings.value(m_key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return value.toString();
+}
+
+template <typename T>
+void SettingValue<T>::Write(QSettings &settings, const T &value) const
+{
+    settings.setValue(m_key, value);
+}
+
+WindowValues WindowValues::Read()
+{
+    const QSettings settings = SettingsStore();
+    return {PortKey.Read(settings), SkinKey.Read(settings), XposKey.Read(settings), YposKey.Read(settings),
+            PathKey.Read(settings)};
+}
+
+void WindowValues::Write() const
+{
+    QSettings settings = SettingsStore();
+    WriteIfSet(settings, PortKey, Port);
+    WriteIfSet(settings, SkinKey, Skin);
+    WriteIfSet(settings, XposKey, Xpos);
+    WriteIfSet(settings, YposKey, Ypos);
+    WriteIfSet(settings, PathKey, Path);
+    settings.sync();
+}
