@@ -4,7 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include "Choices.h"
 #include "ConfigPages.h"
@@ -18,25 +21,53 @@ const QString NameSetting = QStringLiteral("Name");
 
 } // namespace
 
-EditController::EditController(DeviceConfig &config, const EditorState &state, ConfigPages &pages, QAction *undo,
-                               QAction *redo, QObject *parent)
-    : QObject(parent)
-    , m_config(config)
-    , m_state(state)
-    , m_pages(pages)
-    , m_undo(undo)
-    , m_redo(redo)
-    , m_last(config)
+EditController::EditController(const Parts &parts, QWidget *window)
+    : QObject(window)
+    , m_config(parts.Config)
+    , m_state(parts.State)
+    , m_pages(parts.Pages)
+    , m_undo(parts.Undo)
+    , m_redo(parts.Redo)
+    , m_window(window)
+    , m_last(parts.Config)
 {
     connect(&m_pages, &ConfigPages::Edited, this, &EditController::PagesEdited);
     connect(m_undo, &QAction::triggered, this, &EditController::Undo);
     connect(m_redo, &QAction::triggered, this, &EditController::Redo);
+    connect(parts.Cut, &QAction::triggered, this, [] { OnFocusedText(TextCommand::Cut); });
+    connect(parts.Copy, &QAction::triggered, this, [] { OnFocusedText(TextCommand::Copy); });
+    connect(parts.Paste, &QAction::triggered, this, [] { OnFocusedText(TextCommand::Paste); });
+    connect(parts.CopyZoneSettings, &QAction::triggered, this, &EditController::CopyZoneSettings);
     // Typing into a name is one step until the focus moves on.
     connect(qApp, &QApplication::focusChanged, this, [this] { m_history.EndTyping(); });
     ShowSteps();
 }
 
 EditController::~EditController() = default;
+
+void EditController::OnFocusedText(TextCommand command)
+{
+    const auto apply = [command](auto *field) {
+        switch (command) {
+        case TextCommand::Cut:
+            field->cut();
+            break;
+        case TextCommand::Copy:
+            field->copy();
+            break;
+        case TextCommand::Paste:
+            field->paste();
+            break;
+        }
+    };
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focus))
+        apply(line);
+    else if (auto *log = qobject_cast<QPlainTextEdit *>(focus))
+        apply(log);
+    else if (auto *text = qobject_cast<QTextEdit *>(focus))
+        apply(text);
+}
 
 void EditController::PagesEdited()
 {
@@ -92,11 +123,11 @@ void EditController::Apply(const DeviceConfig &config)
     emit Changed();
 }
 
-void EditController::CopyZoneSettings(QWidget *dialogParent)
+void EditController::CopyZoneSettings()
 {
     const int from = m_state.SelectedOutput;
     if (!m_copyDialog)
-        m_copyDialog = new CopyZoneSettingsDialog(dialogParent);
+        m_copyDialog = new CopyZoneSettingsDialog(m_window);
     QList<CopyZoneSettingsDialog::Choice> choices;
     const QStringList ticked = CopySettings::DefaultKeys(from);
     for (const CopySettings::Setting &setting : CopySettings::Settings(from))

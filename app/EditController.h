@@ -12,7 +12,8 @@ class ConfigPages;
 class QAction;
 class QWidget;
 
-// The Edit menu's undo, redo and Copy Zone Settings To...: every edit on
+// The Edit menu: undo, redo, Cut, Copy and Paste on the text box that has
+// the focus, and Copy Zone Settings To.... Every edit on
 // the pages is a step, named by the setting it changed ("Zone 3 Level");
 // a read-back, a file opened, New and a copy are one step each, named by
 // the window. An undo, a redo and a copy put their values on the pages and
@@ -28,10 +29,24 @@ class EditController final : public QObject
     Q_OBJECT
 
 public:
-    // `undo` and `redo` are the menu's items: their texts name the step
-    // they would take, and they are enabled only while there is one.
-    EditController(DeviceConfig &config, const EditorState &state, ConfigPages &pages, QAction *undo, QAction *redo,
-                   QObject *parent = nullptr);
+    // What the controller works on, all the window's. The texts of Undo
+    // and Redo name the step they would take; they are enabled only while
+    // there is one.
+    struct Parts
+    {
+        DeviceConfig &Config;
+        const EditorState &State;
+        ConfigPages &Pages;
+        QAction *Undo;
+        QAction *Redo;
+        QAction *Cut;
+        QAction *Copy;
+        QAction *Paste;
+        QAction *CopyZoneSettings;
+    };
+
+    // `window` is where the dialog stands.
+    EditController(const Parts &parts, QWidget *window);
     ~EditController() override;
 
     // The configuration was given other values as a whole (a read-back, a
@@ -42,7 +57,7 @@ public:
     void Redo();
     // Asks which zones and groups get which settings of the output shown,
     // then copies them as one step ("Copy Zone 1 To").
-    void CopyZoneSettings(QWidget *dialogParent);
+    void CopyZoneSettings();
 
     const EditHistory &History() const { return m_history; }
     // The dialog of the last copy; none before the first.
@@ -54,6 +69,14 @@ signals:
     void Changed();
 
 private:
+    enum class TextCommand
+    {
+        Cut,
+        Copy,
+        Paste,
+    };
+    // On whatever text box has the focus: the pages' edits, the log.
+    static void OnFocusedText(TextCommand command);
     void PagesEdited();
     void Apply(const DeviceConfig &config);
     void ShowSteps();
@@ -63,6 +86,7 @@ private:
     ConfigPages &m_pages;
     QAction *m_undo;
     QAction *m_redo;
+    QWidget *m_window;
     EditHistory m_history;
     // The configuration as the last step left it.
     DeviceConfig m_last;

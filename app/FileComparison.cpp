@@ -1,5 +1,6 @@
 #include "FileComparison.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,15 +11,19 @@
 #include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
+#include "WindowMessages.h"
+#include "WindowTexts.h"
 
-FileComparison::FileComparison(const DeviceConfig &pages, QWidget &window)
+FileComparison::FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window, QAction *item)
     : QObject(&window)
     , m_pages(pages)
+    , m_messages(messages)
     , m_window(window)
 {
+    connect(item, &QAction::triggered, this, &FileComparison::Compare);
 }
 
-Result FileComparison::Compare(const QString &filter)
+void FileComparison::Compare()
 {
     // The program's own dialog, as for every other file it opens.
     QFileDialog dialog(&m_window);
@@ -27,14 +32,16 @@ Result FileComparison::Compare(const QString &filter)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(filter);
+    dialog.setNameFilter(WindowTexts::ConfigFileFilter());
     // What the pages are most often held against: what a mixer held.
     const QString folder = Backups::Folder();
     QDir().mkpath(folder);
     dialog.setDirectory(folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return Result::Success();
-    return CompareWith(dialog.selectedFiles().constFirst());
+        return;
+    const Result compared = CompareWith(dialog.selectedFiles().constFirst());
+    if (!compared.Ok)
+        m_messages.ShowError(compared.Message);
 }
 
 Result FileComparison::CompareWith(const QString &path)

@@ -6,7 +6,9 @@
 #include "DeviceConfig.h"
 #include "Result.h"
 
+class QAction;
 class QWidget;
+class WindowMessages;
 
 // File > Compare With File...: the pages against a .qvx file or a backup,
 // in the words of Compare with Mixer ("Zone 3 Level: -20 dB on the pages,
@@ -20,13 +22,12 @@ class FileComparison final : public QObject
 
 public:
     // `pages` is the configuration the pages show; `window` is where the
-    // dialogs stand.
-    FileComparison(const DeviceConfig &pages, QWidget &window);
+    // dialogs stand; `item` is File > Compare With File....
+    FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window, QAction *item);
 
     // Asks for a file, starting in the backups' folder, and shows where it
-    // differs from the pages. A file that cannot be read is said in the
-    // result; a cancelled pick is no failure.
-    Result Compare(const QString &filter);
+    // differs from the pages; a file that cannot be read is said in a box.
+    void Compare();
     // The same with the file already chosen.
     Result CompareWith(const QString &path);
 
@@ -36,5 +37,6 @@ public:
 
 private:
     const DeviceConfig &m_pages;
+    WindowMessages &m_messages;
     QWidget &m_window;
 };
