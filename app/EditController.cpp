@@ -150,8 +150,11 @@ void EditController::CopyZoneSettings()
 
 void EditController::ShowSteps()
 {
-    m_undo->setEnabled(m_history.CanUndo());
-    m_undo->setText(m_history.CanUndo() ? QStringLiteral("&Undo %1").arg(m_history.UndoText()) : QStringLiteral("&Undo"));
-    m_redo->setEnabled(m_history.CanRedo());
-    m_redo->setText(m_history.CanRedo() ? QStringLiteral("&Redo %1").arg(m_history.RedoText()) : QStringLiteral("&Redo"));
+    // "&Undo Zone 3 Level": the item says what it would take back.
+    const auto show = [](QAction *item, const QString &verb, bool can, const QString &step) {
+        item->setEnabled(can);
+        item->setText(can ? verb + QLatin1Char(' ') + step : verb);
+    };
+    show(m_undo, QStringLiteral("&Undo"), m_history.CanUndo(), m_history.UndoText());
+    show(m_redo, QStringLiteral("&Redo"), m_history.CanRedo(), m_history.RedoText());
 }

@@ -53,10 +53,9 @@ Result FileComparison::CompareWith(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const QStringList lines = ConfigReport::FileDiffLines(m_pages, file, name);
     const qsizetype count = lines.size();
-    const QString summary =
-        count == 0 ? QStringLiteral("%1 holds what the pages show.").arg(name)
-                   : QStringLiteral("%1 differs from the pages in %2:")
-                         .arg(name, count == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(count));
+    const QString settings = count == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(count);
+    const QString summary = count == 0 ? QStringLiteral("%1 holds what the pages show.").arg(name)
+                                       : QStringLiteral("%1 differs from the pages in %2:").arg(name, settings);
     TCompareDlg compare(&m_window);
     compare.setWindowTitle(QStringLiteral("Compare With File"));
     compare.SetMixerWays(false);

@@ -41,8 +41,8 @@ CopyZoneSettingsDialog::~CopyZoneSettingsDialog() = default;
 
 void CopyZoneSettingsDialog::SetSource(int source, const QList<Choice> &settings)
 {
-    m_ui->SourceLabel->setText(
-        QStringLiteral("Copy the settings of %1 to the zones and groups ticked.").arg(Choices::Outputs().value(source)));
+    const QString from = Choices::Outputs().value(source);
+    m_ui->SourceLabel->setText(QStringLiteral("Copy the settings of %1 to the zones and groups ticked.").arg(from));
     m_source = source;
     for (int position = 0; position < OutputCount; ++position) {
         QCheckBox *box = m_targets.at(position);

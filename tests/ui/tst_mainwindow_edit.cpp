@@ -231,7 +231,8 @@ void TestMainWindowEdit::wholeChangesAreOneStep()
     DeviceConfig undone = before;
     undone.System.DeviceVersion = after.System.DeviceVersion;
     QCOMPARE(w.Config(), undone);
-    QCOMPARE(Find<QLineEdit>(w, "ZoneEdit")->text(), QString::fromLatin1(before.Outputs[w.State().SelectedOutput].Name));
+    const QByteArray shownName = before.Outputs[w.State().SelectedOutput].Name;
+    QCOMPARE(Find<QLineEdit>(w, "ZoneEdit")->text(), QString::fromLatin1(shownName));
     f.Item("EditRedoItem")->trigger();
     QCOMPARE(w.Config(), after);
     QVERIFY(script.Done());
