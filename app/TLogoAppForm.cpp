@@ -24,13 +24,13 @@
 #include "HelpForm.h"
 #include "LiveControls.h"
 #include "LiveMode.h"
+#include "LogConsole.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "MixerReads.h"
 #include "MixerStateView.h"
 #include "OverviewWindow.h"
 #include "Outcome.h"
-#include "PortAssignment.h"
 #include "PortController.h"
 #include "PortNames.h"
 #include "PortWatcher.h"
@@ -75,7 +75,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->LiveMenuItem, &QAction::triggered, this, &TLogoAppForm::LiveMenuItemClick);
     connect(m_ui->LiveCheckBox, &QCheckBox::clicked, this, &TLogoAppForm::LiveMenuItemClick);
 
-    m_ui->PortDevicesMenuItem->setVisible(PortsStandForDevices());
+    m_ui->PortDevicesMenuItem->setVisible(!PortNamesAreDevices());
     connect(m_ui->PortDevicesMenuItem, &QAction::triggered, this, &TLogoAppForm::PortDevicesMenuItemClick);
     connect(m_ui->FindQvr1MenuItem, &QAction::triggered, this, &TLogoAppForm::FindQvr1MenuItemClick);
     connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
@@ -154,6 +154,11 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
     m_log->SetLogWriter(&TextFile::WriteLines);
+    m_log->SetHeaderSource([this] {
+        const int port = CheckedPort();
+        const ConnectionStatus &connection = m_ports->Connection();
+        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), connection.MixerVersion()};
+    });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -167,10 +172,13 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_view->SetOverview(m_overview);
     m_view->Show();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
+    auto *console = new LogConsole(*m_transfer, *m_log, this, this);
+    connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
+    connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
     m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                              *statusBar(), [this] { return CheckedPort(); }},
+                              *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
                              this);
     connect(m_reads, &MixerReads::MixerValuesTaken, this,
             [this] { ShowConfigFromMixer(QStringLiteral("Take the Mixer's Values")); });

@@ -74,7 +74,7 @@ public:
     int CheckedPort() const { return m_ports->CheckedPort(); }
     // Where Find QVR-1 learns the system's serial ports; by default from
     // the system itself.
-    void SetSystemPorts(PortProbe::SystemPortLister lister) { m_ports->SetSystemPorts(std::move(lister)); }
+    void SetSystemPorts(PortList::SystemPortLister lister) { m_ports->SetSystemPorts(std::move(lister)); }
 
     TLogDlog &Log() { return *m_log; }
     TransferDialog &Transfer() { return *m_transfer; }

@@ -140,7 +140,8 @@ const QList<Subcommand> &Subcommands()
         {"ports", CtlCommand::Ports, 0, OptProbe, 0, "ports [--probe]",
          "Lists the serial ports of this system and the devices that COM1 ... COM4\n"
          "stand for, one a line, in columns separated by tabs: the device, the COMn\n"
-         "that stands for it (or -) and the system's description of it (or -).\n"
+         "that stands for it (or -) and what the system knows of its adapter: its\n"
+         "description, maker and serial number (or -).\n"
          "\n"
          "With --probe each of them is asked for the mixer's software version, one\n"
          "after the other, and a fourth column says what it gave: QVR-1 V1.05, no\n"

@@ -30,6 +30,7 @@
 #include "MixerVersion.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
+#include "PortList.h"
 #include "PortLock.h"
 #include "PortNames.h"
 #include "PortProbe.h"
@@ -158,12 +159,9 @@ QString PortLabel(const QString &port)
 // Where the probe asks: the system's serial ports and COM1-COM4's devices.
 QList<PortProbe::Candidate> ProbeCandidates(const CtlEnvironment &environment)
 {
-    QStringList assigned;
-    for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
-        assigned << PortDevice(n);
-    const QList<PortProbe::SystemPort> system =
-        environment.SystemPorts ? environment.SystemPorts() : PortProbe::SystemPorts();
-    return PortProbe::Candidates(system, assigned);
+    const QList<PortList::SystemPort> system =
+        environment.SystemPorts ? environment.SystemPorts() : PortList::SystemPorts();
+    return PortList::Ports(system, AssignedDevices());
 }
 
 PortProbe::ProbeLine ProbeLineOf(const CtlEnvironment &environment, Clock &clock)
@@ -501,8 +499,8 @@ private:
         const QList<PortProbe::Candidate> candidates = ProbeCandidates(m_environment);
         auto row = [](const PortProbe::Candidate &c) {
             const QString dash = QStringLiteral("-");
-            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash,
-                               c.Description.isEmpty() ? dash : OneLine(c.Description)}
+            const QString adapter = PortList::AdapterText(c);
+            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash, adapter.isEmpty() ? dash : adapter}
                 .join(QLatin1Char('\t'));
         };
         if (!m_request.Probe) {
