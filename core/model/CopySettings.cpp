@@ -1,8 +1,7 @@
 #include "CopySettings.h"
 
-#include <algorithm>
-
 #include "ConfigPart.h"
+#include "LevelRules.h"
 #include "SettingTable.h"
 
 namespace CopySettings {
@@ -25,17 +24,19 @@ void Give(const DeviceConfig &from, const SettingTable::Setting &source, DeviceC
 }
 
 // What the level lists and the priority boxes of the pages keep, for the
-// settings that came from elsewhere.
+// settings that came from elsewhere: a limit copied alone is taken as if
+// picked on the page, then the level as if picked.
 void KeepPageRules(OutputSettings &out, const QList<SettingField> &copied)
 {
+    using LevelRules::LevelList;
     const bool max = copied.contains(SettingField::MaxLevel);
     const bool min = copied.contains(SettingField::MinLevel);
-    if (max && !min && out.MaxLevel >= out.MinLevel)
-        out.MaxLevel = out.MinLevel == 0 ? 0 : out.MinLevel - 1;
-    if (min && !max && out.MinLevel <= out.MaxLevel)
-        out.MinLevel = out.MaxLevel >= MutedLevel - 1 ? MutedLevel : out.MaxLevel + 1;
+    if (max && !min)
+        LevelRules::Choose(out, LevelList::MaxLevel, out.MaxLevel);
+    if (min && !max)
+        LevelRules::Choose(out, LevelList::MinLevel, out.MinLevel);
     if (max || min || copied.contains(SettingField::Level))
-        out.Level = std::min(std::max(out.Level, out.MaxLevel), out.MinLevel);
+        LevelRules::Choose(out, LevelList::Level, out.Level);
     if (copied.contains(SettingField::MicPriorities))
         out.MicPriorities &= out.MicEnables;
 }
