@@ -191,6 +191,7 @@ void TestMainWindowEdit::wholeChangesAreOneStep_data()
     QTest::newRow("read") << "read" << "Read QVR1";
     QTest::newRow("open") << "open" << "Open lobby.qvx";
     QTest::newRow("new") << "new" << "New";
+    QTest::newRow("the mixer's values taken") << "take" << "Take the Mixer's Values";
 }
 
 void TestMainWindowEdit::wholeChangesAreOneStep()
@@ -217,6 +218,10 @@ void TestMainWindowEdit::wholeChangesAreOneStep()
     } else if (change == QLatin1String("open")) {
         script.PickFile(QStringLiteral("OpenDialog"), lobby);
         f.Item("FileOpenItem")->trigger();
+    } else if (change == QLatin1String("take")) {
+        script.Press(QStringLiteral("CompareQuestionBox"), QStringLiteral("Whole Mixer"))
+            .Press(QStringLiteral("TCompareDlg"), QStringLiteral("Take the Mixer's Values"));
+        f.Item("CompareItem")->trigger();
     } else {
         f.Item("FileNewItem")->trigger();
     }
