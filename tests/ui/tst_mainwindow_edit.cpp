@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -116,6 +117,7 @@ private slots:
     void copyZoneSettings();
     void compareWithFile_data();
     void compareWithFile();
+    void compareWithARefusedFile();
     void openedBackupOffersSend();
 
 private:
@@ -423,6 +425,28 @@ void TestMainWindowEdit::compareWithFile()
     // Close alone: nothing is taken or sent from here.
     QCOMPARE(buttons, 1);
     QCOMPARE(w.Config(), pages);
+}
+
+void TestMainWindowEdit::compareWithARefusedFile()
+{
+    // An exported command text is no configuration: said, and nothing compared.
+    DeviceConfig pages;
+    QByteArray text;
+    for (int n = 0; n < 40; ++n)
+        text += "<Z1.MU,L20/>\r\n";
+    const QString exported = m_dir.filePath(QStringLiteral("commands.txt"));
+    QFile file(exported);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    file.close();
+
+    EditWindow f;
+    ModalScript script;
+    script.PickFile(QStringLiteral("CompareFileDialog"), exported).Answer(QMessageBox::Ok);
+    f.Item("FileCompareItem")->trigger();
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(script.Texts.last(),
+             QStringLiteral("commands.txt is not a QVR-1 configuration file: its first line is not the header."));
+    QCOMPARE(f.window->Config(), pages);
 }
 
 void TestMainWindowEdit::openedBackupOffersSend()
