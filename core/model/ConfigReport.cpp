@@ -83,10 +83,27 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
     return lines;
 }
 
-QString MixerDiffLine(const ReportDifference &d)
+namespace {
+
+QString ComparedLine(const ReportDifference &d, const QString &where)
 {
     return d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" on the pages, ")
-           + d.To + QStringLiteral(" in the mixer");
+           + d.To + QStringLiteral(" in ") + where;
+}
+
+} // namespace
+
+QString MixerDiffLine(const ReportDifference &d)
+{
+    return ComparedLine(d, QStringLiteral("the mixer"));
+}
+
+QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file, const QString &fileName)
+{
+    QStringList lines;
+    for (const ReportDifference &d : Differences(pages, file))
+        lines << ComparedLine(d, fileName);
+    return lines;
 }
 
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer)
