@@ -31,13 +31,11 @@ struct UnitName
     QString Label;
 };
 
-UnitName NameOf(const UnitReport &unit)
+UnitName NameOf(const ConfigPart &part)
 {
     using K = NameKind;
-    if (!unit.Part)
-        return {K::Command, 0, unit.Label};
-    const int position = unit.Part->Position;
-    switch (unit.Part->Kind) {
+    const int position = part.Position;
+    switch (part.Kind) {
     case ConfigPart::Kind::Output:
         return IsZone(position) ? UnitName{K::Zone, position + 1, {}} : UnitName{K::Group, GroupOf(position) + 1, {}};
     case ConfigPart::Kind::Input:
@@ -46,6 +44,11 @@ UnitName NameOf(const UnitReport &unit)
         break;
     }
     return {K::System, 0, {}};
+}
+
+UnitName NameOf(const UnitReport &unit)
+{
+    return unit.Part ? NameOf(*unit.Part) : UnitName{NameKind::Command, 0, unit.Label};
 }
 
 QString KindWord(NameKind kind, bool plural)
@@ -355,6 +358,14 @@ QString NotReadWords(const QList<SettingRef> &settings)
     const QString count = settings.size() == 1 ? QStringLiteral("1 setting could not be read")
                                                : QStringLiteral("%1 settings could not be read").arg(settings.size());
     return count + QStringLiteral(": ") + JoinAnd(names) + QLatin1Char('.');
+}
+
+QString PartsWords(const QList<ConfigPart> &parts)
+{
+    QList<UnitName> names;
+    for (const ConfigPart &part : parts)
+        names << NameOf(part);
+    return NamePhrase(names).Text;
 }
 
 QString VersionWords(const QByteArray &version)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "ConfigPart.h"
 #include "Result.h"
 
 struct SettingRef;
@@ -64,6 +65,10 @@ QString UnwrittenMessage(const QString &title, int unwritten, int sent, int tota
 // and Power up mode." Empty for none; at most NotReadNamed are named.
 inline constexpr int NotReadNamed = 5;
 QString NotReadWords(const QList<SettingRef> &settings);
+
+// The parts as one phrase, neighbours of a kind together: "zones 1 to 8
+// and groups 1 to 4", "zone 3", "the system settings".
+QString PartsWords(const QList<ConfigPart> &parts);
 
 // "QVR-1 version 1.05"
 QString VersionWords(const QByteArray &version);

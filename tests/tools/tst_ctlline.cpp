@@ -692,6 +692,10 @@ void TestCtlLine::quietAndVerbose()
     const CtlRun loud = RunHere(QStringList{"send", Data("sample.qvx")} + zone, mixer.Environment());
     QCOMPARE(loud.ExitCode, 0);
     QVERIFY(!loud.Out.isEmpty());
+    // A verify of one part says that only that part was compared.
+    const CtlRun verified = RunHere(QStringList{"verify", Data("sample.qvx")} + zone, mixer.Environment());
+    QCOMPARE(verified.ExitCode, 0);
+    QVERIFY2(verified.Out.contains(" for zone 2 (nothing else was compared)."), verified.Out.constData());
     const CtlRun quiet = RunHere(QStringList{"send", Data("sample.qvx"), "--quiet"} + zone, mixer.Environment());
     QCOMPARE(quiet.ExitCode, 0);
     QVERIFY(quiet.Out.isEmpty());

@@ -1038,7 +1038,10 @@ private:
             faults << CtlFault::Differs;
             m_json.Words = differences;
         }
-        if (faults.isEmpty())
+        if (faults.isEmpty() && scope)
+            Say(QStringLiteral("The QVR-1 holds %1 for %2 (nothing else was compared).\n")
+                    .arg(file, Outcome::PartsWords(scope->Parts)));
+        else if (faults.isEmpty())
             Say(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
         return faults;
     }
