@@ -26,6 +26,7 @@
 #include "LiveMode.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
+#include "MixerMenu.h"
 #include "MixerReads.h"
 #include "MixerStateView.h"
 #include "OverviewWindow.h"
@@ -111,7 +112,8 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Cut); });
     connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Copy); });
     connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
-    SetUpMixerMenu();
+    // F8 shows the log from the main window and hides it again from the log.
+    m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
 
     m_ports = new PortController(
         *m_worker, {m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem, m_ui->Com4MenuItem}, *statusBar(),
@@ -176,6 +178,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
         {*m_live, m_config, m_mixer, *m_view, *m_transfers, m_ui->LiveMenuItem, m_ui->LiveCheckBox}, this);
     connect(m_liveControls, &LiveControls::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
     connect(m_liveControls, &LiveControls::LineHeard, m_ports, &PortController::TransferEnded);
+    m_mixerMenu = new MixerMenu(*this, *m_ui, *m_sendDlg, *m_transfers);
 }
 
 TLogoAppForm::~TLogoAppForm()
@@ -416,27 +419,6 @@ void TLogoAppForm::OverviewMenuItemClick()
 
 // --- Talking to the mixer -------------------------------------------------
 
-void TLogoAppForm::SetUpMixerMenu()
-{
-    // Keys for the day's commonest steps, clear of the File and Edit menus'
-    // Ctrl keys and of the log's Ctrl+F. F5 stays free for Send Changes.
-    // The items do what their buttons do, and only while those are enabled.
-    connect(m_ui->MixerSendAllItem, &QAction::triggered, this, [this] {
-        if (m_ui->SendButton->isEnabled())
-            SendButtonClick();
-    });
-    connect(m_ui->MixerReadQvr1Item, &QAction::triggered, this, [this] {
-        if (m_ui->ReadQvr1Button->isEnabled())
-            ReadQvr1ButtonClick();
-    });
-    connect(m_ui->MixerMenu, &QMenu::aboutToShow, this, [this] {
-        m_ui->MixerSendAllItem->setEnabled(m_ui->SendButton->isEnabled());
-        m_ui->MixerReadQvr1Item->setEnabled(m_ui->ReadQvr1Button->isEnabled());
-    });
-    // F8 shows the log from the main window and hides it again from the log.
-    m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
-}
-
 void TLogoAppForm::SendKind(Transfers::Kind kind, int position, TransferController::Then then)
 {
     m_transfers->Send(kind, m_config, m_mixer, *m_view, position, std::move(then));
@@ -447,7 +429,7 @@ void TLogoAppForm::SendButtonClick()
     if (m_transfers->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
         return;
     // Send All leaves the window enabled, whatever it was before.
-    SendKind(Transfers::Kind::SendAll, 0, [this, verify = m_sendDlg->Verify(), sent = m_config](const TransferEnd &end) {
+    SendKind(Transfers::Kind::SendAll, 0, [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
         setEnabled(true);
         if (verify && end.Status.Ok && !end.Cancelled)
             m_reads->VerifyAfterSend(sent);
@@ -456,7 +438,7 @@ void TLogoAppForm::SendButtonClick()
 
 void TLogoAppForm::SendChangesButtonClick()
 {
-    m_reads->SendChanges(this, m_sendDlg->Verify());
+    m_reads->SendChanges(this, m_mixerMenu->Verify());
 }
 
 void TLogoAppForm::SendOutputButtonClick()
@@ -486,12 +468,14 @@ void TLogoAppForm::SendSystemButtonClick()
 
 void TLogoAppForm::SetDefaultButtonClick()
 {
-    SendKind(Transfers::Kind::SetDefaults);
+    if (m_mixerMenu->Confirm(Transfers::Kind::SetDefaults))
+        SendKind(Transfers::Kind::SetDefaults);
 }
 
 void TLogoAppForm::ResetButtonClick()
 {
-    SendKind(Transfers::Kind::ResetMixer);
+    if (m_mixerMenu->Confirm(Transfers::Kind::ResetMixer))
+        SendKind(Transfers::Kind::ResetMixer);
 }
 
 void TLogoAppForm::SendKeyButtonClick()

@@ -21,6 +21,7 @@ class ConfigPages;
 class LiveControls;
 class LiveMode;
 class LogWindowMenu;
+class MixerMenu;
 class MixerReads;
 class MixerStateView;
 class OverviewWindow;
@@ -159,8 +160,6 @@ private:
     void HelpAboutItemClick();
     void OverviewMenuItemClick();
 
-    // The Mixer menu and the keys for the buttons that talk to the mixer.
-    void SetUpMixerMenu();
     // The pages show a configuration that came from the mixer.
     void ShowConfigFromMixer();
     // A send from the table of transfer kinds, of the pages as they are now.
@@ -180,6 +179,7 @@ private:
     TransferController *m_transfers = nullptr;
     MixerReads *m_reads = nullptr;
     LiveControls *m_liveControls = nullptr;
+    MixerMenu *m_mixerMenu = nullptr;
     DeviceConfig m_config;
     EditorState m_state;
     MixerState m_mixer;

@@ -357,6 +357,22 @@ QString NotReadWords(const QList<SettingRef> &settings)
     return count + QStringLiteral(": ") + JoinAnd(names) + QLatin1Char('.');
 }
 
+QString QuestionBefore(Transfers::Kind kind)
+{
+    switch (kind) {
+    case Transfers::Kind::ResetMixer:
+        return QStringLiteral("Reset the QVR-1? The mixer is reset at once, and what it holds afterwards is not "
+                              "known here until it is read again.");
+    case Transfers::Kind::SetDefaults:
+        return QStringLiteral("Store the QVR-1's settings as its defaults? The settings the mixer holds now, not "
+                              "necessarily those on the pages, replace the defaults it loads at power-up when its "
+                              "Power Up Mode is Default.");
+    default:
+        break;
+    }
+    return {};
+}
+
 QString VersionWords(const QByteArray &version)
 {
     return QStringLiteral("QVR-1 version %1").arg(QString::fromLatin1(version));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "Result.h"
+#include "Transfers.h"
 
 struct SettingRef;
 struct TransferReport;
@@ -64,6 +65,11 @@ QString UnwrittenMessage(const QString &title, int unwritten, int sent, int tota
 // and Power up mode." Empty for none; at most NotReadNamed are named.
 inline constexpr int NotReadNamed = 5;
 QString NotReadWords(const QList<SettingRef> &settings);
+
+// What the window asks before a transfer that changes what the mixer
+// holds beyond the pages' settings (Reset QVR1, Set Defaults), in the words
+// of what the command does there; empty for a transfer that asks nothing.
+QString QuestionBefore(Transfers::Kind kind);
 
 // "QVR-1 version 1.05"
 QString VersionWords(const QByteArray &version);

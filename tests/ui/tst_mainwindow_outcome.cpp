@@ -3,6 +3,7 @@
 // at the end, the progress dialog while the mixer stays silent, and the
 // question before a read-back replaces unsaved changes.
 
+#include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -18,6 +19,7 @@
 #include "WindowControls.h"
 
 Q_DECLARE_METATYPE(SimulatorOptions)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 class TestMainWindowOutcome : public QObject
 {
@@ -29,6 +31,8 @@ private slots:
     void progressTellsOfASilentLine();
     void readBackOverUnsavedChanges_data();
     void readBackOverUnsavedChanges();
+    void askBeforeResetAndSetDefaults_data();
+    void askBeforeResetAndSetDefaults();
 };
 
 // How the window tells the end of a transfer: the status bar always, a box
@@ -77,8 +81,12 @@ void TestMainWindowOutcome::outcome()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     Choose(w, "ZoneSelectComboBox", 2);
-    MessageBoxCatcher boxes;
+    // Reset QVR1 and Set Defaults ask first; the boxes after the transfer
+    // come once the click is over.
+    if (button == QLatin1String("SetDefaultButton") || button == QLatin1String("ResetButton"))
+        AnswerNextQuestion(QMessageBox::Yes);
     Find<QPushButton>(w, qPrintable(button))->click();
+    MessageBoxCatcher boxes;
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QTRY_COMPARE(w.TransferOutcomeText(), status);
     if (icon == QMessageBox::NoIcon) {
@@ -176,3 +184,59 @@ void TestMainWindowOutcome::readBackOverUnsavedChanges()
 
 QTEST_MAIN(TestMainWindowOutcome)
 #include "tst_mainwindow_outcome.moc"
+
+// Reset QVR1 and Set Defaults change what the mixer holds beyond the
+// pages' settings: each asks first, from its button and from the Mixer
+// menu alike, with No as the default; No sends nothing.
+void TestMainWindowOutcome::askBeforeResetAndSetDefaults_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("sent");
+
+    const QString reset = QStringLiteral("Reset the QVR-1? ");
+    const QString defaults = QStringLiteral("Store the QVR-1's settings as its defaults? ");
+    QTest::newRow("Reset QVR1, yes") << "ResetButton" << QMessageBox::Yes << "Reset QVR1" << reset
+                                     << QByteArray("<SY,R/>");
+    QTest::newRow("Reset QVR1, no") << "ResetButton" << QMessageBox::No << "Reset QVR1" << reset << QByteArray();
+    QTest::newRow("Reset QVR1... in the menu, yes") << "MixerResetItem" << QMessageBox::Yes << "Reset QVR1" << reset
+                                                    << QByteArray("<SY,R/>");
+    QTest::newRow("Set Defaults, yes") << "SetDefaultButton" << QMessageBox::Yes << "Set Defaults" << defaults
+                                       << QByteArray("<SY,SD/>");
+    QTest::newRow("Set Defaults, no") << "SetDefaultButton" << QMessageBox::No << "Set Defaults" << defaults
+                                      << QByteArray();
+    QTest::newRow("Set Defaults... in the menu, no") << "MixerSetDefaultsItem" << QMessageBox::No << "Set Defaults"
+                                                     << defaults << QByteArray();
+}
+
+void TestMainWindowOutcome::askBeforeResetAndSetDefaults()
+{
+    QFETCH(QString, control);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, sent);
+
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QuestionSeen seen;
+    AnswerNextQuestion(answer, &seen);
+    if (auto *item = w.findChild<QAction *>(control))
+        item->trigger();
+    else
+        Find<QPushButton>(w, qPrintable(control))->click();
+    QCOMPARE(seen.Title, title);
+    QVERIFY2(seen.Text.startsWith(question), qPrintable(seen.Text));
+    QVERIFY(seen.Text.size() > question.size() + 20);
+    QCOMPARE(seen.Default, QMessageBox::No);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QByteArray received;
+    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
+        received += arrival.Bytes;
+    QCOMPARE(received, sent);
+    QCOMPARE(w.TransferOutcomeText().isEmpty(), sent.isEmpty());
+}

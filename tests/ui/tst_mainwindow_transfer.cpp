@@ -266,7 +266,8 @@ void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
     QTimer watch;
     connect(&watch, &QTimer::timeout, &w, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        // The question before Set Defaults is answered below.
+        if (!box || !box->isVisible() || box->icon() == QMessageBox::Question)
             return;
         progressDialogs = int(w.findChildren<QProgressDialog *>().size());
         enabled = w.isEnabled();
@@ -274,6 +275,8 @@ void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
         box->button(QMessageBox::Ok)->click();
     });
     watch.start(5);
+    if (button == QLatin1String("SetDefaultButton"))
+        AnswerNextQuestion(QMessageBox::Yes);
     QTest::mouseClick(Find<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
     QTRY_COMPARE(texts.size(), 1);
     QCOMPARE(progressDialogs, 0);
@@ -302,7 +305,9 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QStringList items;
     for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
         items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
-    QCOMPARE(items, (QStringList{"Send All... F9", "Send Changes F5", "Read QVR1 F6", "Compare with Mixer... ", " ", "Live "}));
+    QCOMPARE(items, (QStringList{"Get Version ", " ", "Send All... F9", "Send Changes F5", "Verify After Send ",
+                                 "Read QVR1 F6", "Compare with Mixer... ", " ", "Live Ctrl+L", " ",
+                                 "Set Defaults... ", "Reset QVR1... "}));
     QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
     QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
     for (QAction *item : w.findChildren<QAction *>()) {
