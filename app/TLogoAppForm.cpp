@@ -165,6 +165,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
+    connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
+        m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
+    });
     m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
                               *statusBar(), [this] { return CheckedPort(); }},
                              this);

@@ -170,6 +170,28 @@ QString Subject(const TransferReport &report)
     return report.Title;
 }
 
+// "1 setting", "3 settings".
+QString SettingCount(int settings)
+{
+    return settings == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(settings);
+}
+
+// "Zone 3", "Input 2", "System".
+QString PartWords(const ConfigPart &part)
+{
+    switch (part.Kind) {
+    case ConfigPart::Kind::Output:
+        if (IsZone(part.Position))
+            return QStringLiteral("Zone %1").arg(part.Position + 1);
+        return QStringLiteral("Group %1").arg(GroupOf(part.Position) + 1);
+    case ConfigPart::Kind::Input:
+        return QStringLiteral("Input %1").arg(part.Position + 1);
+    case ConfigPart::Kind::System:
+        break;
+    }
+    return QStringLiteral("System");
+}
+
 QString OneLine(const QString &message)
 {
     return QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -177,7 +199,7 @@ QString OneLine(const QString &message)
 
 TransferOutcome Failure(Verdict kind, const QString &message)
 {
-    return {kind, Result::Failure(message), OneLine(message)};
+    return {kind, Result::Failure(message), OneLine(message), {}};
 }
 
 QString RefusedList(const TransferReport &report)
@@ -237,7 +259,7 @@ QString ReachedWords(const TransferReport &report, bool partial)
 
 } // namespace
 
-TransferOutcome Judge(const TransferReport &report, const Result &ran)
+TransferOutcome Judge(const TransferReport &report, const Result &ran, const DeviceConfig *sentConfig)
 {
     const int sent = report.Sent();
     if (report.Lost && !ran)
@@ -254,6 +276,19 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     if (const int refused = report.Refused(); refused > 0) {
         if (single)
             return Failure(Verdict::Refused, QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
+        if (const SettingFaults faults = sentConfig ? FaultsBySetting(report, *sentConfig) : SettingFaults();
+            !faults.Refused.isEmpty()) {
+            QString message = QStringLiteral("The QVR-1 refused %1 (%2 of %3): %4.")
+                                  .arg(SettingCount(int(faults.Refused.size())))
+                                  .arg(refused)
+                                  .arg(CommandCount(sent), SettingsWords(faults.Refused));
+            if (!faults.Unanswered.isEmpty())
+                message += QStringLiteral("\nNo answer came for %1: %2.")
+                               .arg(SettingCount(int(faults.Unanswered.size())), SettingsWords(faults.Unanswered));
+            TransferOutcome outcome = Failure(Verdict::Refused, message);
+            outcome.SendAgain = faults.Refused + faults.Unanswered;
+            return outcome;
+        }
         return Failure(Verdict::Refused, QStringLiteral("The QVR-1 refused %1 of %2: %3.")
                                              .arg(refused)
                                              .arg(CommandCount(sent), RefusedList(report)));
@@ -303,7 +338,7 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
         words = QStringLiteral("%1: %2, all answered.").arg(Subject(report), CommandCount(sent));
     else
         words = QStringLiteral("%1: %2, %3.").arg(Subject(report), CommandCount(sent), doubt);
-    return {Verdict::Taken, Result::Success(), words};
+    return {Verdict::Taken, Result::Success(), words, {}};
 }
 
 QString CancelledWords(const TransferReport &report)
@@ -355,6 +390,43 @@ QString NotReadWords(const QList<SettingRef> &settings)
     const QString count = settings.size() == 1 ? QStringLiteral("1 setting could not be read")
                                                : QStringLiteral("%1 settings could not be read").arg(settings.size());
     return count + QStringLiteral(": ") + JoinAnd(names) + QLatin1Char('.');
+}
+
+SettingFaults FaultsBySetting(const TransferReport &report, const DeviceConfig &sent)
+{
+    SettingFaults faults;
+    for (const UnitReport &unit : report.Units) {
+        if (!unit.Part)
+            continue;
+        QList<qsizetype> bodies;
+        for (const Commands::CommandUnit &built : Commands::PartUnits(sent, *unit.Part))
+            bodies << built.Bodies.size();
+        for (const SettingEnd &end : SettingEnds(unit, bodies)) {
+            if (end.Refused)
+                faults.Refused << SettingRef{*unit.Part, end.Setting};
+            else if (end.Sent && !end.Answered)
+                faults.Unanswered << SettingRef{*unit.Part, end.Setting};
+        }
+    }
+    return faults;
+}
+
+QString SettingsWords(const QList<SettingRef> &settings)
+{
+    QStringList parts;
+    int partCount = 0;
+    for (qsizetype n = 0; n < settings.size();) {
+        const ConfigPart part = settings.at(n).Part;
+        QStringList names;
+        for (; n < settings.size() && settings.at(n).Part == part; ++n)
+            names << Commands::SettingName(part, settings.at(n).Setting);
+        if (++partCount <= SettingPartsNamed)
+            parts << PartWords(part) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    }
+    QString words = parts.join(QStringLiteral("; "));
+    if (const int more = partCount - SettingPartsNamed; more > 0)
+        words += more == 1 ? QStringLiteral("; and 1 more part") : QStringLiteral("; and %1 more parts").arg(more);
+    return words;
 }
 
 QString QuestionBefore(Transfers::Kind kind)

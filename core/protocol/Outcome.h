@@ -7,6 +7,7 @@
 #include "Result.h"
 #include "Transfers.h"
 
+struct DeviceConfig;
 struct SettingRef;
 struct TransferReport;
 
@@ -34,7 +35,26 @@ struct TransferOutcome
     // One line for a status bar: what went well, what reached the mixer of
     // a cancelled transfer, or the failure's message.
     QString Words;
+    // The settings the mixer refused or left unanswered, where the
+    // transfer's configuration is known: what Send Again sends.
+    QList<SettingRef> SendAgain;
 };
+
+// The settings of a transfer the mixer refused (a command of theirs got
+// "!"), and those it did not take otherwise (no answer, a garbled one),
+// in the order they went out. `sent` is the configuration sent.
+struct SettingFaults
+{
+    QList<SettingRef> Refused;
+    QList<SettingRef> Unanswered;
+};
+SettingFaults FaultsBySetting(const TransferReport &report, const DeviceConfig &sent);
+
+// The settings by part, in the words of a listing: "Zone 2: Name, Source,
+// Max level; Input 1: Gain". At most SettingPartsNamed parts are named,
+// then "and 3 more parts".
+inline constexpr int SettingPartsNamed = 6;
+QString SettingsWords(const QList<SettingRef> &settings);
 
 // How many refused commands a message names.
 inline constexpr int RefusedNamed = 3;
@@ -45,7 +65,11 @@ inline constexpr int RefusedNamed = 3;
 // refusal, no answer at all; what is left went through. A transfer of one
 // command, or of one setting alone, is named by its title: "Set Defaults:
 // the QVR-1 refused <SY,SD/>.", "Zone 3 Level sent".
-TransferOutcome Judge(const TransferReport &report, const Result &ran);
+// With `sentConfig`, the configuration the transfer sent, a refusal names the
+// settings refused and those left unanswered ("The QVR-1 refused 2
+// settings (3 of 27 commands): Zone 3: Level, Max level."), and SendAgain
+// lists them.
+TransferOutcome Judge(const TransferReport &report, const Result &ran, const DeviceConfig *sentConfig = nullptr);
 
 // What a cancelled transfer left on the mixer, from its units: "Send All
 // was cancelled after 42 of 345 commands: zones 1 and 2 were sent, zone 3 in

@@ -3,6 +3,7 @@
 // at the end, the progress dialog while the mixer stays silent, and the
 // question before a read-back replaces unsaved changes.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
@@ -33,6 +34,7 @@ private slots:
     void readBackOverUnsavedChanges();
     void askBeforeResetAndSetDefaults_data();
     void askBeforeResetAndSetDefaults();
+    void sendAgainAfterARefusal();
 };
 
 // How the window tells the end of a transfer: the status bar always, a box
@@ -55,7 +57,7 @@ void TestMainWindowOutcome::outcome_data()
                                   << int(QMessageBox::NoIcon);
     QTest::newRow("some unanswered") << send << dropping << "Zone 3 sent: 27 commands, 2 of 27 got no answer."
                                      << int(QMessageBox::NoIcon);
-    QTest::newRow("refused") << send << refusing << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>."
+    QTest::newRow("refused") << send << refusing << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level."
                              << int(QMessageBox::Warning);
     QTest::newRow("silent") << send << silent
                             << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable."
@@ -239,4 +241,50 @@ void TestMainWindowOutcome::askBeforeResetAndSetDefaults()
         received += arrival.Bytes;
     QCOMPARE(received, sent);
     QCOMPARE(w.TransferOutcomeText().isEmpty(), sent.isEmpty());
+}
+
+// A refusal names the settings, part by part, and Send Again in its box
+// sends those settings alone, as Send Changes sends them.
+void TestMainWindowOutcome::sendAgainAfterARefusal()
+{
+    SimulatorOptions options;
+    options.RefusePrefixes = {"Z3.MU,L", "Z5,L="};
+    SimulatedLine line(options);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QString text;
+    QStringList buttons;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        // What the mixer would not take a moment ago, it takes now.
+        line.Mixer.Options().RefusePrefixes.clear();
+        line.Mixer.ClearArrivals();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QLatin1String("Send Again"))
+                button->click();
+        }
+        poll.stop();
+    });
+    poll.start(10);
+    Find<QPushButton>(w, "SendAllOutputButton")->click();
+    QTRY_VERIFY(!poll.isActive());
+    QCOMPARE(text, QStringLiteral("The QVR-1 refused 2 settings (2 of 310 commands): Zone 3: Level; Zone 5: Name."));
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(buttons.contains(QStringLiteral("Send Again")));
+
+    QTRY_COMPARE(w.TransferOutcomeText(), QStringLiteral("Send Again: 2 commands, all answered."));
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QByteArray received;
+    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
+        received += arrival.Bytes;
+    QCOMPARE(received, QByteArray("<Z3.MU,L61/><Z5,L=Zone 5/>"));
+    QCOMPARE(line.Mixer.Config().Outputs[4].Name, QByteArray("Zone 5"));
 }
