@@ -64,11 +64,10 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_view = new MixerStateView(m_config, m_mixer, *m_pages, *statusBar(), this);
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
-    // Hints show as tooltips and, through the status bar, as status tips.
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (w->statusTip().isEmpty() && !w->toolTip().isEmpty())
-            w->setStatusTip(w->toolTip());
-    }
+    // Hints show as tooltips, the menus' too: in the status bar they would
+    // hide the last outcome whenever the pointer passed over a control.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setToolTipsVisible(true);
     connect(m_pages, &ConfigPages::Edited, this, &TLogoAppForm::MarkModified);
     m_live = new LiveMode(*m_worker, m_config, m_mixer, this);
     connect(m_pages, &ConfigPages::Edited, m_live, &LiveMode::PagesEdited);
@@ -194,6 +193,8 @@ TLogoAppForm::~TLogoAppForm()
 
 bool TLogoAppForm::event(QEvent *event)
 {
+    if (event->type() == QEvent::StatusTip)
+        return true;
     const bool handled = QMainWindow::event(event);
     if (m_geometry)
         m_geometry->WindowEvent(*event);

@@ -206,15 +206,15 @@ QString TransferController::OutcomeText() const
     return m_outcomeLabel->text();
 }
 
-void TransferController::SetOutcomeText(const QString &text)
+void TransferController::SetOutcomeText(const QString &text, const QString &shortText)
 {
-    m_outcomeLabel->setText(text);
+    m_outcomeLabel->SetTexts(text, shortText);
 }
 
 void TransferController::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome,
                                      bool anythingSent)
 {
-    SetOutcomeText(outcome.Words);
+    SetOutcomeText(outcome.Words, outcome.ShortWords);
     switch (outcome.Kind) {
     case Outcome::Verdict::Taken:
         // A send that went through stays as quiet as it always was.

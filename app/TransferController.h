@@ -79,7 +79,8 @@ public:
 
     // What the status bar says about the last transfer.
     QString OutcomeText() const;
-    void SetOutcomeText(const QString &text);
+    // With a shorter form for where the whole text does not fit.
+    void SetOutcomeText(const QString &text, const QString &shortText = QString());
 
 signals:
     // After every transfer: what the line showed of the mixer.

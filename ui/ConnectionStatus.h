@@ -50,6 +50,9 @@ public:
 
     // Empty until the first open has ended.
     QString Text() const;
+    // The same in a few words, for a status bar with little room: the port
+    // without its device, "COM1: V1.05 at 14:05", "COM1: line lost".
+    QString ShortText() const;
     // After a failed open, the message beside "Cannot connect on COMn":
     // "Cannot connect on COM2 (tcp://10.1.2.3:4001): connection refused".
     // Empty while the port is open.

@@ -250,3 +250,15 @@ QString MixerState::Summary(const DeviceConfig &config) const
         return QStringLiteral("1 part differs from the QVR-1");
     return QStringLiteral("%1 parts differ from the QVR-1").arg(differing);
 }
+
+QString MixerState::ShortSummary(const DeviceConfig &config) const
+{
+    if (!AnyKnown())
+        return QStringLiteral("QVR-1: not known");
+    const int differing = DifferingParts(config);
+    if (differing == 0)
+        return QStringLiteral("QVR-1 holds the pages");
+    if (differing == 1)
+        return QStringLiteral("1 part differs");
+    return QStringLiteral("%1 parts differ").arg(differing);
+}

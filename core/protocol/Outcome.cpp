@@ -199,7 +199,7 @@ QString OneLine(const QString &message)
 
 TransferOutcome Failure(Verdict kind, const QString &message)
 {
-    return {kind, Result::Failure(message), OneLine(message), {}};
+    return {kind, Result::Failure(message), OneLine(message), {}, {}};
 }
 
 QString RefusedList(const TransferReport &report)
@@ -321,10 +321,15 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran, const Dev
     // setting alone says "commands", since it is not a count of its own.
     const QString of = IsSingleSetting(report) ? QStringLiteral("%1 of %2 commands") : QStringLiteral("%1 of %2");
     QStringList doubts;
-    if (const int unanswered = report.Unanswered(); unanswered > 0)
+    QStringList shortDoubts;
+    if (const int unanswered = report.Unanswered(); unanswered > 0) {
         doubts << of.arg(unanswered).arg(sent) + QStringLiteral(" got no answer");
-    if (const int garbled = report.Garbled(); garbled > 0)
+        shortDoubts << QStringLiteral("%1 of %2 unanswered").arg(unanswered).arg(sent);
+    }
+    if (const int garbled = report.Garbled(); garbled > 0) {
         doubts << of.arg(garbled).arg(sent) + QStringLiteral(" got a garbled answer");
+        shortDoubts << QStringLiteral("%1 of %2 garbled").arg(garbled).arg(sent);
+    }
     const QString doubt = doubts.join(QStringLiteral(" and "));
 
     QString words;
@@ -338,7 +343,11 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran, const Dev
         words = QStringLiteral("%1: %2, all answered.").arg(Subject(report), CommandCount(sent));
     else
         words = QStringLiteral("%1: %2, %3.").arg(Subject(report), CommandCount(sent), doubt);
-    return {Verdict::Taken, Result::Success(), words, {}};
+    const QString shortWords =
+        doubt.isEmpty() || single
+            ? QString()
+            : QStringLiteral("%1: %2").arg(Subject(report), shortDoubts.join(QStringLiteral(", ")));
+    return {Verdict::Taken, Result::Success(), words, {}, shortWords};
 }
 
 QString CancelledWords(const TransferReport &report)

@@ -38,6 +38,9 @@ struct TransferOutcome
     // The settings the mixer refused or left unanswered, where the
     // transfer's configuration is known: what Send Again sends.
     QList<SettingRef> SendAgain;
+    // Words in fewer characters where they are long ("Zone 3 sent: 2 of
+    // 27 unanswered"); empty where Words is short enough.
+    QString ShortWords;
 };
 
 // The settings of a transfer the mixer refused (a command of theirs got

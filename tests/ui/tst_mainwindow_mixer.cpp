@@ -157,7 +157,7 @@ void TestMainWindowMixer::sendChangesAfterARead()
     QVERIFY(w.Pages().InputMark(0).isEmpty());
     QCOMPARE(Find<QComboBox>(w, "ZoneSelectComboBox")->itemText(2), QStringLiteral("Zone 3"));
     QCOMPARE(Find<QComboBox>(w, "ZoneSelectComboBox")->currentText(), QStringLiteral("Zone 3"));
-    QCOMPARE(Find<QLabel>(w, "MixerStateLabel")->toolTip(), QStringLiteral("Zone 3"));
+    QCOMPARE(Find<QLabel>(w, "MixerStateLabel")->toolTip(), QStringLiteral("1 part differs from the QVR-1: Zone 3"));
 
     line.Mixer.ClearArrivals();
     QTest::mouseClick(sendChanges, Qt::LeftButton);
