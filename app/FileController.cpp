@@ -74,6 +74,7 @@ void FileController::New()
         return;
     m_window.ConfigLines.clear();
     m_window.ResetToDefaults();
+    emit Renewed();
 }
 
 void FileController::Open()
@@ -101,6 +102,7 @@ void FileController::OpenConfig(const QString &path)
         return;
     SetConfigFileName(path);
     m_recent->Add(path);
+    emit Opened(path);
 }
 
 void FileController::OpenBackup()
@@ -114,8 +116,10 @@ void FileController::OpenBackup()
     if (path.isEmpty())
         return;
     // Without its file name: a Save must not write over the record of a read.
-    if (OpenConfigFrom(path))
-        SetConfigFileName(QString());
+    if (!OpenConfigFrom(path))
+        return;
+    SetConfigFileName(QString());
+    emit Opened(path);
 }
 
 bool FileController::OpenConfigFrom(const QString &path)

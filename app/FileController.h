@@ -36,6 +36,12 @@ public:
     QString OpenPath() const { return m_openPath; }
     void SetOpenPath(const QString &path) { m_openPath = path; }
 
+signals:
+    // The pages show the file at `path` (File Open, Open Recent, a backup),
+    // or the defaults of File New.
+    void Opened(const QString &path);
+    void Renewed();
+
 private:
     // Picks a file through the program's own file dialog; empty when cancelled.
     QString PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,

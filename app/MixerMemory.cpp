@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "ConfigReport.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "Outcome.h"
 #include "ReadBack.h"
 
@@ -72,7 +73,7 @@ MixerComparison MixerComparison::Make(const QString &same, const QString &differ
                                       const DeviceConfig &read, const QList<SettingRef> &notRead,
                                       const DeviceConfig &pages)
 {
-    const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+    const bool early = IsEarlyDevice(read.System.DeviceVersion);
     MixerComparison comparison;
     comparison.Taken = read;
     // What was not read shows no difference of its own: it stands as

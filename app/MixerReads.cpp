@@ -2,11 +2,12 @@
 
 #include <memory>
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStatusBar>
 
 #include "Backups.h"
-#include "Choices.h"
+#include "ConfigPart.h"
 #include "CommandChannel.h"
 #include "CompareDialog.h"
 #include "CompareQuestion.h"
@@ -129,7 +130,9 @@ void MixerReads::ReadMixer(const QString &title, bool mixerOnly, const std::opti
 void MixerReads::KeepBackup(const DeviceConfig &read)
 {
     const int port = m_window.CheckedPort();
-    const Result kept = Backups::Write(read, port != 0 ? PortName(port) : QString());
+    const QString file =
+        m_window.ConfigFileName.isEmpty() ? QString() : QFileInfo(m_window.ConfigFileName).completeBaseName();
+    const Result kept = Backups::Write(read, file, port != 0 ? PortName(port) : QString());
     // The read itself has not failed: the user only learns there is no copy.
     if (!kept)
         m_window.Bar.showMessage(kept.Message);
@@ -164,9 +167,7 @@ void MixerReads::Compare(QWidget *parent)
         ReadBack::ReadOptions options;
         options.SendEarlyPMAttenuation = false;
         const QByteArray &version = m_window.Config.System.DeviceVersion;
-        const QString name = part->Kind == ConfigPart::Kind::Output  ? Choices::Outputs().value(part->Position)
-                             : part->Kind == ConfigPart::Kind::Input ? Choices::Inputs().value(part->Position)
-                                                                     : QStringLiteral("the system settings");
+        const QString name = PartPhrase(*part);
         switch (CompareQuestion::Ask(parent, {name, ReadMs(ReadCommands(version, std::nullopt, options)),
                                               ReadMs(ReadCommands(version, scope, options))})) {
         case CompareQuestion::Answer::Cancel:

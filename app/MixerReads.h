@@ -41,6 +41,8 @@ public:
         QStatusBar &Bar;
         // The port whose Port menu item is checked, 1-4, or 0.
         std::function<int()> CheckedPort;
+        // The configuration file open on the pages; empty when none is.
+        const QString &ConfigFileName;
     };
 
     MixerReads(const Window &window, QWidget *parent);

@@ -2,7 +2,7 @@
 
 #include <QStatusBar>
 
-#include "Choices.h"
+#include "ConfigPart.h"
 #include "ConfigPages.h"
 #include "DeviceConfig.h"
 #include "MixerState.h"
@@ -37,16 +37,16 @@ void MixerStateView::Show()
         case ConfigPart::Kind::Output:
             outputs << note;
             if (!note.isEmpty())
-                differing << Choices::Outputs().at(part.Position);
+                differing << PartPhrase(part);
             break;
         case ConfigPart::Kind::Input:
             inputs << note;
             if (!note.isEmpty())
-                differing << Choices::Inputs().at(part.Position);
+                differing << PartPhrase(part);
             break;
         case ConfigPart::Kind::System:
             if (!note.isEmpty())
-                differing << QStringLiteral("the system settings");
+                differing << PartPhrase(part);
             break;
         }
     }

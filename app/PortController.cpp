@@ -13,8 +13,8 @@
 #include "FindQvr1Dialog.h"
 #include "LinePort.h"
 #include "LineWorker.h"
-#include "PortAssignment.h"
 #include "PortDevicesDialog.h"
+#include "PortList.h"
 #include "PortNames.h"
 #include "PortWatcher.h"
 #include "ReadBack.h"
@@ -123,7 +123,7 @@ void PortController::Choose(int port)
 
 void PortController::EditPortDevices()
 {
-    PortDevicesDialog dialog(m_window);
+    PortDevicesDialog dialog(m_window, m_systemPorts);
     QStringList devices;
     for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
         devices << PortDevice(n);
@@ -147,7 +147,7 @@ void PortController::FindQvr1(TransferController &transfers)
     for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
         assigned << PortDevice(n);
     const QList<PortProbe::Candidate> candidates =
-        PortProbe::Candidates(m_systemPorts ? m_systemPorts() : QList<PortProbe::SystemPort>(), assigned);
+        PortList::Ports(m_systemPorts ? m_systemPorts() : QList<PortList::SystemPort>(), assigned);
     auto answers = std::make_shared<QList<PortProbe::Answer>>();
     LineWorker *worker = &m_worker;
     const qint64 eachMs = CommandChannel::ExchangeBudgetMs(CommandChannel::Frame(ReadBack::VersionQuery));
@@ -185,11 +185,11 @@ void PortController::FindQvr1(TransferController &transfers)
                     emit VersionFound(answer.Version);
                     m_watcher->Stop();
                 }
-                found << FindQvr1Dialog::Port{PortProbe::Label(answer.Where), PortProbe::Outcome(answer),
+                found << FindQvr1Dialog::Port{PortList::Line(answer.Where), PortProbe::Outcome(answer),
                                               answer.Answered, answer.OnOpenPort, answer.Where.Port,
                                               answer.Where.Device};
             }
-            const int chosen = FindQvr1Dialog::Ask(m_window, found, CheckedPort(), PortsStandForDevices());
+            const int chosen = FindQvr1Dialog::Ask(m_window, found, CheckedPort(), !PortNamesAreDevices());
             if (chosen >= 0)
                 UseFoundPort(answers->at(chosen));
         });

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "ConnectionStatus.h"
+#include "PortList.h"
 #include "PortProbe.h"
 
 class LineWorker;
@@ -45,7 +46,9 @@ public:
     void EditPortDevices();
     // Port > Find QVR-1..., a job on the line like a transfer.
     void FindQvr1(TransferController &transfers);
-    void SetSystemPorts(PortProbe::SystemPortLister lister) { m_systemPorts = std::move(lister); }
+    // The connection as the status bar shows it: port, device, mixer version.
+    const ConnectionStatus &Connection() const { return m_connection; }
+    void SetSystemPorts(PortList::SystemPortLister lister) { m_systemPorts = std::move(lister); }
 
     // The mixer told its version at `version` (Get Version, Find QVR-1);
     // ShowStatus() shows it.
@@ -80,7 +83,7 @@ private:
     ConnectionStatus m_connection;
     // The message shown beside the last "Cannot connect on COMn".
     QString m_openFailureMessage;
-    PortProbe::SystemPortLister m_systemPorts = &PortProbe::SystemPorts;
+    PortList::SystemPortLister m_systemPorts = &PortList::SystemPorts;
     PortWatcher *m_watcher;
     QStatusBar &m_bar;
 };

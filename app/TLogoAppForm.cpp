@@ -5,25 +5,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTextEdit>
 
 #include "AboutBox.h"
 #include "CloseDialog.h"
 #include "ConfigPages.h"
+#include "EditController.h"
+#include "FileComparison.h"
 #include "FileController.h"
 #include "HelpForm.h"
 #include "LiveControls.h"
 #include "LiveMode.h"
+#include "LogConsole.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "MixerMenu.h"
@@ -31,7 +32,6 @@
 #include "MixerStateView.h"
 #include "OverviewWindow.h"
 #include "Outcome.h"
-#include "PortAssignment.h"
 #include "PortController.h"
 #include "PortNames.h"
 #include "PortWatcher.h"
@@ -75,7 +75,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->LiveMenuItem, &QAction::triggered, this, &TLogoAppForm::LiveMenuItemClick);
     connect(m_ui->LiveCheckBox, &QCheckBox::clicked, this, &TLogoAppForm::LiveMenuItemClick);
 
-    m_ui->PortDevicesMenuItem->setVisible(PortsStandForDevices());
+    m_ui->PortDevicesMenuItem->setVisible(!PortNamesAreDevices());
     connect(m_ui->PortDevicesMenuItem, &QAction::triggered, this, &TLogoAppForm::PortDevicesMenuItemClick);
     connect(m_ui->FindQvr1MenuItem, &QAction::triggered, this, &TLogoAppForm::FindQvr1MenuItemClick);
     connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
@@ -108,9 +108,15 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_pages, &ConfigPages::SendAllInputsClicked, this, &TLogoAppForm::SendAllInputsButtonClick);
     connect(m_pages, &ConfigPages::SendSystemClicked, this, &TLogoAppForm::SendSystemButtonClick);
     connect(m_pages, &ConfigPages::SendKeyClicked, this, &TLogoAppForm::SendKeyButtonClick);
-    connect(m_ui->CutItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Cut); });
-    connect(m_ui->CopyItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Copy); });
-    connect(m_ui->PasteItem, &QAction::triggered, this, [this] { EditAction(EditCommand::Paste); });
+    m_edits = new EditController({m_config, m_state, *m_pages, m_ui->EditUndoItem, m_ui->EditRedoItem, m_ui->CutItem,
+                                  m_ui->CopyItem, m_ui->PasteItem, m_ui->EditCopyZoneSettingsItem},
+                                 this);
+    // An undo, a redo or a copy is an edit of the user's, as on the pages.
+    connect(m_edits, &EditController::Changed, this, &TLogoAppForm::MarkModified);
+    connect(m_edits, &EditController::Changed, m_live, &LiveMode::PagesEdited);
+    connect(m_files, &FileController::Renewed, m_edits, [this] { m_edits->Replaced(QStringLiteral("New")); });
+    connect(m_files, &FileController::Opened, this, &TLogoAppForm::FileOpened);
+    m_fileComparison = new FileComparison(m_config, *m_messages, *this, m_ui->FileCompareItem);
     // F8 shows the log from the main window and hides it again from the log.
     m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
 
@@ -149,6 +155,11 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
     m_log->SetLogWriter(&TextFile::WriteLines);
+    m_log->SetHeaderSource([this] {
+        const int port = CheckedPort();
+        const ConnectionStatus &connection = m_ports->Connection();
+        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), connection.MixerVersion()};
+    });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -162,15 +173,19 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_view->SetOverview(m_overview);
     m_view->Show();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
+    auto *console = new LogConsole(*m_transfer, *m_log, this, this);
+    connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
+    connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
     connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
         m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
     });
     m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                              *statusBar(), [this] { return CheckedPort(); }},
+                              *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
                              this);
-    connect(m_reads, &MixerReads::MixerValuesTaken, this, &TLogoAppForm::ShowConfigFromMixer);
+    connect(m_reads, &MixerReads::MixerValuesTaken, this,
+            [this] { ShowConfigFromMixer(QStringLiteral("Take the Mixer's Values")); });
     connect(m_reads, &MixerReads::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
     connect(m_reads, &MixerReads::VersionAnswered, m_ports, [this](const QByteArray &version) {
         m_ports->NoteVersion(version);
@@ -251,12 +266,13 @@ void TLogoAppForm::ClearModified()
     m_view->Show();
 }
 
-void TLogoAppForm::ShowConfigFromMixer()
+void TLogoAppForm::ShowConfigFromMixer(const QString &step)
 {
     ShowOutputSettings();
     ShowInputSettings();
     ShowSystemSettings();
     MarkModified();
+    m_edits->Replaced(step);
 }
 
 void TLogoAppForm::LoadWindowSettings()
@@ -332,30 +348,6 @@ void TLogoAppForm::ShowSkinMenuClick(bool checked)
 {
     WindowGeometry::ApplySkin(checked);
     m_pages->Relayout();
-}
-
-void TLogoAppForm::EditAction(EditCommand command)
-{
-    const auto apply = [command](auto *field) {
-        switch (command) {
-        case EditCommand::Cut:
-            field->cut();
-            break;
-        case EditCommand::Copy:
-            field->copy();
-            break;
-        case EditCommand::Paste:
-            field->paste();
-            break;
-        }
-    };
-    QWidget *focus = QApplication::focusWidget();
-    if (auto *line = qobject_cast<QLineEdit *>(focus))
-        apply(line);
-    else if (auto *log = qobject_cast<QPlainTextEdit *>(focus))
-        apply(log);
-    else if (auto *text = qobject_cast<QTextEdit *>(focus))
-        apply(text);
 }
 
 void TLogoAppForm::FormCloseQuery(bool &canClose)
@@ -500,7 +492,7 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     m_reads->ReadWholeMixer(Transfers::Title(Transfers::Kind::ReadQvr1), false,
                             [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
                                 m_config = read;
-                                ShowConfigFromMixer();
+                                ShowConfigFromMixer(Transfers::Title(Transfers::Kind::ReadQvr1));
                                 if (!notRead.isEmpty())
                                     QMessageBox::warning(this, Transfers::Title(Transfers::Kind::ReadQvr1),
                                                          Outcome::NotReadWords(notRead)
@@ -544,6 +536,13 @@ void TLogoAppForm::OpenRecentFile(const QString &path)
 void TLogoAppForm::FileOpenBackupItemClick()
 {
     m_files->OpenBackup();
+}
+
+void TLogoAppForm::FileOpened(const QString &path)
+{
+    m_edits->Replaced(QStringLiteral("Open ") + QFileInfo(path).fileName());
+    if (m_fileComparison->OfferSend(path))
+        SendButtonClick();
 }
 
 void TLogoAppForm::FileSaveItemClick()

@@ -18,6 +18,8 @@
 #include "Transfers.h"
 
 class ConfigPages;
+class EditController;
+class FileComparison;
 class LiveControls;
 class LiveMode;
 class LogWindowMenu;
@@ -73,7 +75,7 @@ public:
     int CheckedPort() const { return m_ports->CheckedPort(); }
     // Where Find QVR-1 learns the system's serial ports; by default from
     // the system itself.
-    void SetSystemPorts(PortProbe::SystemPortLister lister) { m_ports->SetSystemPorts(std::move(lister)); }
+    void SetSystemPorts(PortList::SystemPortLister lister) { m_ports->SetSystemPorts(std::move(lister)); }
 
     TLogDlog &Log() { return *m_log; }
     TransferDialog &Transfer() { return *m_transfer; }
@@ -147,21 +149,17 @@ private:
     void ShowSkinMenuClick(bool checked);
     void PortDevicesMenuItemClick();
     void FindQvr1MenuItemClick();
-    enum class EditCommand
-    {
-        Cut,
-        Copy,
-        Paste,
-    };
-    // On whatever text box has the focus: the pages' edits, the log.
-    void EditAction(EditCommand command);
     void FormCloseQuery(bool &canClose);
     void Help1Click();
     void HelpAboutItemClick();
     void OverviewMenuItemClick();
 
-    // The pages show a configuration that came from the mixer.
-    void ShowConfigFromMixer();
+    // The pages show a configuration that came from the mixer: one step of
+    // the Edit menu's, named `step`.
+    void ShowConfigFromMixer(const QString &step);
+    // After File Open, Open Recent and Open Backup: one step, and a backup
+    // offered to go back to the mixer.
+    void FileOpened(const QString &path);
     // A send from the table of transfer kinds, of the pages as they are now.
     void SendKind(Transfers::Kind kind, int position = 0, TransferController::Then then = {});
     // A line that went, another port or one that is back: whatever is on it
@@ -180,6 +178,8 @@ private:
     MixerReads *m_reads = nullptr;
     LiveControls *m_liveControls = nullptr;
     MixerMenu *m_mixerMenu = nullptr;
+    EditController *m_edits = nullptr;
+    FileComparison *m_fileComparison = nullptr;
     DeviceConfig m_config;
     EditorState m_state;
     MixerState m_mixer;

@@ -1,10 +1,10 @@
 // qvr1config: the QVR-1 configuration utility.
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "CommandLine.h"
 #include "LineDevicePort.h"
 #include "LineWorker.h"
 #include "QvrVersion.h"
@@ -24,33 +24,36 @@ void ScheduleScreenshot(TLogoAppForm &window, const QString &file, int page)
     });
 }
 
+QStringList Arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("qvr1config"));
-    QApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
+    QCoreApplication::setApplicationName(QStringLiteral("qvr1config"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
 
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QCommandLineOption screenshot(QStringLiteral("screenshot"), QStringLiteral("Write a picture of the window to FILE and quit."),
-                                  QStringLiteral("FILE"));
-    QCommandLineOption page(QStringLiteral("page"), QStringLiteral("The page shown in the picture, 0-3."),
-                            QStringLiteral("N"), QStringLiteral("-1"));
-    // Options for the documentation, not for users.
-    screenshot.setFlags(QCommandLineOption::HiddenFromHelp);
-    page.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(screenshot);
-    parser.addOption(page);
-    parser.process(app);
+    // --help and --version answer on a terminal with no display: they are
+    // seen before the application object, which would need one.
+    CommandLine commandLine;
+    if (commandLine.EndsWithoutWindow(Arguments(argc, argv)))
+        commandLine.PrintAndExit(argc, argv);
+
+    QApplication app(argc, argv);
+    commandLine.Process(QApplication::arguments());
 
     // The line to the mixer: whatever COM1-COM4 stand for (a serial device
     // or a device server's address), on the real clock.
     TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<LineDevicePort>(), nullptr));
     window.show();
-    if (parser.isSet(screenshot))
-        ScheduleScreenshot(window, parser.value(screenshot), parser.value(page).toInt());
+    OpenStartFile(window, commandLine.File());
+    if (const QString screenshot = commandLine.Screenshot(); !screenshot.isEmpty())
+        ScheduleScreenshot(window, screenshot, commandLine.Page());
     return QApplication::exec();
 }

@@ -29,6 +29,11 @@ configure_file(${packaging_source}/${QVR1_APPSTREAM_ID}.metainfo.xml.in
 install(FILES ${packaging_build}/${QVR1_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The .qvx file type. shared-mime-info rebuilds its database by a trigger on
+# this folder, so the package needs no script of its own for it.
+install(FILES ${packaging_source}/qvr1config-mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME qvr1config.xml)
+
 # Bash completion goes where bash-completion looks for it, taken below the
 # install prefix: its completionsdir is an absolute path under its own prefix.
 set(completion_dir ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
@@ -44,6 +49,13 @@ if(PKG_CONFIG_FOUND)
 endif()
 install(FILES ${packaging_source}/qvr1ctl.bash-completion
         DESTINATION ${completion_dir} RENAME qvr1ctl)
+
+# The Ansible module, where Ansible looks for modules of the system, and
+# the schema of qvr1ctl --json beside the other documents.
+install(FILES ${packaging_source}/ansible/qvr1.py
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/plugins/modules)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/qvr1ctl.schema.json
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${QVR1_PACKAGE_NAME})
 
 # Manual pages, gzip-compressed as Debian wants them. qvr1ctl's is made from
 # its own help texts and qvr1sim's by help2man from its --help, so both
@@ -117,6 +129,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
+# Without it the .qvx type is not known and a double click opens nothing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS shared-mime-info)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -134,7 +148,8 @@ if(QVR1_TESTS)
                      ${packaging_source}/qvr1ctl.bash-completion)
     set_tests_properties(package_completion PROPERTIES LABELS package TIMEOUT 60)
 
-    set(package_tools dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate lexgrog man)
+    set(package_tools dpkg-deb dpkg-shlibdeps lintian appstreamcli desktop-file-validate lexgrog man xmllint
+                      update-mime-database)
     set(missing_tools)
     foreach(tool ${package_tools})
         find_program(QVR1_TOOL_${tool} ${tool})

@@ -27,9 +27,14 @@ void TCompareDlg::SetComparison(const QString &summary, const QStringList &diffe
     m_ui->DifferencesList->addItems(differences);
     const bool differ = !differences.isEmpty();
     m_ui->DifferencesList->setVisible(differ);
-    m_ui->TakeMixerValuesButton->setVisible(differ);
-    m_ui->SendPageValuesButton->setVisible(differ);
+    m_ui->TakeMixerValuesButton->setVisible(differ && m_mixerWays);
+    m_ui->SendPageValuesButton->setVisible(differ && m_mixerWays);
     adjustSize();
+}
+
+void TCompareDlg::SetMixerWays(bool offered)
+{
+    m_mixerWays = offered;
 }
 
 QString TCompareDlg::Summary() const

@@ -31,6 +31,9 @@ public:
 
     // `summary` heads the list ("The QVR-1 holds exactly what was sent.").
     void SetComparison(const QString &summary, const QStringList &differences);
+    // Without the mixer's ways out (a comparison with a file, where there
+    // is nothing to take or send), only Close is offered.
+    void SetMixerWays(bool offered);
     QString Summary() const;
     QStringList Differences() const;
 
@@ -39,4 +42,5 @@ public slots:
 
 private:
     std::unique_ptr<Ui::TCompareDlg> m_ui;
+    bool m_mixerWays = true;
 };

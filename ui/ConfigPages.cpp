@@ -22,8 +22,10 @@
 #include <QVBoxLayout>
 
 #include "Choices.h"
+#include "LevelRules.h"
 #include "PageScrollArea.h"
 #include "Secrets.h"
+#include "SettingTable.h"
 #include "TypedText.h"
 #include "ui_ConfigPages.h"
 
@@ -246,32 +248,71 @@ QSize ConfigPages::PagesAskFor() const
     return m_scroll ? m_scroll->minimumSizeHint() : m_ui->PageControl->minimumSizeHint();
 }
 
+// Each list on the pages and the setting it shows: the list's entries and
+// the member it edits come from the setting table. The selectors, and the
+// source list, which shows an input by its number where listings name it,
+// are filled apart.
+QList<ConfigPages::ListBinding> ConfigPages::ListBindings() const
+{
+    using F = SettingField;
+    using S = ListBinding::Scope;
+    const Ui::ConfigPages &ui = *m_ui;
+    return {
+        {ui.InputGainComboBox, F::Gain, S::Input, true},
+        {ui.LevelComboBox, F::Level, S::Output, false},
+        {ui.PriorityInputComboBox, F::PriorityInput, S::Output, true},
+        {ui.OutputTypeComboBox, F::OutputType, S::Output, false},
+        {ui.MaxLevelComboBox, F::MaxLevel, S::Output, false},
+        {ui.MinLevelComboBox, F::MinLevel, S::Output, false},
+        {ui.PageTriggerComboBox, F::PageTrigger, S::Output, true},
+        {ui.TrebleComboBox, F::Treble, S::Output, true},
+        {ui.MidComboBox, F::Mid, S::Output, true},
+        {ui.BassComboBox, F::Bass, S::Output, true},
+        {ui.MicPriorityAttenuationComboBox, F::MicPriorityAttenuation, S::System, true},
+        {ui.MicPriorityHoldComboBox, F::MicPriorityHold, S::System, true},
+        {ui.MicPriorityReleaseComboBox, F::MicPriorityRelease, S::System, true},
+        {ui.TXVAOffsetComboBox, F::PagingMicOffset, S::System, true},
+        {ui.PMPriorityAttenuationComboBox, F::PMPriorityAttenuation, S::System, true},
+        {ui.PMPriorityHoldComboBox, F::PMPriorityHold, S::System, true},
+        {ui.PMPriorityReleaseComboBox, F::PMPriorityRelease, S::System, true},
+        {ui.LinePriorityHoldComboBox, F::LinePriorityHold, S::System, true},
+        {ui.LinePriorityReleaseComboBox, F::LinePriorityRelease, S::System, true},
+        {ui.PowerUpModeComboBox, F::PowerUpMode, S::System, true},
+        {ui.HLXOffsetComboBox, F::ZoneOffset, S::System, true},
+        {ui.EMLevelComboBox, F::EMLevel, S::System, true},
+        {ui.EMSourceComboBox, F::EMSource, S::System, true},
+    };
+}
+
+// The setting a list shows now: of the selected output or input, or of the
+// system; nothing where the selected output has no such setting (a group's
+// EQ, whose lists are hidden then).
+const SettingTable::Setting *ConfigPages::BoundSetting(const ListBinding &binding) const
+{
+    switch (binding.Of) {
+    case ListBinding::Scope::Output:
+        return SettingTable::Find(ConfigPart::Output(qBound(0, m_state.SelectedOutput, OutputCount - 1)), binding.Field);
+    case ListBinding::Scope::Input:
+        return SettingTable::Find(ConfigPart::Input(qBound(0, m_state.SelectedInput, InputCount - 1)), binding.Field);
+    case ListBinding::Scope::System:
+        break;
+    }
+    return SettingTable::Find(ConfigPart::System(), binding.Field);
+}
+
 void ConfigPages::FillLists()
 {
     Ui::ConfigPages &ui = *m_ui;
     Fill(ui.InputSelectComboBox, Choices::Inputs());
-    Fill(ui.InputGainComboBox, Choices::Gain());
     Fill(ui.ZoneSelectComboBox, Choices::Outputs());
-    Fill(ui.LevelComboBox, Choices::Level());
     Fill(ui.SourceComboBox, Choices::Source());
-    Fill(ui.PriorityInputComboBox, Choices::PriorityInput());
-    Fill(ui.OutputTypeComboBox, Choices::OutputType());
-    Fill(ui.MaxLevelComboBox, Choices::MaxLevel());
-    Fill(ui.MinLevelComboBox, Choices::Level());
-    Fill(ui.PageTriggerComboBox, Choices::PageTrigger());
-    for (QComboBox *eq : {ui.TrebleComboBox, ui.MidComboBox, ui.BassComboBox})
-        Fill(eq, Choices::Eq());
-    Fill(ui.TXVAOffsetComboBox, Choices::PagingMicOffset());
-    for (QComboBox *time : {ui.PMPriorityHoldComboBox, ui.PMPriorityReleaseComboBox, ui.MicPriorityHoldComboBox,
-                            ui.MicPriorityReleaseComboBox, ui.LinePriorityHoldComboBox,
-                            ui.LinePriorityReleaseComboBox})
-        Fill(time, Choices::Time());
-    Fill(ui.PMPriorityAttenuationComboBox, Choices::Attenuation());
-    Fill(ui.MicPriorityAttenuationComboBox, Choices::Attenuation());
-    Fill(ui.EMLevelComboBox, Choices::EmLevel());
-    Fill(ui.EMSourceComboBox, Choices::EmSource());
-    Fill(ui.HLXOffsetComboBox, Choices::ZoneOffset());
-    Fill(ui.PowerUpModeComboBox, Choices::PowerUpMode());
+    // Zone 1 and input 1 have every setting an output or an input list shows.
+    for (const ListBinding &binding : ListBindings()) {
+        const ConfigPart part = binding.Of == ListBinding::Scope::Output  ? ConfigPart::Output(0)
+                                : binding.Of == ListBinding::Scope::Input ? ConfigPart::Input(0)
+                                                                          : ConfigPart::System();
+        Fill(binding.Combo, *SettingTable::Find(part, binding.Field)->Values);
+    }
 
     const QStringList &access = Choices::AccessContacts();
     ui.AccessContactRadio0->setText(access.at(0));
@@ -300,38 +341,19 @@ void ConfigPages::ConnectHandlers()
     connect(ui.OutputTypeComboBox, &QComboBox::activated, this, &ConfigPages::OutputTypeComboBoxChange);
 
     // The lists that store their index as it is and always count as a change.
-    const auto always = [this](QComboBox *combo, auto field) {
-        connect(combo, &QComboBox::activated, this, [this, field](int index) {
-            field() = index;
+    connect(ui.SourceComboBox, &QComboBox::activated, this, [this](int index) {
+        Output().Source = index;
+        MarkModified();
+    });
+    for (const ListBinding &binding : ListBindings()) {
+        if (!binding.StoresIndex)
+            continue;
+        connect(binding.Combo, &QComboBox::activated, this, [this, binding](int index) {
+            if (const SettingTable::Setting *setting = BoundSetting(binding))
+                setting->SetNumber(m_config, index);
             MarkModified();
         });
-    };
-    always(ui.InputGainComboBox, [this]() -> qint32 & { return m_config.Inputs[m_state.SelectedInput].Gain; });
-    always(ui.PriorityInputComboBox, [this]() -> qint32 & { return Output().PriorityInput; });
-    always(ui.PageTriggerComboBox, [this]() -> qint32 & { return Output().PageTrigger; });
-    always(ui.SourceComboBox, [this]() -> qint32 & { return Output().Source; });
-    // Groups have no EQ; their lists are hidden then and cannot be picked.
-    const auto eq = [this]() -> EqSettings & { return m_config.Eq[qBound(0, m_state.SelectedOutput, ZoneCount - 1)]; };
-    always(ui.TrebleComboBox, [eq]() -> qint32 & { return eq().Treble; });
-    always(ui.MidComboBox, [eq]() -> qint32 & { return eq().Mid; });
-    always(ui.BassComboBox, [eq]() -> qint32 & { return eq().Bass; });
-    const std::pair<QComboBox *, qint32 SystemSettings::*> system[] = {
-        {ui.MicPriorityAttenuationComboBox, &SystemSettings::MicPriorityAttenuation},
-        {ui.MicPriorityHoldComboBox, &SystemSettings::MicPriorityHold},
-        {ui.MicPriorityReleaseComboBox, &SystemSettings::MicPriorityRelease},
-        {ui.TXVAOffsetComboBox, &SystemSettings::PagingMicOffset},
-        {ui.PMPriorityAttenuationComboBox, &SystemSettings::PMPriorityAttenuation},
-        {ui.PMPriorityHoldComboBox, &SystemSettings::PMPriorityHold},
-        {ui.PMPriorityReleaseComboBox, &SystemSettings::PMPriorityRelease},
-        {ui.LinePriorityHoldComboBox, &SystemSettings::LinePriorityHold},
-        {ui.LinePriorityReleaseComboBox, &SystemSettings::LinePriorityRelease},
-        {ui.PowerUpModeComboBox, &SystemSettings::PowerUpMode},
-        {ui.HLXOffsetComboBox, &SystemSettings::ZoneOffset},
-        {ui.EMLevelComboBox, &SystemSettings::EMLevel},
-        {ui.EMSourceComboBox, &SystemSettings::EMSource},
-    };
-    for (const auto &[combo, field] : system)
-        always(combo, [this, field = field]() -> qint32 & { return m_config.System.*field; });
+    }
 
     for (QCheckBox *box : std::as_const(m_micEnables))
         connect(box, &QCheckBox::toggled, this, &ConfigPages::MicEnableZoneCheckBoxClick);
@@ -470,24 +492,14 @@ void ConfigPages::ShowInputSettings()
 void ConfigPages::ShowSystemSettings()
 {
     const PageBlocker blocker(*this);
-    Ui::ConfigPages &ui = *m_ui;
     const SystemSettings &s = m_config.System;
     ShowBitSet(m_micGates, s.MicGates);
-    ui.MicPriorityAttenuationComboBox->setCurrentIndex(s.MicPriorityAttenuation);
-    ui.MicPriorityHoldComboBox->setCurrentIndex(s.MicPriorityHold);
-    ui.MicPriorityReleaseComboBox->setCurrentIndex(s.MicPriorityRelease);
-    ui.TXVAOffsetComboBox->setCurrentIndex(s.PagingMicOffset);
+    for (const ListBinding &binding : ListBindings()) {
+        if (binding.Of == ListBinding::Scope::System)
+            binding.Combo->setCurrentIndex(BoundSetting(binding)->GetNumber(m_config));
+    }
     m_accessContacts->button(s.AccessContactsInput ? 0 : 1)->setChecked(true);
-    ui.PMPriorityAttenuationComboBox->setCurrentIndex(s.PMPriorityAttenuation);
-    ui.PMPriorityHoldComboBox->setCurrentIndex(s.PMPriorityHold);
-    ui.PMPriorityReleaseComboBox->setCurrentIndex(s.PMPriorityRelease);
-    ui.LinePriorityHoldComboBox->setCurrentIndex(s.LinePriorityHold);
-    ui.LinePriorityReleaseComboBox->setCurrentIndex(s.LinePriorityRelease);
-    ui.PowerUpModeComboBox->setCurrentIndex(s.PowerUpMode);
-    ui.HLXOffsetComboBox->setCurrentIndex(s.ZoneOffset);
     m_emContacts->button(s.MuteContactsNO ? 0 : 1)->setChecked(true);
-    ui.EMLevelComboBox->setCurrentIndex(s.EMLevel);
-    ui.EMSourceComboBox->setCurrentIndex(s.EMSource);
 }
 
 ConfigPages::Page ConfigPages::CurrentPage() const
@@ -549,50 +561,31 @@ void ConfigPages::InputEditChange(const QString &text)
     MarkModified();
 }
 
-// Level indices: a smaller index is louder. The level stays between the
-// maximum and the minimum of the lists on the page, which always show the
-// selected output (for a group they are hidden but hold its values).
 void ConfigPages::LevelComboBoxChange(int index)
 {
-    int level = index;
-    if (level < m_ui->MaxLevelComboBox->currentIndex())
-        level = m_ui->MaxLevelComboBox->currentIndex();
-    if (level > m_ui->MinLevelComboBox->currentIndex())
-        level = m_ui->MinLevelComboBox->currentIndex();
-    m_ui->LevelComboBox->setCurrentIndex(level);
-    Output().Level = level;
-    MarkModified();
+    ChooseLevel(LevelRules::LevelList::Level, index);
 }
 
 void ConfigPages::MaxLevelComboBoxChange(int index)
 {
-    int max = index;
-    const int min = m_ui->MinLevelComboBox->currentIndex();
-    if (max >= min) {
-        max = min == 0 ? 0 : min - 1;
-        m_ui->MaxLevelComboBox->setCurrentIndex(max);
-    }
-    Output().MaxLevel = max;
-    if (m_ui->LevelComboBox->currentIndex() < max) {
-        m_ui->LevelComboBox->setCurrentIndex(max);
-        Output().Level = max;
-    }
-    MarkModified();
+    ChooseLevel(LevelRules::LevelList::MaxLevel, index);
 }
 
 void ConfigPages::MinLevelComboBoxChange(int index)
 {
-    int min = index;
-    const int max = m_ui->MaxLevelComboBox->currentIndex();
-    if (min <= max) {
-        min = max >= MutedLevel - 1 ? MutedLevel : max + 1;
-        m_ui->MinLevelComboBox->setCurrentIndex(min);
-    }
-    Output().MinLevel = min;
-    if (m_ui->LevelComboBox->currentIndex() > min) {
-        m_ui->LevelComboBox->setCurrentIndex(min);
-        Output().Level = min;
-    }
+    ChooseLevel(LevelRules::LevelList::MinLevel, index);
+}
+
+// The three lists always show the selected output (for a group they are
+// hidden but hold its values), so the rule works on what is stored and the
+// lists then show what it left.
+void ConfigPages::ChooseLevel(LevelRules::LevelList list, int index)
+{
+    OutputSettings &out = Output();
+    LevelRules::Choose(out, list, index);
+    m_ui->LevelComboBox->setCurrentIndex(out.Level);
+    m_ui->MaxLevelComboBox->setCurrentIndex(out.MaxLevel);
+    m_ui->MinLevelComboBox->setCurrentIndex(out.MinLevel);
     MarkModified();
 }
 

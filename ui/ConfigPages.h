@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include "DeviceConfig.h"
+#include "LevelRules.h"
+#include "SettingTable.h"
 
 class NoCoreDumps;
 class PageScrollArea;
@@ -92,6 +94,24 @@ signals:
     void SendKeyClicked();
 
 private:
+    struct ListBinding
+    {
+        enum class Scope
+        {
+            Output, // the selected output's
+            Input,  // the selected input's
+            System,
+        };
+        QComboBox *Combo = nullptr;
+        SettingField Field = SettingField::Name;
+        Scope Of = Scope::System;
+        // Stores the chosen index as it is (the level lists keep their
+        // rules, the output type its own handler).
+        bool StoresIndex = true;
+    };
+    QList<ListBinding> ListBindings() const;
+    const SettingTable::Setting *BoundSetting(const ListBinding &binding) const;
+
     void KeepTitlesWhole();
     void FillLists();
     void GuardLists();
@@ -109,6 +129,7 @@ private:
     void LevelComboBoxChange(int index);
     void MaxLevelComboBoxChange(int index);
     void MinLevelComboBoxChange(int index);
+    void ChooseLevel(LevelRules::LevelList list, int index);
     void MicEnableZoneCheckBoxClick();
     void MicPriorityZoneCheckBoxClick();
     void LineEnableCheckBoxClick();

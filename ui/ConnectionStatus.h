@@ -53,6 +53,10 @@ public:
     // The same in a few words, for a status bar with little room: the port
     // without its device, "COM1: V1.05 at 14:05", "COM1: line lost".
     QString ShortText() const;
+    // What the port in use stands for, and the version the mixer on it
+    // reported (empty when not known): for the header of a saved log.
+    QString Device() const { return m_port.Device; }
+    QString MixerVersion() const { return m_version; }
     // After a failed open, the message beside "Cannot connect on COMn":
     // "Cannot connect on COM2 (tcp://10.1.2.3:4001): connection refused".
     // Empty while the port is open.

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
@@ -19,6 +20,7 @@
 #include <QTextDocument>
 
 #include "FormLook.h"
+#include "QvrVersion.h"
 #include "SettingsStore.h"
 #include "WindowTexts.h"
 #include "ui_LogDialog.h"
@@ -75,6 +77,20 @@ TLogDlog::TLogDlog(QWidget *parent)
     connect(m_find, &QLineEdit::returnPressed, this, &TLogDlog::FindNext);
     connect(m_find, &QLineEdit::textEdited, this, [this] { m_find->setStyleSheet(QString()); });
 
+    m_console = new QLineEdit(this);
+    m_console->setObjectName(QStringLiteral("ConsoleEdit"));
+    // What is typed is judged by the sender; this only bounds a paste.
+    m_console->setMaxLength(256);
+    m_console->hide();
+    m_console->installEventFilter(this);
+    static_cast<QBoxLayout *>(layout())->insertWidget(1, m_console);
+    SetConsoleAvailable(false, QStringLiteral("No port is open: pick one in the Port menu."));
+    auto *consoleKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    connect(consoleKey, &QShortcut::activated, this, &TLogDlog::ShowConsole);
+    connect(m_console, &QLineEdit::returnPressed, this, [this] { emit ConsoleCommandEntered(m_console->text()); });
+    m_ui->Edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->Edit, &QWidget::customContextMenuRequested, this, &TLogDlog::ShowContextMenu);
+
     connect(m_ui->ClearLogButton, &QPushButton::clicked, this, &TLogDlog::ClearLogButtonClick);
     connect(m_ui->CopyButton, &QPushButton::clicked, this, &TLogDlog::CopyButtonClick);
     connect(m_ui->CopyAllButton, &QPushButton::clicked, this, &TLogDlog::CopyAllButtonClick);
@@ -103,23 +119,51 @@ void TLogDlog::SetTextColor(LogColor color)
 
 void TLogDlog::AppendText(const QByteArray &text)
 {
-    Insert(QString(), text);
+    Insert(text, QTime::currentTime());
 }
 
 void TLogDlog::LogText(LogColor color, const QByteArray &text, const QTime &at)
 {
     SetTextColor(color);
-    const bool stamped = color == LogColor::Black && at.isValid() && m_ui->TimesCheckBox->isChecked();
-    Insert(stamped ? at.toString(QStringLiteral("hh:mm:ss.zzz ")) : QString(), text);
+    Insert(text, at.isValid() ? at : QTime::currentTime());
 }
 
-void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
+bool TLogDlog::TimesShown() const
+{
+    return m_ui->TimesCheckBox->isChecked();
+}
+
+// Each line keeps, as its block's state, the time of day its first character
+// came in (milliseconds since midnight; -1 for a line that has none yet, the
+// note on dropped lines and what the user types). Times shows it as text at
+// the start of the line, so copying, finding and saving see what the log
+// shows, and the lines are never laid out again for it but when Times is
+// switched.
+void TLogDlog::Insert(const QByteArray &text, const QTime &at)
 {
     // The mixer's replies are C strings on its side: nothing after a NUL.
     const qsizetype nul = text.indexOf('\0');
     const QByteArray chars = nul < 0 ? text : text.left(nul);
-    const QString output = prefix + QString::fromLatin1(m_lineBreaker.Break(chars));
-
+    const QString broken = QString::fromLatin1(m_lineBreaker.Break(chars));
+    QTextDocument *document = m_ui->Edit->document();
+    const QTextBlock last = document->lastBlock();
+    const int firstBlock = last.blockNumber();
+    const bool lineBegins = last.length() == 1 && last.userState() < 0;
+    QString output;
+    if (TimesShown()) {
+        const QString stamp = TimeStamp(at.msecsSinceStartOfDay());
+        output.reserve(broken.size() + stamp.size());
+        const QStringList lines = broken.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).isEmpty() && (i > 0 || lineBegins))
+                output += stamp;
+            output += lines.at(i);
+            if (i + 1 < lines.size())
+                output += QLatin1Char('\n');
+        }
+    } else {
+        output = broken;
+    }
     QPlainTextEdit *edit = m_ui->Edit;
     QScrollBar *down = edit->verticalScrollBar();
     QScrollBar *across = edit->horizontalScrollBar();
@@ -136,6 +180,7 @@ void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
     QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(output, m_format);
+    StampLines(firstBlock, at.msecsSinceStartOfDay());
     const int dropped = DropOldest();
     // The insertion point goes to the end, nothing selected; one that was
     // at the end already has moved along with the text.
@@ -156,6 +201,48 @@ void TLogDlog::Insert(const QString &prefix, const QByteArray &text)
         else
             edit->ensureCursorVisible();
     }
+}
+
+void TLogDlog::StampLines(int firstBlock, int msOfDay)
+{
+    QTextBlock block = m_ui->Edit->document()->findBlockByNumber(firstBlock);
+    if (block.isValid() && block.userState() < 0 && block.length() > 1)
+        block.setUserState(msOfDay);
+    // A line split off inherits nothing: an empty last line waits for the
+    // time of its first character.
+    for (block = block.next(); block.isValid(); block = block.next())
+        block.setUserState(block.length() > 1 ? msOfDay : -1);
+}
+
+QString TLogDlog::TimeStamp(int msOfDay)
+{
+    return QTime::fromMSecsSinceStartOfDay(msOfDay).toString(QStringLiteral("hh:mm:ss.zzz "));
+}
+
+// Puts the times before every line that has one, or takes them away. Each
+// stamp takes the colour of its line.
+void TLogDlog::ShowTimes(bool show)
+{
+    QPlainTextEdit *edit = m_ui->Edit;
+    QScrollBar *down = edit->verticalScrollBar();
+    const bool atEnd = down->value() == down->maximum();
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        if (block.userState() < 0)
+            continue;
+        const QString stamp = TimeStamp(block.userState());
+        cursor.setPosition(block.position());
+        if (show) {
+            cursor.insertText(stamp);
+        } else if (block.text().startsWith(stamp)) {
+            cursor.setPosition(block.position() + int(stamp.size()), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+    cursor.endEditBlock();
+    if (atEnd)
+        down->setValue(down->maximum());
 }
 
 void TLogDlog::showEvent(QShowEvent *event)
@@ -217,6 +304,7 @@ int TLogDlog::DropOldest()
         QTextCharFormat note;
         note.setForeground(QColor::fromRgb(0x808080));
         cursor.insertText(DroppedNote() + QLatin1Char('\n'), note);
+        document->firstBlock().setUserState(-1);
         m_dropped = true;
     }
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, excess);
@@ -249,6 +337,7 @@ void TLogDlog::EditSelectionChange()
 
 void TLogDlog::TimesCheckBoxClick(bool checked)
 {
+    ShowTimes(checked);
     QSettings settings = SettingsStore();
     settings.setValue(TimesKey, checked);
     settings.sync();
@@ -263,6 +352,28 @@ QByteArrayList TLogDlog::Lines() const
     // The empty line after the last line break is no line of the log.
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
+    return lines;
+}
+
+void TLogDlog::SetHeaderSource(std::function<LogHeader()> source)
+{
+    m_header = std::move(source);
+}
+
+QByteArrayList TLogDlog::HeaderLines(const QDateTime &when) const
+{
+    const LogHeader header = m_header ? m_header() : LogHeader();
+    QString port = header.Port.isEmpty() ? QStringLiteral("none") : header.Port;
+    if (!header.Device.isEmpty() && header.Device != header.Port)
+        port += QStringLiteral(" (%1)").arg(header.Device);
+    const QString version = header.MixerVersion.isEmpty() ? QStringLiteral("not known") : header.MixerVersion;
+    QByteArrayList lines;
+    for (const QString &line : {QStringLiteral("QVR-1 communication log"),
+                                QStringLiteral("Saved: %1").arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+                                QStringLiteral("Program: qvr1config %1").arg(QStringLiteral(QVR1_VERSION)),
+                                QStringLiteral("Port: %1").arg(port), QStringLiteral("QVR-1 version: %1").arg(version),
+                                QString()})
+        lines << line.toLatin1();
     return lines;
 }
 
@@ -288,7 +399,7 @@ void TLogDlog::SaveLogButtonClick()
     if (QFileInfo::exists(path) && !AskOverwrite(path))
         return;
     // The installer key reaches the log already masked.
-    if (const Result saved = m_writer(path, Lines()); !saved.Ok)
+    if (const Result saved = m_writer(path, HeaderLines(QDateTime::currentDateTime()) + Lines()); !saved.Ok)
         ShowError(saved.Message);
 }
 
@@ -338,8 +449,48 @@ bool TLogDlog::FindNext()
     return found;
 }
 
+void TLogDlog::ShowContextMenu(const QPoint &at)
+{
+    std::unique_ptr<QMenu> menu(m_ui->Edit->createStandardContextMenu());
+    menu->addSeparator();
+    QAction *console = menu->addAction(QStringLiteral("Send a Command..."), this, &TLogDlog::ShowConsole);
+    console->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    menu->exec(m_ui->Edit->viewport()->mapToGlobal(at));
+}
+
+void TLogDlog::ShowConsole()
+{
+    m_console->show();
+    m_console->setFocus(Qt::ShortcutFocusReason);
+    m_console->selectAll();
+}
+
+void TLogDlog::SetConsoleAvailable(bool available, const QString &why)
+{
+    m_console->setEnabled(available);
+    const QString hint = available ? QStringLiteral("A command body such as SY,VQ; Enter sends it") : why;
+    m_console->setPlaceholderText(hint);
+    m_console->setToolTip(hint);
+}
+
+void TLogDlog::ShowConsoleError(const QString &message)
+{
+    ShowError(message);
+}
+
+void TLogDlog::ClearConsole()
+{
+    m_console->clear();
+}
+
 bool TLogDlog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_console && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        m_console->hide();
+        m_ui->Edit->setFocus();
+        return true;
+    }
     if (watched == m_find && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_find->hide();

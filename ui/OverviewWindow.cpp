@@ -1,9 +1,9 @@
 #include "OverviewWindow.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QHeaderView>
 #include <QLayout>
 #include <QPushButton>
@@ -13,49 +13,68 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "Choices.h"
+#include "ConfigPart.h"
 #include "ConfigReport.h"
 #include "FormLook.h"
+#include "SettingTable.h"
 #include "ui_OverviewWindow.h"
 
 namespace {
 
-// The columns, named by the settings of the listing they show. A row whose
-// section has no such setting (a group's levels, a zone's members) leaves
-// the cell empty.
-const char *const ColumnSettings[] = {
-    "Name",
-    "Source",
-    "Level",
-    "Max level",
-    "Min level",
-    "Treble",
-    "Mid",
-    "Bass",
-    "Page trigger",
-    "Enabled",
-    "Members",
-    "Gain",
+// The settings shown in columns; a row whose part has no such setting (a
+// group's levels, a zone's members) leaves the cell empty. Every other
+// setting shows in the row's header when it differs.
+constexpr SettingField ColumnFields[] = {
+    SettingField::Name,
+    SettingField::Source,
+    SettingField::Level,
+    SettingField::MaxLevel,
+    SettingField::MinLevel,
+    SettingField::Treble,
+    SettingField::Mid,
+    SettingField::Bass,
+    SettingField::PageTrigger,
+    SettingField::Enabled,
+    SettingField::Members,
+    SettingField::Gain,
 };
-constexpr int ColumnCount = int(std::size(ColumnSettings));
+constexpr int ColumnCount = int(std::size(ColumnFields));
+
+int ColumnOf(SettingField field)
+{
+    const auto found = std::find(std::begin(ColumnFields), std::end(ColumnFields), field);
+    return found == std::end(ColumnFields) ? -1 : int(found - std::begin(ColumnFields));
+}
+
+// Each column's header: its setting's words, from whichever part has it.
+const QStringList &Headers()
+{
+    static const QStringList headers = [] {
+        QStringList texts;
+        for (SettingField field : ColumnFields) {
+            const auto setting = std::find_if(SettingTable::All().begin(), SettingTable::All().end(),
+                                              [field](const SettingTable::Setting &s) { return s.Field == field; });
+            texts << (setting == SettingTable::All().end() ? QString() : setting->Text);
+        }
+        return texts;
+    }();
+    return headers;
+}
+
+// The parts with a row, in row order: the zones, the groups, the inputs.
+QList<ConfigPart> RowParts()
+{
+    QList<ConfigPart> parts;
+    for (const ConfigPart &part : AllParts()) {
+        if (part.Kind != ConfigPart::Kind::System)
+            parts << part;
+    }
+    return parts;
+}
 
 const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
 const QColor DiffersBackground(0xFF, 0xD2, 0x9E);
 const QColor UnknownText(0x80, 0x80, 0x80);
-
-// The row of each section of the listing; the system settings have none.
-const QHash<QString, int> &Rows()
-{
-    static const QHash<QString, int> rows = [] {
-        QHash<QString, int> hash;
-        for (int o = 0; o < OutputCount; ++o)
-            hash.insert(Choices::Outputs().at(o), OverviewWindow::OutputRow(o));
-        for (int i = 0; i < InputCount; ++i)
-            hash.insert(Choices::Inputs().at(i), OverviewWindow::InputRow(i));
-        return hash;
-    }();
-    return rows;
-}
 
 enum class Mark
 {
@@ -98,12 +117,10 @@ OverviewWindow::OverviewWindow(const DeviceConfig &pages, QWidget *parent)
     QTableWidget *table = m_ui->OverviewTable;
     table->setRowCount(RowCount);
     table->setColumnCount(ColumnCount);
-    QStringList headers;
-    for (const char *setting : ColumnSettings)
-        headers << QLatin1String(setting);
-    table->setHorizontalHeaderLabels(headers);
-    QStringList rows = Choices::Outputs();
-    rows << Choices::Inputs();
+    table->setHorizontalHeaderLabels(Headers());
+    QStringList rows;
+    for (const ConfigPart &part : RowParts())
+        rows << PartName(part);
     table->setVerticalHeaderLabels(rows);
     for (int row = 0; row < RowCount; ++row) {
         for (int column = 0; column < ColumnCount; ++column) {
@@ -131,11 +148,7 @@ QTableWidget *OverviewWindow::Table() const
 
 int OverviewWindow::Column(const QString &setting)
 {
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (setting == QLatin1String(ColumnSettings[column]))
-            return column;
-    }
-    return -1;
+    return int(Headers().indexOf(setting));
 }
 
 void OverviewWindow::Update(const MixerView &mixer)
@@ -194,34 +207,31 @@ void OverviewWindow::Refresh()
     std::array<std::array<Shown, ColumnCount>, RowCount> cells;
     std::array<QStringList, RowCount> notes;
 
-    // Both listings come from the same layout, item for item.
-    const QList<ReportItem> shown = ConfigReport::Items(m_pages);
-    const QList<ReportItem> held = ConfigReport::Items(m_mixer.Held);
-    for (qsizetype n = 0; n < shown.size() && n < held.size(); ++n) {
-        const ReportItem &item = shown.at(n);
-        const int row = Rows().value(item.Section, -1);
-        if (row < 0)
-            continue;
+    const QList<ConfigPart> parts = RowParts();
+    for (int row = 0; row < RowCount; ++row) {
         const Known known = KnownOf(row);
-        const bool itemKnown = known == Known::Whole || (known == Known::AllReported && item.EarlyMixerReports);
-        const QString &mixerValue = held.at(n).Value;
-        const bool differs = itemKnown && item.Value != mixerValue;
-        // What has no column shows in the row's header, so that no
-        // difference goes unseen.
-        if (differs)
-            notes[size_t(row)] << ConfigReport::MixerDiffLine({item.Section, item.Setting, item.Value, mixerValue});
-        else if (!itemKnown && known != Known::Nothing)
-            notes[size_t(row)] << item.Section + QLatin1Char(' ') + item.Setting + QStringLiteral(": ") + NotKnown;
+        for (const SettingTable::Setting *setting : SettingTable::OfPart(parts.at(row))) {
+            const bool itemKnown = known == Known::Whole || (known == Known::AllReported && setting->EarlyMixerReports);
+            const QString value = SettingTable::ValueText(m_pages, *setting);
+            const QString mixerValue = SettingTable::ValueText(m_mixer.Held, *setting);
+            const bool differs = itemKnown && value != mixerValue;
+            // What has no column shows in the row's header, so that no
+            // difference goes unseen.
+            if (differs)
+                notes[size_t(row)] << ConfigReport::MixerDiffLine({setting->Section, setting->Text, value, mixerValue});
+            else if (!itemKnown && known != Known::Nothing)
+                notes[size_t(row)] << setting->Section + QLatin1Char(' ') + setting->Text + QStringLiteral(": ") + NotKnown;
 
-        const int column = Column(item.Setting);
-        if (column < 0)
-            continue;
-        Shown &cell = cells[size_t(row)][size_t(column)];
-        cell.Text = item.Value;
-        if (!itemKnown)
-            cell = {item.Value, Mark::Unknown, NotKnown};
-        else if (differs)
-            cell = {item.Value, Mark::Differs, QStringLiteral("in the mixer: ") + mixerValue};
+            const int column = ColumnOf(setting->Field);
+            if (column < 0)
+                continue;
+            Shown &cell = cells[size_t(row)][size_t(column)];
+            cell.Text = value;
+            if (!itemKnown)
+                cell = {value, Mark::Unknown, NotKnown};
+            else if (differs)
+                cell = {value, Mark::Differs, QStringLiteral("in the mixer: ") + mixerValue};
+        }
     }
 
     // Only what changes is set, and the columns are sized once: a table

@@ -2,26 +2,28 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSerialPortInfo>
 
 #include "ui_PortDevicesDialog.h"
 
-PortDevicesDialog::PortDevicesDialog(QWidget *parent)
+PortDevicesDialog::PortDevicesDialog(QWidget *parent, const PortList::SystemPortLister &systemPorts)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::PortDevicesDialog>())
 {
     m_ui->setupUi(this);
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    const QList<PortList::SystemPort> ports = systemPorts ? systemPorts() : QList<PortList::SystemPort>();
     for (QComboBox *combo : Combos()) {
-        for (const QSerialPortInfo &port : ports) {
-            const QString description = port.description().isEmpty() ? port.portName() : port.description();
-            combo->addItem(port.systemLocation() + QStringLiteral("  (") + description + QLatin1Char(')'),
-                           port.systemLocation());
-        }
+        for (const PortList::SystemPort &port : ports)
+            combo->addItem(ItemText(port), port.Device);
     }
 }
 
 PortDevicesDialog::~PortDevicesDialog() = default;
+
+QString PortDevicesDialog::ItemText(const PortList::SystemPort &port)
+{
+    const QString adapter = PortList::AdapterText(port);
+    return port.Device + QStringLiteral("  (") + (adapter.isEmpty() ? port.Name : adapter) + QLatin1Char(')');
+}
 
 QList<QComboBox *> PortDevicesDialog::Combos() const
 {

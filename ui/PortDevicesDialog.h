@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "PortList.h"
+
 class QComboBox;
 
 namespace Ui {
@@ -19,7 +21,10 @@ class PortDevicesDialog final : public QDialog
     Q_OBJECT
 
 public:
-    explicit PortDevicesDialog(QWidget *parent = nullptr);
+    // `systemPorts` lists the ports to pick from: the system's own unless a
+    // caller hands another.
+    explicit PortDevicesDialog(QWidget *parent = nullptr,
+                               const PortList::SystemPortLister &systemPorts = &PortList::SystemPorts);
     ~PortDevicesDialog() override;
 
     // One device per port, COM1 first.
@@ -27,6 +32,9 @@ public:
     QStringList Devices() const;
 
 private:
+    // "/dev/ttyUSB0  (FT232R USB UART, FTDI, A50285BI)", with the system's
+    // short name where nothing is known of the adapter ("/dev/ttyS0  (ttyS0)").
+    static QString ItemText(const PortList::SystemPort &port);
     QList<QComboBox *> Combos() const;
 
     std::unique_ptr<Ui::PortDevicesDialog> m_ui;

@@ -42,8 +42,12 @@ void TypedText::Limit(QLineEdit *edit, int maxTyped)
     edit->setMaxLength(LengthAllowed(edit, edit->text()));
     // The length allowed follows the text down as the user shortens an
     // over-long one, so it can never grow again past the limit.
+    // Only when it moves: a new limit sets the text again, which empties
+    // the edit's own undo history, and Ctrl+Z there must undo the typing.
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        edit->setMaxLength(LengthAllowed(edit, text));
+        const int allowed = LengthAllowed(edit, text);
+        if (edit->maxLength() != allowed)
+            edit->setMaxLength(allowed);
     });
 }
 

@@ -17,32 +17,58 @@ namespace {
 const QString StampFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 constexpr int PortTextLength = 40;
 
-// The stamp, the port, and the number of a second backup in the same second.
+constexpr int FileTextLength = 40;
+const QString TcpScheme = QStringLiteral("tcp://");
+
+// The stamp, the open file's part (names made before there was one have
+// none), the port, and the number of a second backup in the same second.
+// The file's part is tried last, so that in "..._COM1_2.qvx" the 2 is a
+// number, as it always was.
 const QRegularExpression &NamePattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)_([A-Za-z0-9.-]+?)(?:_(\\d+))?\\.qvx$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d)_([\\p{L}\\p{N}.-]+)(?:_([A-Za-z0-9.-]+))?\?(?:_(\\d+))?\\.qvx$"));
     return pattern;
+}
+
+// `text` with every run of characters that `kept` refuses turned into one
+// "-": no separator, no "/" or ":" that a file name cannot hold, and no
+// leading dot (a hidden file, ".."). Empty when nothing is left.
+template<typename Kept>
+QString NamePart(const QString &text, int length, Kept kept)
+{
+    QString part;
+    for (const QChar c : text) {
+        if (kept(c))
+            part += c;
+        else if (!part.endsWith(QLatin1Char('-')))
+            part += QLatin1Char('-');
+    }
+    while (part.startsWith(QLatin1Char('.')) || part.startsWith(QLatin1Char('-')))
+        part.remove(0, 1);
+    part.truncate(length);
+    while (part.endsWith(QLatin1Char('-')))
+        part.chop(1);
+    return part;
+}
+
+bool IsAsciiNameChar(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
 }
 
 QString PortText(const QString &port)
 {
-    QString text;
-    for (const QChar c : port) {
-        const bool kept = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                          || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
-        if (kept)
-            text += c;
-        else if (!text.endsWith(QLatin1Char('-')))
-            text += QLatin1Char('-');
-    }
-    // No leading dot (a hidden file, "..") and no dash at either end.
-    while (text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
-    text.truncate(PortTextLength);
-    while (text.endsWith(QLatin1Char('-')))
-        text.chop(1);
+    // A device server is known by its host and port: the scheme tells nothing.
+    const QString address = port.startsWith(TcpScheme, Qt::CaseInsensitive) ? port.mid(TcpScheme.size()) : port;
+    const QString text = NamePart(address, PortTextLength, &IsAsciiNameChar);
     return text.isEmpty() ? QStringLiteral("port") : text;
+}
+
+QString FileText(const QString &file)
+{
+    return NamePart(file, FileTextLength, [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('.'); });
 }
 
 struct Entry
@@ -61,7 +87,15 @@ QString Folder()
 
 QString FileName(const QDateTime &when, const QString &port, int number)
 {
-    QString name = when.toString(StampFormat) + QLatin1Char('_') + PortText(port);
+    return FileName(when, QString(), port, number);
+}
+
+QString FileName(const QDateTime &when, const QString &file, const QString &port, int number)
+{
+    QString name = when.toString(StampFormat) + QLatin1Char('_');
+    if (const QString fileText = FileText(file); !fileText.isEmpty())
+        name += fileText + QLatin1Char('_');
+    name += PortText(port);
     if (number > 1)
         name += QLatin1Char('_') + QString::number(number);
     return name + QStringLiteral(".qvx");
@@ -79,7 +113,7 @@ QStringList List(const QString &folder)
     for (const QString &name : names) {
         const QRegularExpressionMatch match = NamePattern().match(name);
         if (match.hasMatch())
-            entries.append({name, match.captured(1), match.captured(3).isEmpty() ? 1 : match.captured(3).toInt()});
+            entries.append({name, match.captured(1), match.captured(4).isEmpty() ? 1 : match.captured(4).toInt()});
     }
     // The stamp reads in time order; a second backup in the same second
     // is the newer one.
@@ -99,22 +133,28 @@ QStringList List(const QString &folder)
 Result Write(const DeviceConfig &config, const QString &port, QString *path, const QString &folder,
              const QDateTime &when)
 {
+    return Write(config, QString(), port, path, folder, when);
+}
+
+Result Write(const DeviceConfig &config, const QString &file, const QString &port, QString *path,
+             const QString &folder, const QDateTime &when)
+{
     const auto failed = [&folder](const QString &reason) {
         return Result::Failure(
             QStringLiteral("The backup of what was read could not be written to %1: %2").arg(QDir::toNativeSeparators(folder), reason));
     };
     if (!QDir().mkpath(folder))
         return failed(QStringLiteral("the folder cannot be made"));
-    QString file;
+    QString written;
     for (int number = 1;; ++number) {
-        file = QDir(folder).filePath(FileName(when, port, number));
-        if (!QFileInfo::exists(file))
+        written = QDir(folder).filePath(FileName(when, file, port, number));
+        if (!QFileInfo::exists(written))
             break;
     }
-    if (const Result saved = SaveConfigFile(file, config); !saved)
+    if (const Result saved = SaveConfigFile(written, config); !saved)
         return failed(saved.Message);
     if (path)
-        *path = file;
+        *path = written;
     const QStringList backups = List(folder);
     for (qsizetype n = Kept; n < backups.size(); ++n)
         QFile::remove(backups.at(n));

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QSerialPortInfo;
 
 // The ports the program offers are COM1 to COM4. On Windows those are the
 // devices themselves; elsewhere each stands for a device path that the user
 // keeps in the settings ("Devices/COM1" ... "Devices/COM4", by default
-// /dev/ttyS0 ... /dev/ttyS3).
+// /dev/ttyS0 ... /dev/ttyS3). What differs per platform is in
+// PortNames_unix.cpp and PortNames_win.cpp.
 constexpr int FirstPortNumber = 1;
 constexpr int LastPortNumber = 4;
 
@@ -16,5 +20,20 @@ QString PortDevice(int number);
 // Points port `number` at `device`. Does nothing where COMn is the device
 // itself, or for a number outside 1-4.
 void SetPortDevice(int number, const QString &device);
+// The devices of COM1 to COM4, COM1 first.
+QStringList AssignedDevices();
 // 1-4 for "COM1" ... "COM4" (any letter case), otherwise 0.
 int PortNumberFromName(const QString &name);
+
+// True where COM1-COM4 are the system's own port names (Windows): there is
+// no device to choose for them, and a port the system lists under another
+// name cannot be put on one of them.
+bool PortNamesAreDevices();
+
+// What opens a port the system lists: its path, or its name where the
+// system's location is not something a program opens by name.
+QString SystemPortDevice(const QSerialPortInfo &info);
+// One text for every name of one serial device: the path a link leads to
+// where there are links, the name in one letter case where case does not
+// count.
+QString SerialDeviceKey(const QString &device);

@@ -1,20 +1,7 @@
-// What the serial port needs on Windows, where COM1-COM4 are the devices.
+// How a write waits for the line on Windows.
 #include "SerialCom.h"
 
 #include <QSerialPort>
-
-#include "PortNames.h"
-
-QString PortDevice(int number)
-{
-    if (number < FirstPortNumber || number > LastPortNumber)
-        return {};
-    return PortName(number);
-}
-
-void SetPortDevice(int, const QString &)
-{
-}
 
 void SerialCom::WaitTransmitted(QSerialPort &)
 {

@@ -44,7 +44,7 @@ const QStringList &MaxLevel()
 
 const QStringList &Source()
 {
-    static const QStringList list = Numbered({}, 1, 8);
+    static const QStringList list = Numbered({}, 1, InputCount);
     return list;
 }
 
@@ -114,8 +114,8 @@ const QStringList &EmLevel()
 const QStringList &EmSource()
 {
     static const QStringList list = QStringList{QStringLiteral("OFF")}
-                                    + Numbered(QStringLiteral("Input "), 1, 8)
-                                    + Numbered(QStringLiteral("Mic "), 1, 4);
+                                    + Numbered(QStringLiteral("Input "), 1, InputCount)
+                                    + Numbered(QStringLiteral("Mic "), 1, MicCount);
     return list;
 }
 
@@ -151,31 +151,31 @@ const QStringList &MuteContacts()
 
 const QStringList &Outputs()
 {
-    static const QStringList list = Zones() + Numbered(QStringLiteral("Group "), 1, 4);
+    static const QStringList list = Zones() + Numbered(QStringLiteral("Group "), 1, GroupCount);
     return list;
 }
 
 const QStringList &Inputs()
 {
-    static const QStringList list = Numbered(QStringLiteral("Input "), 1, 8);
+    static const QStringList list = Numbered(QStringLiteral("Input "), 1, InputCount);
     return list;
 }
 
 const QStringList &Zones()
 {
-    static const QStringList list = Numbered(QStringLiteral("Zone "), 1, 8);
+    static const QStringList list = Numbered(QStringLiteral("Zone "), 1, ZoneCount);
     return list;
 }
 
 const QStringList &Lines()
 {
-    static const QStringList list = Numbered(QStringLiteral("Line "), 1, 8);
+    static const QStringList list = Numbered(QStringLiteral("Line "), 1, InputCount);
     return list;
 }
 
 const QStringList &Mics()
 {
-    static const QStringList list = Numbered(QStringLiteral("Mic "), 1, 4);
+    static const QStringList list = Numbered(QStringLiteral("Mic "), 1, MicCount);
     return list;
 }
 

@@ -1,6 +1,7 @@
 #include "ConfigReport.h"
 
 #include "Choices.h"
+#include "SettingTable.h"
 
 namespace ConfigReport {
 
@@ -10,44 +11,6 @@ QString NotInList(const QString &value)
 {
     return value + QStringLiteral(" (not in the list)");
 }
-
-QString YesNo(bool value)
-{
-    return value ? QStringLiteral("yes") : QStringLiteral("no");
-}
-
-// Names are shown in quotes, so that leading blanks and an empty name show.
-QString Quoted(const QByteArray &name)
-{
-    return QLatin1Char('"') + QString::fromLatin1(name) + QLatin1Char('"');
-}
-
-class Builder
-{
-public:
-    explicit Builder(QList<ReportItem> &items)
-        : m_items(items)
-    {
-    }
-
-    void Section(const QString &section) { m_section = section; }
-    void Add(const char *setting, const QString &value)
-    {
-        m_items.append({m_section, QLatin1String(setting), value, true});
-    }
-    // A setting an early mixer does not report.
-    void AddUnreported(const char *setting, const QString &value)
-    {
-        m_items.append({m_section, QLatin1String(setting), value, false});
-    }
-
-private:
-    QList<ReportItem> &m_items;
-    QString m_section;
-};
-
-const QString Db = QStringLiteral("dB");
-const QString Seconds = QStringLiteral("s");
 
 } // namespace
 
@@ -77,59 +40,8 @@ QString Bits(const QStringList &names, qint32 bits)
 QList<ReportItem> Items(const DeviceConfig &config)
 {
     QList<ReportItem> items;
-    Builder b(items);
-    for (int o = 0; o < OutputCount; ++o) {
-        const OutputSettings &out = config.Outputs[o];
-        b.Section(Choices::Outputs().at(o));
-        b.AddUnreported("Name", Quoted(out.Name));
-        if (IsStereoCapable(o))
-            b.Add("Output type", Entry(Choices::OutputType(), out.Stereo ? 1 : 0));
-        b.Add("Source", Entry(Choices::Inputs(), out.Source));
-        b.Add("Level", Entry(Choices::Level(), out.Level, Db));
-        if (IsZone(o)) {
-            b.Add("Max level", Entry(Choices::MaxLevel(), out.MaxLevel, Db));
-            b.Add("Min level", Entry(Choices::Level(), out.MinLevel, Db));
-        }
-        b.Add("Mic inputs", Bits(Choices::Mics(), out.MicEnables));
-        b.Add("Mic priority", Bits(Choices::Mics(), out.MicPriorities));
-        b.Add("Line inputs", Bits(Choices::Lines(), out.LineEnables));
-        b.Add("Priority input", Entry(Choices::PriorityInput(), out.PriorityInput));
-        if (IsZone(o)) {
-            const EqSettings &eq = config.Eq[o];
-            b.Add("Page trigger", Entry(Choices::PageTrigger(), out.PageTrigger));
-            b.Add("Treble", Entry(Choices::Eq(), eq.Treble, Db));
-            b.Add("Mid", Entry(Choices::Eq(), eq.Mid, Db));
-            b.Add("Bass", Entry(Choices::Eq(), eq.Bass, Db));
-        } else {
-            const GroupSettings &group = config.Groups[GroupOf(o)];
-            b.Add("Members", Bits(Choices::Zones(), group.Members));
-            b.Add("Enabled", YesNo(group.Enabled));
-        }
-    }
-    for (int i = 0; i < InputCount; ++i) {
-        const InputSettings &in = config.Inputs[i];
-        b.Section(Choices::Inputs().at(i));
-        b.AddUnreported("Name", Quoted(in.Name));
-        b.Add("Gain", Entry(Choices::Gain(), in.Gain, Db));
-    }
-    const SystemSettings &s = config.System;
-    b.Section(QStringLiteral("System"));
-    b.Add("TXVA offset", Entry(Choices::PagingMicOffset(), s.PagingMicOffset));
-    b.Add("Access contacts", Entry(Choices::AccessContacts(), s.AccessContactsInput ? 0 : 1));
-    b.Add("Paging mic hold", Entry(Choices::Time(), s.PMPriorityHold, Seconds));
-    b.Add("Paging mic release", Entry(Choices::Time(), s.PMPriorityRelease, Seconds));
-    b.AddUnreported("Paging mic attenuation", Entry(Choices::Attenuation(), s.PMPriorityAttenuation, Db));
-    b.AddUnreported("Mic gates", Bits(Choices::Mics(), s.MicGates));
-    b.Add("Mic priority hold", Entry(Choices::Time(), s.MicPriorityHold, Seconds));
-    b.Add("Mic priority release", Entry(Choices::Time(), s.MicPriorityRelease, Seconds));
-    b.Add("Mic priority attenuation", Entry(Choices::Attenuation(), s.MicPriorityAttenuation, Db));
-    b.Add("Line priority hold", Entry(Choices::Time(), s.LinePriorityHold, Seconds));
-    b.Add("Line priority release", Entry(Choices::Time(), s.LinePriorityRelease, Seconds));
-    b.Add("Mute contacts", Entry(Choices::MuteContacts(), s.MuteContactsNO ? 0 : 1));
-    b.Add("Mute level", Entry(Choices::EmLevel(), s.EMLevel, Db));
-    b.Add("Emergency source", Entry(Choices::EmSource(), s.EMSource));
-    b.Add("HLX zone offset", Entry(Choices::ZoneOffset(), s.ZoneOffset));
-    b.Add("Power up mode", Entry(Choices::PowerUpMode(), s.PowerUpMode));
+    for (const SettingTable::Setting &setting : SettingTable::All())
+        items.append({setting.Section, setting.Text, SettingTable::ValueText(config, setting), setting.EarlyMixerReports});
     return items;
 }
 
@@ -171,10 +83,27 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
     return lines;
 }
 
-QString MixerDiffLine(const ReportDifference &d)
+namespace {
+
+QString ComparedLine(const ReportDifference &d, const QString &where)
 {
     return d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" on the pages, ")
-           + d.To + QStringLiteral(" in the mixer");
+           + d.To + QStringLiteral(" in ") + where;
+}
+
+} // namespace
+
+QString MixerDiffLine(const ReportDifference &d)
+{
+    return ComparedLine(d, QStringLiteral("the mixer"));
+}
+
+QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file, const QString &fileName)
+{
+    QStringList lines;
+    for (const ReportDifference &d : Differences(pages, file))
+        lines << ComparedLine(d, fileName);
+    return lines;
 }
 
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer)

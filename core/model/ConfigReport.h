@@ -52,6 +52,9 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer = false);
 // One of those lines, for a difference of the pages (From) and the mixer (To).
 QString MixerDiffLine(const ReportDifference &difference);
+// The same words for the pages against a file, named by `fileName`:
+// "Zone 3 Level: -20 dB on the pages, -12 dB in lobby.qvx".
+QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file, const QString &fileName);
 
 // The text of entry `index` of `list` with its unit ("-20 dB", "3 s"),
 // "MUTE" and other words without one; an index outside the list as

@@ -9,14 +9,14 @@ const QString Application = QStringLiteral("QVR1 Config");
 
 } // namespace
 
-QSettings SettingsStore()
+QString SettingsOrganisation()
 {
-#ifdef Q_OS_WIN
-    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\") + Organisation + QLatin1Char('\\') + Application,
-                     QSettings::NativeFormat);
-#else
-    return QSettings(Organisation, Application);
-#endif
+    return Organisation;
+}
+
+QString SettingsApplication()
+{
+    return Application;
 }
 
 QString DataFolder()
@@ -24,6 +24,6 @@ QString DataFolder()
     // What AppDataLocation gives a program of that organisation and name
     // (on Windows under the local rather than the roaming profile: nothing
     // here needs to follow the user to other computers).
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + Organisation
-           + QLatin1Char('/') + Application;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+           + SettingsOrganisation() + QLatin1Char('/') + SettingsApplication();
 }

@@ -8,7 +8,12 @@
 // Windows it is the registry key "HKEY_CURRENT_USER\Marlo Electronics
 // Ltd\QVR1 Config", directly under the root where the program has always
 // kept it; elsewhere the per-user INI file that QSettings picks for that name.
+// Where it is differs per platform: SettingsStore_unix.cpp, SettingsStore_win.cpp.
 QSettings SettingsStore();
+// The organisation and application the store and the data folder are named
+// by ("Marlo Electronics Ltd", "QVR1 Config"), for QCoreApplication too.
+QString SettingsOrganisation();
+QString SettingsApplication();
 
 // The per-user folder of the program's data (the backups of what was read
 // from mixers): the per-user data location (QStandardPaths) under the same

@@ -10,9 +10,12 @@
 #include <QString>
 
 #include "Choices.h"
+#include "SettingTable.h"
 #include "Wire.h"
 
 namespace Commands {
+
+using SettingTable::Setting;
 
 namespace {
 
@@ -27,39 +30,41 @@ QByteArray ListText(const QStringList &list, int index)
     return Choices::Text(list, index).toLatin1();
 }
 
-// A field stored as the index of an entry of its list.
-struct ListValue
+// "source" in "Zone 3 source", but "HLX zone offset" stays as it is.
+QString InSentence(const QString &text)
 {
-    QString Field;  // as the message names it: "Zone 3 treble", "The HLX zone offset"
-    qint32 Value;
-    const QStringList *List;
-    const char *ListName;  // "EQ values"
-};
+    if (text.size() > 1 && text.at(1).isUpper())
+        return text;
+    return text.left(1).toLower() + text.mid(1);
+}
+
+// The setting as the builders' messages name it: "Zone 3 treble", "The
+// HLX zone offset".
+QString CheckedName(const Setting &setting)
+{
+    if (setting.Part.Kind == ConfigPart::Kind::System)
+        return QStringLiteral("The ") + InSentence(setting.Text);
+    return setting.Section + QLatin1Char(' ') + InSentence(setting.Text);
+}
 
 // Every value must name an entry of its list: one that does not has no
 // text on the wire, and a number sent as it stands means something else to
 // the mixer, or nothing.
-Result CheckValues(const std::vector<ListValue> &values)
+Result CheckValues(const DeviceConfig &config, const QList<const Setting *> &settings)
 {
-    for (const ListValue &value : values) {
-        if (!Choices::InRange(*value.List, value.Value))
+    for (const Setting *setting : settings) {
+        if (!SettingTable::InList(config, *setting))
             return Result::Failure(QStringLiteral("%1 has the value %2, outside the list of %3.")
-                                       .arg(value.Field)
-                                       .arg(value.Value)
-                                       .arg(QLatin1String(value.ListName)));
+                                       .arg(CheckedName(*setting))
+                                       .arg(setting->GetNumber(config))
+                                       .arg(setting->ListName));
     }
     return Result::Success();
 }
 
-ListValue PMAttenuationValue(const SystemSettings &s)
+const Setting &PMAttenuationSetting()
 {
-    return {QStringLiteral("The paging mic attenuation"), s.PMPriorityAttenuation, &Choices::Attenuation(),
-            "attenuations"};
-}
-
-QString OutputLabel(int position)
-{
-    return Choices::Outputs().at(position);
+    return *SettingTable::Find(ConfigPart::System(), SettingField::PMPriorityAttenuation);
 }
 
 QByteArray PMAttenuation(qint32 attenuation)
@@ -67,121 +72,116 @@ QByteArray PMAttenuation(qint32 attenuation)
     return "PM,A" + Number(attenuation);
 }
 
-// One unit of a part, whatever the values: its name, the bodies it sends
-// for a configuration, and how its value goes from one configuration into
-// another. The layout of a part never depends on the values, so the same
-// table serves the bodies of any configuration.
+// One unit of a part, whatever the values: the setting of the table it
+// belongs to, the bodies it sends for a configuration, and how its value
+// goes from one configuration into another. The layout of a part never
+// depends on the values, so the same rules serve the bodies of any
+// configuration.
 struct UnitRule
 {
     QString Name;
-    QString Setting; // the name without its part: "Level", "Mic gate 3"
+    QString Text; // the name without its part: "Level", "Mic gate 3"
+    const Setting *Of = nullptr;
     std::function<QByteArrayList(const DeviceConfig &)> Bodies;
     std::function<void(const DeviceConfig &, DeviceConfig &)> Copy;
-    bool EarlyMixerReports = true;
 };
 
-// A field of a record of the configuration, const or not:
-// Of(zone3, &OutputSettings::Level)(config) is zone 3's level.
-template <typename Record, typename Member> auto Of(Record record, Member member)
-{
-    return [record, member](auto &config) -> auto & { return record(config).*member; };
-}
-
-// The units of one part, named "Zone 3 Level" (or "Mute level" for the
-// system settings) in the words the listing of a configuration uses.
+// The units of one part in the order the mixer takes them, each made from a
+// setting of the table and named as the listing of a configuration names it
+// ("Zone 3 Level", "Zone 3 Mic input 2", "Mute level" for the system).
 class UnitRules
 {
 public:
-    explicit UnitRules(const QString &section)
-        : m_prefix(section.isEmpty() ? QString() : section + QLatin1Char(' '))
+    explicit UnitRules(const ConfigPart &part)
+        : m_part(part)
+        , m_prefix(part.Kind == ConfigPart::Kind::System ? QString() : PartName(part) + QLatin1Char(' '))
     {
     }
 
-    // A unit of the bodies `bodies` makes of one field.
-    template <typename Field, typename Make>
-    void Unit(const QString &setting, Field field, Make bodies, bool earlyMixerReports = true)
+    // A unit of the bodies `bodies` makes of a setting's stored number.
+    template <typename Make> void Unit(SettingField field, Make bodies)
     {
-        m_rules << UnitRule{m_prefix + setting, setting,
-                            [field, bodies](const DeviceConfig &c) { return bodies(field(c)); },
-                            [field](const DeviceConfig &from, DeviceConfig &to) { field(to) = field(from); },
-                            earlyMixerReports};
+        const Setting &s = Find(field);
+        Add(s, 0, [&s, bodies](const DeviceConfig &c) { return bodies(s.GetNumber(c)); },
+            [&s](const DeviceConfig &from, DeviceConfig &to) { s.SetNumber(to, s.GetNumber(from)); });
     }
-    // A unit of one body made from one field.
-    template <typename Field, typename Make>
-    void One(const QString &setting, Field field, Make body, bool earlyMixerReports = true)
+    // A unit of one body made from a setting's stored number.
+    template <typename Make> void One(SettingField field, Make body)
     {
-        Unit(
-            setting, field,
-            [body](const auto &value) {
-                // A body made with "+" and returned as auto would point into
-                // temporaries gone by then.
-                static_assert(std::is_same_v<decltype(body(value)), QByteArray>);
-                return QByteArrayList{body(value)};
-            },
-            earlyMixerReports);
+        Unit(field, [body](qint32 value) {
+            // A body made with "+" and returned as auto would point into
+            // temporaries gone by then.
+            static_assert(std::is_same_v<decltype(body(value)), QByteArray>);
+            return QByteArrayList{body(value)};
+        });
     }
-    // A unit of one bit of a bit set: `set` when it is set, `clear` when not.
-    template <typename Field>
-    void Bit(const QString &setting, Field field, int bit, const QByteArray &set, const QByteArray &clear,
-             bool earlyMixerReports = true)
+    // The name's one body.
+    template <typename Make> void Name(Make body)
     {
-        const qint32 mask = qint32(1) << bit;
-        m_rules << UnitRule{m_prefix + setting, setting,
-                            [field, mask, set, clear](const DeviceConfig &c) {
-                                return QByteArrayList{(field(c) & mask) ? set : clear};
-                            },
-                            [field, mask](const DeviceConfig &from, DeviceConfig &to) {
-                                field(to) = (field(to) & ~mask) | (field(from) & mask);
-                            },
-                            earlyMixerReports};
+        const Setting &s = Find(SettingField::Name);
+        Add(s, 0, [&s, body](const DeviceConfig &c) { return QByteArrayList{body(s.GetName(c))}; },
+            [&s](const DeviceConfig &from, DeviceConfig &to) { s.SetName(to, s.GetName(from)); });
+    }
+    // One unit for each bit of a bit set: `set(n)` when bit n is set,
+    // `clear(n)` when not, n counted from 1.
+    template <typename Make> void Bits(SettingField field, Make set, Make clear)
+    {
+        const Setting &s = Find(field);
+        for (int bit = 0; bit < SettingTable::UnitCount(s); ++bit) {
+            const qint32 mask = qint32(1) << bit;
+            const QByteArray on = set(bit + 1);
+            const QByteArray off = clear(bit + 1);
+            Add(s, bit,
+                [&s, mask, on, off](const DeviceConfig &c) { return QByteArrayList{(s.GetNumber(c) & mask) ? on : off}; },
+                [&s, mask](const DeviceConfig &from, DeviceConfig &to) {
+                    s.SetNumber(to, (s.GetNumber(to) & ~mask) | (s.GetNumber(from) & mask));
+                });
+        }
     }
 
     QList<UnitRule> Take() { return std::move(m_rules); }
 
 private:
+    const Setting &Find(SettingField field) const
+    {
+        const Setting *s = SettingTable::Find(m_part, field);
+        Q_ASSERT(s);
+        return *s;
+    }
+    void Add(const Setting &s, int unit, std::function<QByteArrayList(const DeviceConfig &)> bodies,
+             std::function<void(const DeviceConfig &, DeviceConfig &)> copy)
+    {
+        const QString setting = SettingTable::UnitText(s, unit);
+        m_rules << UnitRule{m_prefix + setting, setting, &s, std::move(bodies), std::move(copy)};
+    }
+
+    ConfigPart m_part;
     QString m_prefix;
     QList<UnitRule> m_rules;
 };
-
-QString Numbered(const char *setting, int number)
-{
-    return QLatin1String(setting) + QLatin1Char(' ') + QString::number(number);
-}
 
 QList<UnitRule> OutputRules(int position)
 {
     if (!IsZone(position) && !IsGroup(position))
         return {};
+    using F = SettingField;
     const QByteArray p = Wire::OutputPrefix(position);
-    const bool zone = IsZone(position);
-    const auto out = [position](auto &c) -> auto & { return c.Outputs[position]; };
-    UnitRules s(Choices::Outputs().at(position));
+    UnitRules s(ConfigPart::Output(position));
 
-    s.One(QStringLiteral("Name"), Of(out, &OutputSettings::Name),
-          [p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); }, false);
-    s.One(QStringLiteral("Source"), Of(out, &OutputSettings::Source),
-          [p](qint32 source) -> QByteArray { return p + ".MU,S" + Number(source + 1); });
-    if (zone) {
-        s.One(QStringLiteral("Max level"), Of(out, &OutputSettings::MaxLevel),
-              [p](qint32 level) -> QByteArray { return p + ".MU,MX" + Number(level); });
-        s.One(QStringLiteral("Min level"), Of(out, &OutputSettings::MinLevel),
-              [p](qint32 level) -> QByteArray { return p + ".MU,MN" + Number(level); });
+    s.Name([p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); });
+    s.One(F::Source, [p](qint32 source) -> QByteArray { return p + ".MU,S" + Number(source + 1); });
+    if (IsZone(position)) {
+        s.One(F::MaxLevel, [p](qint32 level) -> QByteArray { return p + ".MU,MX" + Number(level); });
+        s.One(F::MinLevel, [p](qint32 level) -> QByteArray { return p + ".MU,MN" + Number(level); });
     }
-    s.One(QStringLiteral("Level"), Of(out, &OutputSettings::Level),
-          [p](qint32 level) -> QByteArray { return p + ".MU,L" + Number(level); });
-    for (int m = 1; m <= MicCount; ++m) {
-        const QByteArray mic = p + ".M" + Number(m);
-        s.Bit(Numbered("Mic input", m), Of(out, &OutputSettings::MicEnables), m - 1, mic + ",E", mic + ",D");
-    }
-    for (int m = 1; m <= MicCount; ++m) {
-        const QByteArray mic = p + ".M" + Number(m);
-        s.Bit(Numbered("Mic priority", m), Of(out, &OutputSettings::MicPriorities), m - 1, mic + ",TV", mic + ",TO");
-    }
-    for (int n = 1; n <= InputCount; ++n) {
-        const QByteArray line = p + ".L" + Number(n);
-        s.Bit(Numbered("Line input", n), Of(out, &OutputSettings::LineEnables), n - 1, line + ",E", line + ",D");
-    }
-    s.Unit(QStringLiteral("Priority input"), Of(out, &OutputSettings::PriorityInput), [p](qint32 input) {
+    s.One(F::Level, [p](qint32 level) -> QByteArray { return p + ".MU,L" + Number(level); });
+    const auto channel = [p](const char *kind, const char *state) {
+        return [p, kind, state](int n) -> QByteArray { return p + kind + Number(n) + state; };
+    };
+    s.Bits(F::MicEnables, channel(".M", ",E"), channel(".M", ",D"));
+    s.Bits(F::MicPriorities, channel(".M", ",TV"), channel(".M", ",TO"));
+    s.Bits(F::LineEnables, channel(".L", ",E"), channel(".L", ",D"));
+    s.Unit(F::PriorityInput, [p](qint32 input) {
         // The mixer has no "no priority input" command: line 1 is given the
         // priority and has it taken away again.
         if (input == 0)
@@ -189,15 +189,11 @@ QList<UnitRule> OutputRules(int position)
         return QByteArrayList{p + ".L" + Number(input) + ",TV"};
     });
 
-    if (zone) {
-        const auto eq = [position](auto &c) -> auto & { return c.Eq[position]; };
-        s.One(QStringLiteral("Treble"), Of(eq, &EqSettings::Treble),
-              [p](qint32 value) -> QByteArray { return p + ".MU,T" + ListText(Choices::Eq(), value); });
-        s.One(QStringLiteral("Mid"), Of(eq, &EqSettings::Mid),
-              [p](qint32 value) -> QByteArray { return p + ".MU,M" + ListText(Choices::Eq(), value); });
-        s.One(QStringLiteral("Bass"), Of(eq, &EqSettings::Bass),
-              [p](qint32 value) -> QByteArray { return p + ".MU,B" + ListText(Choices::Eq(), value); });
-        s.One(QStringLiteral("Page trigger"), Of(out, &OutputSettings::PageTrigger), [p](qint32 trigger) {
+    if (IsZone(position)) {
+        s.One(F::Treble, [p](qint32 value) -> QByteArray { return p + ".MU,T" + ListText(Choices::Eq(), value); });
+        s.One(F::Mid, [p](qint32 value) -> QByteArray { return p + ".MU,M" + ListText(Choices::Eq(), value); });
+        s.One(F::Bass, [p](qint32 value) -> QByteArray { return p + ".MU,B" + ListText(Choices::Eq(), value); });
+        s.One(F::PageTrigger, [p](qint32 trigger) {
             static const char *const triggers[] = {"O", "V", "A"};
             QByteArray body = p + ".PM,T";
             if (trigger >= 0 && trigger < 3)
@@ -206,15 +202,14 @@ QList<UnitRule> OutputRules(int position)
         });
         // The mixer sets a stereo pair as a system command naming the zone.
         if (IsStereoCapable(position)) {
-            s.One(QStringLiteral("Output type"), Of(out, &OutputSettings::Stereo), [position](bool stereo) -> QByteArray {
-                return "SY.Z" + Number(position + 1) + (stereo ? ",S" : ",M");
+            s.One(F::OutputType, [position](qint32 stereo) -> QByteArray {
+                return "SY.Z" + Number(position + 1) + (stereo != 0 ? ",S" : ",M");
             });
         }
     } else {
-        const auto group = [position](auto &c) -> auto & { return c.Groups[GroupOf(position)]; };
         // Members are only ever added by ",ZA", so every zone is taken out
         // first; otherwise zones from an earlier send would stay in the group.
-        s.Unit(QStringLiteral("Members"), Of(group, &GroupSettings::Members), [p](qint32 members) {
+        s.Unit(F::Members, [p](qint32 members) {
             QByteArrayList bodies{p + ",ZR12345678"};
             if (members != 0) {
                 QByteArray list;
@@ -226,8 +221,7 @@ QList<UnitRule> OutputRules(int position)
             }
             return bodies;
         });
-        s.One(QStringLiteral("Enabled"), Of(group, &GroupSettings::Enabled),
-              [p](bool enabled) -> QByteArray { return p + (enabled ? ",E" : ",D"); });
+        s.One(F::Enabled, [p](qint32 enabled) -> QByteArray { return p + (enabled != 0 ? ",E" : ",D"); });
     }
     return s.Take();
 }
@@ -237,54 +231,47 @@ QList<UnitRule> InputRules(int position)
     if (position < 0 || position >= InputCount)
         return {};
     const QByteArray p = Wire::InputPrefix(position);
-    const auto in = [position](auto &c) -> auto & { return c.Inputs[position]; };
-    UnitRules s(Choices::Inputs().at(position));
-    s.One(QStringLiteral("Name"), Of(in, &InputSettings::Name),
-          [p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); }, false);
-    s.One(QStringLiteral("Gain"), Of(in, &InputSettings::Gain),
-          [p](qint32 gain) -> QByteArray { return p + ",G" + ListText(Choices::Gain(), gain); });
+    UnitRules s(ConfigPart::Input(position));
+    s.Name([p](const QByteArray &name) -> QByteArray { return p + ",L=" + NameText(name); });
+    s.One(SettingField::Gain, [p](qint32 gain) -> QByteArray { return p + ",G" + ListText(Choices::Gain(), gain); });
     return s.Take();
 }
 
 QList<UnitRule> SystemRules()
 {
-    const auto sys = [](auto &c) -> auto & { return c.System; };
+    using F = SettingField;
     const auto number = [](const char *code, int plus = 0) {
         return [code, plus](qint32 value) -> QByteArray { return QByteArray(code) + Number(value + plus); };
     };
     const auto choice = [](const char *code, const char *yes, const char *no) {
-        return [code, yes, no](bool value) -> QByteArray { return QByteArray(code) + (value ? yes : no); };
+        return [code, yes, no](qint32 value) -> QByteArray { return QByteArray(code) + (value != 0 ? yes : no); };
     };
-    UnitRules s{QString()};
+    UnitRules s(ConfigPart::System());
 
-    s.One(QStringLiteral("Power up mode"), Of(sys, &SystemSettings::PowerUpMode), [](qint32 mode) {
+    s.One(F::PowerUpMode, [](qint32 mode) {
         static const char *const powerUp[] = {"IF", "ID", "IP"};
         QByteArray body = "SY,";
         if (mode >= 0 && mode < 3)
             body += powerUp[mode];
         return body;
     });
-    s.One(QStringLiteral("HLX zone offset"), Of(sys, &SystemSettings::ZoneOffset),
-          [](qint32 offset) -> QByteArray { return "RM,Z" + ListText(Choices::ZoneOffset(), offset); });
-    s.One(QStringLiteral("TXVA offset"), Of(sys, &SystemSettings::PagingMicOffset), number("PM,Z"));
-    s.One(QStringLiteral("Access contacts"), Of(sys, &SystemSettings::AccessContactsInput), choice("PM,", "I", "O"));
-    s.One(QStringLiteral("Paging mic attenuation"), Of(sys, &SystemSettings::PMPriorityAttenuation), &PMAttenuation,
-          false);
-    s.One(QStringLiteral("Paging mic hold"), Of(sys, &SystemSettings::PMPriorityHold), number("PM,H", 1));
-    s.One(QStringLiteral("Paging mic release"), Of(sys, &SystemSettings::PMPriorityRelease), number("PM,R", 1));
-    s.One(QStringLiteral("Mic priority attenuation"), Of(sys, &SystemSettings::MicPriorityAttenuation),
-          number("MI,A"));
-    s.One(QStringLiteral("Mic priority hold"), Of(sys, &SystemSettings::MicPriorityHold), number("MI,H", 1));
-    s.One(QStringLiteral("Mic priority release"), Of(sys, &SystemSettings::MicPriorityRelease), number("MI,R", 1));
-    for (int m = 1; m <= MicCount; ++m) {
-        const QByteArray mic = "SY.M" + Number(m);
-        s.Bit(Numbered("Mic gate", m), Of(sys, &SystemSettings::MicGates), m - 1, mic + ",NE", mic + ",ND",
-              false);
-    }
-    s.One(QStringLiteral("Line priority hold"), Of(sys, &SystemSettings::LinePriorityHold), number("LI,H", 1));
-    s.One(QStringLiteral("Line priority release"), Of(sys, &SystemSettings::LinePriorityRelease), number("LI,R", 1));
-    s.One(QStringLiteral("Mute contacts"), Of(sys, &SystemSettings::MuteContactsNO), choice("SY.EM,N", "O", "C"));
-    s.One(QStringLiteral("Emergency source"), Of(sys, &SystemSettings::EMSource), [](qint32 source) {
+    s.One(F::ZoneOffset, [](qint32 offset) -> QByteArray { return "RM,Z" + ListText(Choices::ZoneOffset(), offset); });
+    s.One(F::PagingMicOffset, number("PM,Z"));
+    s.One(F::AccessContacts, choice("PM,", "I", "O"));
+    s.One(F::PMPriorityAttenuation, &PMAttenuation);
+    s.One(F::PMPriorityHold, number("PM,H", 1));
+    s.One(F::PMPriorityRelease, number("PM,R", 1));
+    s.One(F::MicPriorityAttenuation, number("MI,A"));
+    s.One(F::MicPriorityHold, number("MI,H", 1));
+    s.One(F::MicPriorityRelease, number("MI,R", 1));
+    const auto gate = [](const char *state) {
+        return [state](int n) -> QByteArray { return "SY.M" + Number(n) + state; };
+    };
+    s.Bits(F::MicGates, gate(",NE"), gate(",ND"));
+    s.One(F::LinePriorityHold, number("LI,H", 1));
+    s.One(F::LinePriorityRelease, number("LI,R", 1));
+    s.One(F::MuteContacts, choice("SY.EM,N", "O", "C"));
+    s.One(F::EMSource, [](qint32 source) {
         QByteArray body = "SY.EM,S";
         if (source == 0)
             body += 'O';
@@ -294,7 +281,7 @@ QList<UnitRule> SystemRules()
             body += 'M' + Number(source - 8);
         return body;
     });
-    s.One(QStringLiteral("Mute level"), Of(sys, &SystemSettings::EMLevel), number("SY.EM,L"));
+    s.One(F::EMLevel, number("SY.EM,L"));
     return s.Take();
 }
 
@@ -326,6 +313,29 @@ const QList<UnitRule> &PartRules(const ConfigPart &part)
     return none;
 }
 
+// The list settings of a part in the order their bodies go out, so the first
+// bad value named is the first that would have gone out. Switches and bit
+// sets need no check: every value of theirs has a body.
+const QList<const Setting *> &CheckedSettings(const ConfigPart &part)
+{
+    static const struct Checked
+    {
+        std::array<QList<const Setting *>, OutputCount + InputCount + 1> Parts;
+        Checked()
+        {
+            for (qsizetype n = 0; n < AllParts().size(); ++n) {
+                for (const UnitRule &rule : PartRules(AllParts().at(n))) {
+                    if (rule.Of->Kind == SettingKind::List && !Parts[size_t(n)].contains(rule.Of))
+                        Parts[size_t(n)] << rule.Of;
+                }
+            }
+        }
+    } checked;
+    static const QList<const Setting *> none;
+    const qsizetype index = AllParts().indexOf(part);
+    return index < 0 ? none : checked.Parts[size_t(index)];
+}
+
 } // namespace
 
 QList<CommandUnit> OutputUnits(const DeviceConfig &config, int position)
@@ -349,7 +359,7 @@ QList<CommandUnit> PartUnits(const DeviceConfig &config, const ConfigPart &part)
     QList<CommandUnit> units;
     units.reserve(rules.size());
     for (const UnitRule &rule : rules)
-        units << CommandUnit{rule.Bodies(config), rule.EarlyMixerReports, rule.Name};
+        units << CommandUnit{rule.Bodies(config), rule.Of->EarlyMixerReports, rule.Name};
     return units;
 }
 
@@ -364,7 +374,7 @@ int SettingIndex(const ConfigPart &part, const QString &setting)
 {
     const QList<UnitRule> &rules = PartRules(part);
     for (qsizetype n = 0; n < rules.size(); ++n) {
-        if (rules.at(n).Setting == setting)
+        if (rules.at(n).Text == setting)
             return int(n);
     }
     return -1;
@@ -373,7 +383,24 @@ int SettingIndex(const ConfigPart &part, const QString &setting)
 QString SettingName(const ConfigPart &part, int setting)
 {
     const QList<UnitRule> &rules = PartRules(part);
-    return setting >= 0 && setting < rules.size() ? rules.at(setting).Setting : QString();
+    return setting >= 0 && setting < rules.size() ? rules.at(setting).Text : QString();
+}
+
+const Setting *UnitSetting(const ConfigPart &part, int unit)
+{
+    const QList<UnitRule> &rules = PartRules(part);
+    return unit >= 0 && unit < rules.size() ? rules.at(unit).Of : nullptr;
+}
+
+QList<int> SettingUnits(const Setting &setting)
+{
+    const QList<UnitRule> &rules = PartRules(setting.Part);
+    QList<int> units;
+    for (qsizetype n = 0; n < rules.size(); ++n) {
+        if (rules.at(n).Of == &setting)
+            units << int(n);
+    }
+    return units;
 }
 
 QByteArrayList Bodies(const QList<CommandUnit> &units)
@@ -427,58 +454,19 @@ Result CheckOutput(const DeviceConfig &config, int position)
 {
     if (position < 0 || position >= OutputCount)
         return Result::Failure(QStringLiteral("There is no output at position %1.").arg(position));
-    const OutputSettings &out = config.Outputs[position];
-    const QString label = OutputLabel(position) + QLatin1Char(' ');
-    // In the order of the bodies, so the first bad value named is the first
-    // that would have gone out. A group never sends the zone-only fields.
-    std::vector<ListValue> values{{label + QStringLiteral("source"), out.Source, &Choices::Source(), "sources"}};
-    if (IsZone(position)) {
-        values.push_back({label + QStringLiteral("max level"), out.MaxLevel, &Choices::MaxLevel(), "max levels"});
-        values.push_back({label + QStringLiteral("min level"), out.MinLevel, &Choices::Level(), "levels"});
-    }
-    values.push_back({label + QStringLiteral("level"), out.Level, &Choices::Level(), "levels"});
-    values.push_back({label + QStringLiteral("priority input"), out.PriorityInput, &Choices::PriorityInput(),
-                      "priority inputs"});
-    if (IsZone(position)) {
-        const EqSettings &eq = config.Eq[position];
-        values.push_back({label + QStringLiteral("treble"), eq.Treble, &Choices::Eq(), "EQ values"});
-        values.push_back({label + QStringLiteral("mid"), eq.Mid, &Choices::Eq(), "EQ values"});
-        values.push_back({label + QStringLiteral("bass"), eq.Bass, &Choices::Eq(), "EQ values"});
-        values.push_back({label + QStringLiteral("page trigger"), out.PageTrigger, &Choices::PageTrigger(),
-                          "page triggers"});
-    }
-    return CheckValues(values);
+    return CheckValues(config, CheckedSettings(ConfigPart::Output(position)));
 }
 
 Result CheckInput(const DeviceConfig &config, int position)
 {
     if (position < 0 || position >= InputCount)
         return Result::Failure(QStringLiteral("There is no input at position %1.").arg(position));
-    return CheckValues({{Choices::Inputs().at(position) + QStringLiteral(" gain"), config.Inputs[position].Gain,
-                         &Choices::Gain(), "gain values"}});
+    return CheckValues(config, CheckedSettings(ConfigPart::Input(position)));
 }
 
 Result CheckSystem(const DeviceConfig &config)
 {
-    const SystemSettings &s = config.System;
-    return CheckValues({
-        {QStringLiteral("The power up mode"), s.PowerUpMode, &Choices::PowerUpMode(), "power up modes"},
-        {QStringLiteral("The HLX zone offset"), s.ZoneOffset, &Choices::ZoneOffset(), "zone offsets"},
-        {QStringLiteral("The TXVA offset"), s.PagingMicOffset, &Choices::PagingMicOffset(), "TXVA offsets"},
-        PMAttenuationValue(s),
-        {QStringLiteral("The paging mic hold"), s.PMPriorityHold, &Choices::Time(), "hold and release times"},
-        {QStringLiteral("The paging mic release"), s.PMPriorityRelease, &Choices::Time(), "hold and release times"},
-        {QStringLiteral("The mic priority attenuation"), s.MicPriorityAttenuation, &Choices::Attenuation(),
-         "attenuations"},
-        {QStringLiteral("The mic priority hold"), s.MicPriorityHold, &Choices::Time(), "hold and release times"},
-        {QStringLiteral("The mic priority release"), s.MicPriorityRelease, &Choices::Time(),
-         "hold and release times"},
-        {QStringLiteral("The line priority hold"), s.LinePriorityHold, &Choices::Time(), "hold and release times"},
-        {QStringLiteral("The line priority release"), s.LinePriorityRelease, &Choices::Time(),
-         "hold and release times"},
-        {QStringLiteral("The emergency source"), s.EMSource, &Choices::EmSource(), "emergency sources"},
-        {QStringLiteral("The mute level"), s.EMLevel, &Choices::EmLevel(), "mute levels"},
-    });
+    return CheckValues(config, CheckedSettings(ConfigPart::System()));
 }
 
 Result CheckPart(const DeviceConfig &config, const ConfigPart &part)
@@ -523,7 +511,9 @@ Result SendSystemCommands(CommandChannel &channel, const DeviceConfig &config, S
 
 Result CheckPMAttenuation(const SystemSettings &system)
 {
-    return CheckValues({PMAttenuationValue(system)});
+    DeviceConfig config;
+    config.System = system;
+    return CheckValues(config, {&PMAttenuationSetting()});
 }
 
 QByteArray PMAttenuationBody(const SystemSettings &system)

@@ -8,6 +8,7 @@
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
 #include "Result.h"
+#include "SettingTable.h"
 #include "TransferReport.h"
 
 // The mixer's write vocabulary: every setting of an output, an input or the
@@ -81,6 +82,12 @@ void CopyUnit(const DeviceConfig &from, DeviceConfig &to, const ConfigPart &part
 int SettingIndex(const ConfigPart &part, const QString &setting);
 // The other way round: "Level" for the setting `setting` of `part`.
 QString SettingName(const ConfigPart &part, int setting);
+// The setting of the table (SettingTable.h) that unit `unit` of the part
+// sets; nothing outside the part's units.
+const SettingTable::Setting *UnitSetting(const ConfigPart &part, int unit);
+// The other way round: the indexes among PartUnits() of the units that set
+// `setting`, in the order they go out (four for a zone's mic enables).
+QList<int> SettingUnits(const SettingTable::Setting &setting);
 // The bodies of `units` one after another.
 QByteArrayList Bodies(const QList<CommandUnit> &units);
 

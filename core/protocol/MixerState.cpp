@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "MixerVersion.h"
 #include "ReadBack.h"
 
 const QList<ConfigPart> &MixerState::Parts()
 {
-    static const QList<ConfigPart> parts = [] {
-        QList<ConfigPart> list;
-        for (int position = 0; position < OutputCount; ++position)
-            list << ConfigPart::Output(position);
-        for (int position = 0; position < InputCount; ++position)
-            list << ConfigPart::Input(position);
-        list << ConfigPart::System();
-        return list;
-    }();
-    return parts;
+    return AllParts();
 }
 
 int MixerState::Index(const ConfigPart &part)
@@ -40,7 +32,7 @@ std::array<MixerState::UnitBits, MixerState::PartCount> MixerState::Unknown()
         const DeviceConfig any;
         for (const ConfigPart &p : Parts()) {
             const qsizetype units = Commands::PartUnits(any, p).size();
-            Q_ASSERT(units <= MaxUnits);
+            Q_ASSERT(units <= MostPartUnits);
             bits[size_t(Index(p))] = units >= MaxUnits ? NoneKnown : (UnitBits(1) << units) - 1;
         }
         return bits;
@@ -50,16 +42,16 @@ std::array<MixerState::UnitBits, MixerState::PartCount> MixerState::Unknown()
 
 MixerState::UnitBits MixerState::Unreported(const ConfigPart &part)
 {
-    // The layout of a part does not depend on the values.
+    // The units of the settings of the table that an early mixer does not
+    // report; the layout of a part does not depend on the values.
     static const std::array<UnitBits, PartCount> unreported = [] {
         std::array<UnitBits, PartCount> bits{};
-        const DeviceConfig any;
         for (const ConfigPart &p : Parts()) {
-            const QList<Commands::CommandUnit> units = Commands::PartUnits(any, p);
-            for (qsizetype n = 0; n < units.size(); ++n) {
-                if (!units.at(n).EarlyMixerReports)
-                    bits[size_t(Index(p))] |= UnitBits(1) << n;
-                Q_ASSERT(units.size() <= MaxUnits);
+            for (const SettingTable::Setting *setting : SettingTable::OfPart(p)) {
+                if (setting->EarlyMixerReports)
+                    continue;
+                for (const int unit : Commands::SettingUnits(*setting))
+                    bits[size_t(Index(p))] |= UnitBits(1) << unit;
             }
         }
         return bits;
@@ -84,7 +76,7 @@ MixerState::UnitBits MixerState::Excused(const ConfigPart &part) const
 void MixerState::ReadComplete(const DeviceConfig &read, const QList<SettingRef> &notRead)
 {
     m_held = read;
-    const bool early = ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+    const bool early = IsEarlyDevice(read.System.DeviceVersion);
     m_early = early;
     for (const ConfigPart &part : Parts())
         m_unknown[size_t(Index(part))] = early ? Unreported(part) : 0;
@@ -137,7 +129,7 @@ void MixerState::Assume(const DeviceConfig &held)
 {
     m_held = held;
     m_unknown.fill(0);
-    m_early = ReadBack::IsCurrentDevice(held.System.DeviceVersion) == false;
+    m_early = IsEarlyDevice(held.System.DeviceVersion);
 }
 
 void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sent)

@@ -89,6 +89,7 @@ private:
     // mixer holds of that unit is not known.
     using UnitBits = quint32;
     static constexpr int MaxUnits = 32;
+    static_assert(MostPartUnits <= MaxUnits, "a part has more units than the unit mask has bits");
     static constexpr UnitBits NoneKnown = ~UnitBits(0);
 
     static int Index(const ConfigPart &part);

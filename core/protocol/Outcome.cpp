@@ -58,7 +58,7 @@ QString KindWord(NameKind kind, bool plural)
     case NameKind::Input:
         return plural ? QStringLiteral("inputs") : QStringLiteral("input");
     case NameKind::System:
-        return QStringLiteral("the system settings");
+        return PartPhrase(ConfigPart::System());
     case NameKind::Command:
         break;
     }
@@ -174,22 +174,6 @@ QString Subject(const TransferReport &report)
 QString SettingCount(int settings)
 {
     return settings == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(settings);
-}
-
-// "Zone 3", "Input 2", "System".
-QString PartWords(const ConfigPart &part)
-{
-    switch (part.Kind) {
-    case ConfigPart::Kind::Output:
-        if (IsZone(part.Position))
-            return QStringLiteral("Zone %1").arg(part.Position + 1);
-        return QStringLiteral("Group %1").arg(GroupOf(part.Position) + 1);
-    case ConfigPart::Kind::Input:
-        return QStringLiteral("Input %1").arg(part.Position + 1);
-    case ConfigPart::Kind::System:
-        break;
-    }
-    return QStringLiteral("System");
 }
 
 QString OneLine(const QString &message)
@@ -430,7 +414,7 @@ QString SettingsWords(const QList<SettingRef> &settings)
         for (; n < settings.size() && settings.at(n).Part == part; ++n)
             names << Commands::SettingName(part, settings.at(n).Setting);
         if (++partCount <= SettingPartsNamed)
-            parts << PartWords(part) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            parts << PartName(part) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
     }
     QString words = parts.join(QStringLiteral("; "));
     if (const int more = partCount - SettingPartsNamed; more > 0)

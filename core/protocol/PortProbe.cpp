@@ -1,33 +1,15 @@
 #include "PortProbe.h"
 
-#include <QFileInfo>
-#include <QSerialPortInfo>
-
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
 #include "LineDevicePort.h"
 #include "LinePort.h"
-#include "PortNames.h"
 #include "ReadBack.h"
-#include "TcpPort.h"
 
 namespace PortProbe {
 
 namespace {
-
-// What tells two names of one device apart from two devices.
-QString DeviceKey(const QString &device)
-{
-    if (IsNetworkAddress(device))
-        return device;
-#ifdef Q_OS_WIN
-    return device.toUpper();
-#else
-    const QString canonical = QFileInfo(device).canonicalFilePath();
-    return canonical.isEmpty() ? device : canonical;
-#endif
-}
 
 void Ask(CommandChannel &channel, Answer &answer)
 {
@@ -54,64 +36,6 @@ QString Tried(const QList<Answer> &answers)
 
 } // namespace
 
-QList<SystemPort> SystemPorts()
-{
-    QList<SystemPort> ports;
-    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
-#ifdef Q_OS_WIN
-        // "COM5" opens it; the system location is "\\.\COM5".
-        ports << SystemPort{info.portName(), info.description()};
-#else
-        ports << SystemPort{info.systemLocation(), info.description()};
-#endif
-    }
-    return ports;
-}
-
-QString Label(const Candidate &candidate)
-{
-    if (candidate.Port == 0)
-        return candidate.Device;
-    const QString name = PortName(candidate.Port);
-    if (candidate.Device.compare(name, Qt::CaseInsensitive) == 0)
-        return name;
-    return QStringLiteral("%1 (%2)").arg(name, candidate.Device);
-}
-
-QList<Candidate> Candidates(const QList<SystemPort> &system, const QStringList &assigned)
-{
-    QList<Candidate> candidates;
-    QStringList keys;
-    auto descriptionOf = [&system](const QString &key) {
-        for (const SystemPort &port : system) {
-            if (DeviceKey(port.Device) == key)
-                return port.Description;
-        }
-        return QString();
-    };
-    for (int n = FirstPortNumber; n <= LastPortNumber; ++n) {
-        const QString device = assigned.value(n - FirstPortNumber).trimmed();
-        if (device.isEmpty())
-            continue;
-        const QString key = DeviceKey(device);
-        if (keys.contains(key))
-            continue;
-        keys << key;
-        candidates << Candidate{device, descriptionOf(key), n};
-    }
-    for (const SystemPort &port : system) {
-        // The system lists serial devices only; an address comes from COMn.
-        if (port.Device.isEmpty() || IsNetworkAddress(port.Device))
-            continue;
-        const QString key = DeviceKey(port.Device);
-        if (keys.contains(key))
-            continue;
-        keys << key;
-        candidates << Candidate{port.Device, port.Description, 0};
-    }
-    return candidates;
-}
-
 std::unique_ptr<LinePort> OpenLine(const QString &device, QString *error)
 {
     auto line = std::make_unique<LineDevicePort>();
@@ -136,6 +60,11 @@ QString Outcome(const Answer &answer)
     return QStringLiteral("no answer");
 }
 
+QString AnswerLine(const Answer &answer)
+{
+    return PortList::Line(answer.Where) + QStringLiteral(": ") + Outcome(answer);
+}
+
 QList<Answer> Probe(const QList<Candidate> &candidates, const ProbeLine &line)
 {
     QList<Answer> answers;
@@ -143,13 +72,13 @@ QList<Answer> Probe(const QList<Candidate> &candidates, const ProbeLine &line)
     Clock &clock = line.LineClock ? *line.LineClock : realTime;
     QString openKey;
     if (line.OpenChannel && line.OpenChannel->Port().IsOpen() && !line.OpenChannel->Port().Device().isEmpty())
-        openKey = DeviceKey(line.OpenChannel->Port().Device());
+        openKey = PortList::DeviceKey(line.OpenChannel->Port().Device());
     for (const Candidate &candidate : candidates) {
         if (line.Stop && line.Stop())
             break;
         Answer answer;
         answer.Where = candidate;
-        if (!openKey.isEmpty() && DeviceKey(candidate.Device) == openKey) {
+        if (!openKey.isEmpty() && PortList::DeviceKey(candidate.Device) == openKey) {
             answer.OnOpenPort = true;
             answer.Opened = true;
             Ask(*line.OpenChannel, answer);

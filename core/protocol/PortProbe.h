@@ -9,43 +9,28 @@
 #include <QStringList>
 
 #include "LinePort.h"
+#include "PortList.h"
 
 class Clock;
 class CommandChannel;
 
-// Finding the mixer: which ports to try, asking each for the version the way
-// Get Version does, and what came of it. The window's Find QVR-1 and
-// qvr1ctl's `ports --probe` and `--port auto` share it.
+// Finding the mixer: asking each port of the program's list (PortList) for
+// the version the way Get Version does, and what came of it. The window's
+// Find QVR-1 and qvr1ctl's `ports --probe` and `--port auto` share it.
 namespace PortProbe {
 
-// A serial port as the system lists it.
-struct SystemPort
+// The ports asked are those of the program's list, named as it names them.
+using Candidate = PortList::ListedPort;
+// The window's Find QVR-1 reaches the list through these older names; other
+// code calls PortList itself.
+using PortList::Label;
+using PortList::SystemPort;
+using PortList::SystemPortLister;
+using PortList::SystemPorts;
+inline QList<Candidate> Candidates(const QList<SystemPort> &system, const QStringList &assigned)
 {
-    QString Device;      // what opens it: a device path, or "COM5" on Windows
-    QString Description; // the system's words for it; may be empty
-};
-using SystemPortLister = std::function<QList<SystemPort>()>;
-
-// The serial ports the system lists now.
-QList<SystemPort> SystemPorts();
-
-// One port the probe asks.
-struct Candidate
-{
-    QString Device;
-    QString Description;
-    int Port = 0; // 1-4 when COMn stands for this device, else 0
-};
-
-// "COM1 (/dev/ttyUSB0)" for a device that COM1 stands for, the device alone
-// otherwise (or where COMn is the device itself).
-QString Label(const Candidate &candidate);
-
-// The devices of COM1 to COM4 (`assigned`, COM1 first; an empty one is left
-// out), then every other port the system lists, each device once however
-// it is named (a link in /dev/serial/by-id is the device it points to). A
-// network address is asked only when one of COM1-COM4 stands for it.
-QList<Candidate> Candidates(const QList<SystemPort> &system, const QStringList &assigned);
+    return PortList::Ports(system, assigned);
+}
 
 // Opens a line on a device path, "COMn" or a network address; null, with
 // the reason in `error`, when it cannot.
@@ -70,6 +55,9 @@ struct Answer
 // "QVR-1 V1.05", "no answer", "an answer that is not the QVR-1's",
 // "cannot open: Permission denied".
 QString Outcome(const Answer &answer);
+// The answer as a list of ports shows it: "COM1 (/dev/ttyUSB0) — FT232R USB
+// UART, FTDI, A50285BI: QVR-1 V1.05".
+QString AnswerLine(const Answer &answer);
 
 struct ProbeLine
 {

@@ -7,28 +7,7 @@
 #include <QString>
 
 #include "CommandChannel.h"
-
-// A part of the configuration as the mixer holds it, the pieces a transfer
-// is made of and reported in: one zone or group (output position 0-11), one
-// line input (0-7), or the system settings.
-struct ConfigPart
-{
-    enum class Kind
-    {
-        Output,
-        Input,
-        System,
-    };
-
-    Kind Kind = Kind::System;
-    int Position = 0; // for outputs and inputs
-
-    static ConfigPart Output(int position) { return {Kind::Output, position}; }
-    static ConfigPart Input(int position) { return {Kind::Input, position}; }
-    static ConfigPart System() { return {Kind::System, 0}; }
-
-    bool operator==(const ConfigPart &) const = default;
-};
+#include "ConfigPart.h"
 
 // One setting of a part: an index into Commands::PartUnits() of that part.
 struct SettingRef

@@ -43,15 +43,7 @@ QList<int> AllSettings(const ConfigPart &part)
 // "Zone 3", "Input 2", "the system settings".
 QString PartLabel(const ConfigPart &part)
 {
-    switch (part.Kind) {
-    case ConfigPart::Kind::Output:
-        return IsZone(part.Position) || IsGroup(part.Position) ? Choices::Outputs().at(part.Position) : QString();
-    case ConfigPart::Kind::Input:
-        return part.Position >= 0 && part.Position < InputCount ? Choices::Inputs().at(part.Position) : QString();
-    case ConfigPart::Kind::System:
-        break;
-    }
-    return QStringLiteral("the system settings");
+    return PartPhrase(part);
 }
 
 Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)

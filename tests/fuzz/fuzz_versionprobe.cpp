@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QList<PortProbe::Candidate> candidates;
     for (int n = 0; n < scripts.size(); ++n)
-        candidates << PortProbe::Candidate{QStringLiteral("/dev/ttyFUZZ%1").arg(n), QString(), n + 1};
+        candidates << PortProbe::Candidate{QStringLiteral("/dev/ttyFUZZ%1").arg(n), n + 1};
 
     VirtualClock clock;
     int opened = 0;

@@ -1,5 +1,3 @@
-#include <functional>
-
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +7,7 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "DeviceConfig.h"
+#include "FaultReplies.h"
 #include "LineWorker.h"
 #include "LogDialog.h"
 #include "MessageBoxCatcher.h"
@@ -29,16 +28,12 @@ class TestLineGarbage : public QObject
 
 private slots:
     void errorVersionStopsReadBack();
-    void readBackEndsCompleteOrUnchanged_data();
-    void readBackEndsCompleteOrUnchanged();
     void nonsenseEverywhereReadsAsNoSelection();
     void logWindowTakesNoise();
     void readQvr1ButtonNamesTheBadVersion();
 };
 
 namespace {
-
-using Responder = std::function<QByteArray(const QByteArray &command)>;
 
 DeviceConfig Edited()
 {
@@ -48,28 +43,6 @@ DeviceConfig Edited()
     config.Inputs[1].Gain = 0;
     config.System.MicGates = 3;
     return config;
-}
-
-// The query echoed in lower case with "!", as the mixer refuses a command.
-QByteArray Refusal(const QByteArray &command)
-{
-    return command.left(command.size() - 2).toLower() + "!/>";
-}
-
-// Noise that holds NULs, line breaks and every other byte, the same for a
-// given command.
-QByteArray Noise(const QByteArray &command)
-{
-    QByteArray bytes;
-    quint32 state = 2166136261u;
-    for (char c : command)
-        state = (state ^ quint8(c)) * 16777619u;
-    const int length = int(state % 90);
-    for (int i = 0; i < length; ++i) {
-        state = state * 1103515245u + 12345u;
-        bytes += char(state >> 16);
-    }
-    return bytes;
 }
 
 const QByteArray EmergencyReply = "<sy.em,q=no, s=off, l=20/>";
@@ -107,76 +80,6 @@ void TestLineGarbage::errorVersionStopsReadBack()
     // The line is as good as before.
     const Result sent = line.Run([&](CommandChannel &c) { return Transfers::SendInput(c, config, 1); });
     QVERIFY2(sent.Ok, qPrintable(sent.Message));
-}
-
-void TestLineGarbage::readBackEndsCompleteOrUnchanged_data()
-{
-    QTest::addColumn<QByteArray>("version");
-    QTest::addColumn<Responder>("responder");
-    // Empty: the read-back completes.
-    QTest::addColumn<QString>("stoppedAt");
-
-    const Responder refuse = Refusal;
-    const Responder noise = Noise;
-    // "<sy,vq!/>" is a refusal, which names no version: one known before
-    // stays, and the read-back goes on to the emergency query, refused too.
-    QTest::newRow("refused, version known") << QByteArray("1.05") << refuse << "\"SY.EM,Q\": the QVR-1 refused the query";
-    QTest::newRow("refused, no version yet") << QByteArray() << refuse << "\"SY,VQ\"";
-    const auto refuseAllBut = [](const QByteArray &version) {
-        return Responder([version](const QByteArray &command) {
-            return command == "<SY,VQ/>" ? "<sy,vq=sw:" + version + "/>" : Refusal(command);
-        });
-    };
-    QTest::newRow("refused but the version") << QByteArray() << refuseAllBut("1.05") << "\"SY.EM,Q\"";
-    QTest::newRow("refused but the version, early") << QByteArray() << refuseAllBut("1.04") << "\"SY.EM,Q\"";
-    QTest::newRow("noise, version known") << QByteArray("1.05") << noise << "\"SY.EM,Q\"";
-    QTest::newRow("noise, no version yet") << QByteArray() << noise << "\"SY,VQ\"";
-    QTest::newRow("64 marks, version known")
-        << QByteArray("1.05") << Responder([](const QByteArray &) { return QByteArray(64, '!'); }) << "\"SY.EM,Q\"";
-    QTest::newRow("version reply to every query")
-        << QByteArray() << Responder([](const QByteArray &) { return QByteArray("<sy,vq=sw:1.05/>"); })
-        << "\"SY.EM,Q\"";
-    QTest::newRow("emergency reply to every query")
-        << QByteArray("1.05") << Responder([](const QByteArray &) { return EmergencyReply; }) << QString();
-    // Line breaks stay inside the one reply and around the fields.
-    QTest::newRow("emergency reply in line breaks")
-        << QByteArray("1.05") << Responder([](const QByteArray &) { return "\r\n" + EmergencyReply + "\r\n"; })
-        << QString();
-    QTest::newRow("emergency source l alone")
-        << QByteArray("1.05") << Responder([](const QByteArray &) { return QByteArray("<sy.em,q=nc, s=l, l=3/>"); })
-        << "\"SY.EM,Q\"";
-}
-
-// Whatever the mixer says, the read-back ends either complete or with the
-// configuration as it was, having asked no more than a whole read-back does.
-void TestLineGarbage::readBackEndsCompleteOrUnchanged()
-{
-    QFETCH(QByteArray, version);
-    QFETCH(Responder, responder);
-    QFETCH(QString, stoppedAt);
-
-    VirtualClock clock;
-    ScriptedPort port(clock);
-    port.Responder = responder;
-    CommandChannel channel(port, clock);
-    DeviceConfig config = Edited();
-    config.System.DeviceVersion = version;
-    const DeviceConfig before = config;
-
-    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
-
-    QVERIFY(!outcome.Cancelled);
-    QVERIFY(port.Commands.size() <= ReadBack::CurrentDeviceCommands);
-    if (stoppedAt.isEmpty()) {
-        QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
-        QCOMPARE(port.Commands.size(), ReadBack::ExpectedCommandCount(config.System.DeviceVersion));
-        return;
-    }
-    QVERIFY(!outcome.Status.Ok);
-    QVERIFY2(outcome.Status.Message.contains(stoppedAt), qPrintable(outcome.Status.Message));
-    DeviceConfig expected = before;
-    expected.System.DeviceVersion = config.System.DeviceVersion;
-    QCOMPARE(config, expected);
 }
 
 // A mixer that answers every query with its emergency reply: the read-back
@@ -239,7 +142,7 @@ void TestLineGarbage::logWindowTakesNoise()
     VirtualClock clock;
     auto scripted = std::make_unique<ScriptedPort>(clock);
     ScriptedPort *port = scripted.get();
-    port->Responder = [](const QByteArray &command) { return "!" + Noise(command) + "\0\xFF\r"; };
+    port->Responder = [](const QByteArray &command) { return "!" + FaultReplies::Noise(command) + "\0\xFF\r"; };
     LineWorker worker(std::move(scripted), &clock);
     TLogDlog log;
     log.show();

@@ -30,8 +30,6 @@ private slots:
     void versionSettlesForItsFrame();
     void sendCountsEveryLateAnswer();
     void lateRefusalIsItsCommands();
-    void readBackCompletesFromLateFrames_data();
-    void readBackCompletesFromLateFrames();
 };
 
 namespace {
@@ -126,49 +124,6 @@ void TestLineLate::lateRefusalIsItsCommands()
     QVERIFY(!known.Differs(edited, ConfigPart::Output(0)));
     QVERIFY(!known.IsKnown(ConfigPart::Output(1)));
     QCOMPARE(known.Changes(edited, ConfigPart::Output(1)).size(), 1);
-}
-
-void TestLineLate::readBackCompletesFromLateFrames_data()
-{
-    QTest::addColumn<QByteArray>("versionBefore");
-    QTest::addColumn<QByteArray>("mixerVersion");
-    QTest::newRow("first read-back") << QByteArray() << QByteArray("1.05");
-    QTest::newRow("version known") << QByteArray("1.05") << QByteArray("1.05");
-    QTest::newRow("early mixer") << QByteArray() << QByteArray("1.04");
-}
-
-// Each query is parsed from its own frame, which comes during the next
-// query's read: the read-back is complete and right, every setting read.
-void TestLineLate::readBackCompletesFromLateFrames()
-{
-    QFETCH(QByteArray, versionBefore);
-    QFETCH(QByteArray, mixerVersion);
-
-    DeviceConfig config;
-    config.System.DeviceVersion = versionBefore;
-    VirtualClock clock;
-    MixerSimulator mixer(Late());
-    mixer.SetConfig(Edited());
-    mixer.SetVersion(mixerVersion);
-    SimulatorLine port(mixer, clock);
-    CommandChannel channel(port, clock);
-    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config, {}, {false});
-
-    QVERIFY2(outcome.Status.Ok, qPrintable(outcome.Status.Message));
-    QVERIFY(outcome.VersionWarning.isEmpty());
-    QCOMPARE(outcome.NotRead, QList<SettingRef>());
-    QCOMPARE(outcome.Report.Answered(), outcome.Report.Sent());
-    DeviceConfig expected = mixer.Config();
-    if (mixerVersion == "1.04") {
-        // What an early mixer cannot report keeps the record's own values.
-        for (int o = 0; o < OutputCount; ++o)
-            expected.Outputs[o].Name = DeviceConfig().Outputs[o].Name;
-        for (int i = 0; i < InputCount; ++i)
-            expected.Inputs[i].Name = DeviceConfig().Inputs[i].Name;
-        expected.System.MicGates = DeviceConfig().System.MicGates;
-        expected.System.PMPriorityAttenuation = DeviceConfig().System.PMPriorityAttenuation;
-    }
-    QCOMPARE(config, expected);
 }
 
 QTEST_GUILESS_MAIN(TestLineLate)

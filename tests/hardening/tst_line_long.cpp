@@ -22,7 +22,6 @@ class TestLineLong : public QObject
 
 private slots:
     void restOfReplyStartsTheNextRead();
-    void readBackStopsWithConfigUnchanged();
     void refusalBeyondByte64IsRefused();
 };
 
@@ -56,31 +55,6 @@ void TestLineLong::restOfReplyStartsTheNextRead()
     // The query settled for the rest of its frame, so the send's first read
     // begins with its own answer.
     QVERIFY2(replies.at(2).startsWith("<l2,"), replies.at(2).constData());
-}
-
-// In the whole read-back every reply is cut: the version is read, the
-// values come out padded or shifted and match nothing, and the emergency
-// level is no number, so the configuration stays as it was.
-void TestLineLong::readBackStopsWithConfigUnchanged()
-{
-    VirtualClock clock;
-    MixerSimulator mixer;
-    mixer.Options().LongReplies = true;
-    SimulatorLine port(mixer, clock);
-    CommandChannel channel(port, clock);
-    DeviceConfig config;
-    config.Outputs[2].Name = "Kept";
-    DeviceConfig expected = config;
-
-    const ReadBack::ReadAllResult outcome = ReadBack::ReadAll(channel, config);
-
-    QVERIFY(!outcome.Status.Ok);
-    QVERIFY(outcome.VersionWarning.isEmpty());
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("\"SY.EM,Q\"")), qPrintable(outcome.Status.Message));
-    expected.System.DeviceVersion = "1.05";
-    QCOMPARE(config, expected);
-    for (const QByteArray &reply : channel.ReceiveBuffer())
-        QVERIFY(reply.size() <= LinePort::ReadSize);
 }
 
 // A refusal whose "!" lies beyond the 64 bytes of the first read is still

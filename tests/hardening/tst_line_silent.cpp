@@ -19,7 +19,6 @@ private slots:
     void init();
     void cleanup();
 
-    void readBackStopsAtFirstConversion();
     void sendEndsAndLineStaysUsable();
     void knownVersionReadBackIsCancelled();
     void readQvr1ButtonTellsAndKeepsConfig();
@@ -58,29 +57,6 @@ void TestLineSilent::cleanup()
 {
     m_line.reset();
     m_sim.reset();
-}
-
-// Right after start the version is not known: the read-back warns that no
-// version came, then stops at the first conversion, saying the mixer gave
-// no answer, with the configuration as it was, having sent nothing but the
-// version query.
-void TestLineSilent::readBackStopsAtFirstConversion()
-{
-    DeviceConfig config = Edited();
-    ReadBack::ReadAllResult outcome;
-    const Result ran = m_line->Run([&](CommandChannel &c) {
-        outcome = ReadBack::ReadAll(c, config);
-        return outcome.Status;
-    });
-
-    QVERIFY(!ran.Ok);
-    QCOMPARE(outcome.VersionWarning, ReadBack::VersionError());
-    QCOMPARE(outcome.Status.Message, QStringLiteral("Reading stopped at \"SY,VQ\": the QVR-1 gave no answer. "
-                                                    "The configuration is unchanged."));
-    QVERIFY2(outcome.Status.Message.contains(QStringLiteral("unchanged")), qPrintable(outcome.Status.Message));
-    QVERIFY(!outcome.Cancelled);
-    QCOMPARE(config, Edited());
-    QCOMPARE(m_line->ReceiveBuffer(), QByteArrayList{QByteArray()});
 }
 
 // Replies to writes are not examined: the send runs to its end, reports,

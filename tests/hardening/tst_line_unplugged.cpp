@@ -28,7 +28,6 @@ private slots:
     void cleanup();
 
     void sendStopsAtTheLoss();
-    void readBackEndsWithConfigUnchanged();
     void pulledAnywhere_data();
     void pulledAnywhere();
 
@@ -108,31 +107,6 @@ void TestLineUnplugged::sendStopsAtTheLoss()
     for (const QByteArray &reply : replies)
         QVERIFY(!reply.isEmpty());
     QCOMPARE(m_sim->Mixer.FramesReceived(), UnplugAfter);
-    ProveUsableAgain();
-}
-
-// Pulled while zone 1 is being read: the read-back stops at the next query,
-// says the line was lost, and leaves the configuration untouched, apart
-// from the version the mixer did report.
-void TestLineUnplugged::readBackEndsWithConfigUnchanged()
-{
-    DeviceConfig config = Edited();
-    ReadBack::ReadAllResult outcome;
-    // The job's result is outcome.Status, checked below.
-    (void)m_line->Run([&](CommandChannel &c) {
-        outcome = ReadBack::ReadAll(c, config);
-        return outcome.Status;
-    });
-
-    QVERIFY(!outcome.Status.Ok);
-    QVERIFY(!outcome.Cancelled);
-    QVERIFY(outcome.Lost);
-    QVERIFY2(outcome.Status.Message.endsWith(QStringLiteral(": the line to the QVR-1 was lost. The configuration is unchanged.")),
-             qPrintable(outcome.Status.Message));
-    QVERIFY(outcome.VersionWarning.isEmpty());
-    DeviceConfig expected = Edited();
-    expected.System.DeviceVersion = "1.05";
-    QCOMPARE(config, expected);
     ProveUsableAgain();
 }
 

@@ -64,12 +64,14 @@ contents)
     files=(
         usr/bin/qvr1config usr/bin/qvr1ctl usr/bin/qvr1sim
         usr/share/applications/qvr1config.desktop
+        usr/share/mime/packages/qvr1config.xml
         usr/share/icons/hicolor/scalable/apps/qvr1config.svg
         usr/share/metainfo/uk.co.marlo.qvr1config.metainfo.xml
         usr/share/bash-completion/completions/qvr1ctl
         usr/share/man/man1/qvr1config.1.gz usr/share/man/man1/qvr1ctl.1.gz usr/share/man/man1/qvr1sim.1.gz
         usr/share/doc/qvr1config/README.md usr/share/doc/qvr1config/copyright
-        usr/share/doc/qvr1config/changelog.gz
+        usr/share/doc/qvr1config/changelog.gz usr/share/doc/qvr1config/qvr1ctl.schema.json
+        usr/share/ansible/plugins/modules/qvr1.py
     )
     for file in "${files[@]}"; do
         check "the package holds /$file" test -s "$root/$file"
@@ -88,6 +90,22 @@ contents)
         grep -q -- '--load <FILE.qvx>' <<<"$("$root/usr/bin/qvr1sim" --help)"
 
     check "the desktop entry is valid" desktop-file-validate "$share/applications/qvr1config.desktop"
+    # A double-clicked .qvx opens in the program: the entry takes the file
+    # and names the type, and the type is the one of *.qvx.
+    desktop=$share/applications/qvr1config.desktop
+    check "the desktop entry passes the file it is opened with" grep -qx 'Exec=qvr1config %f' "$desktop"
+    check "the desktop entry opens the .qvx type" grep -qx 'MimeType=application/x-qvr1-config;' "$desktop"
+    mime=$share/mime/packages/qvr1config.xml
+    check "the MIME type description is well-formed XML" xmllint --noout "$mime"
+    mime_db=$root/mime-db
+    mkdir -p "$mime_db/packages" && cp "$mime" "$mime_db/packages/"
+    check "the MIME database takes the type" update-mime-database "$mime_db"
+    check "the MIME database knows *.qvx as application/x-qvr1-config" \
+        grep -qx 'application/x-qvr1-config:\*\.qvx' "$mime_db/globs"
+    check "the package recommends shared-mime-info" \
+        grep -q 'shared-mime-info' <<<"$(dpkg-deb -f "$deb" Recommends)"
+    check "the package brings no maintainer script of its own for the MIME database" \
+        bash -c '! dpkg-deb -I "$1" postinst >/dev/null 2>&1' _ "$deb"
     check "the AppStream data is valid" appstreamcli validate --no-net "$share/metainfo/uk.co.marlo.qvr1config.metainfo.xml"
     newest_release=$(grep -o -m1 '<release version="[^"]*"' "$share/metainfo/uk.co.marlo.qvr1config.metainfo.xml")
     check "the newest AppStream release is $version" test "$newest_release" = "<release version=\"$version\""

@@ -1,8 +1,6 @@
 #include <map>
 #include <memory>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "Clock.h"
@@ -10,14 +8,13 @@
 #include "PortProbe.h"
 #include "ScriptedPort.h"
 
-// Which ports the finder asks and what it makes of their answers, on
+// How the finder asks the ports and what it makes of their answers, on
 // scripted lines in virtual time. The window's Find QVR-1 and qvr1ctl's
 // ports --probe / --port auto are tested over pseudo-terminals elsewhere.
 
 namespace {
 
 using PortProbe::Candidate;
-using PortProbe::SystemPort;
 
 // What one line got, kept beyond the line itself.
 struct LineSaw
@@ -58,80 +55,17 @@ private:
     LineSaw &m_saw;
 };
 
-QString Row(const Candidate &c)
-{
-    return QStringLiteral("%1|%2|%3").arg(c.Device, QString::number(c.Port), c.Description);
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(QList<PortProbe::SystemPort>)
 
 class TestPortProbe : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void candidates_data();
-    void candidates();
-    void aLinkIsTheDeviceItPointsTo();
     void probeAsksEachPortOnce();
     void onlyAnswer_data();
     void onlyAnswer();
 };
-
-void TestPortProbe::candidates_data()
-{
-    QTest::addColumn<QList<SystemPort>>("system");
-    QTest::addColumn<QStringList>("assigned");
-    QTest::addColumn<QStringList>("rows");
-
-    const QList<SystemPort> two{{"/dev/ttyUSB0", "FT232R USB UART"}, {"/dev/ttyS0", ""}};
-    QTest::newRow("COMn first, then the rest of the system's")
-        << two << QStringList{"/dev/ttyS0", "/dev/ttyS1", "", ""}
-        << QStringList{"/dev/ttyS0|1|", "/dev/ttyS1|2|", "/dev/ttyUSB0|0|FT232R USB UART"};
-    QTest::newRow("a COMn device keeps the system's description")
-        << two << QStringList{"", "/dev/ttyUSB0", "", ""}
-        << QStringList{"/dev/ttyUSB0|2|FT232R USB UART", "/dev/ttyS0|0|"};
-    QTest::newRow("two COMn on one device ask it once")
-        << QList<SystemPort>{} << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB0", "/dev/ttyS2", ""}
-        << QStringList{"/dev/ttyUSB0|1|", "/dev/ttyS2|3|"};
-    QTest::newRow("a network address only through COMn")
-        << QList<SystemPort>{{"tcp://10.1.2.3:4001", "listed"}} << QStringList{"", "", "", "tcp://10.1.2.4:4001"}
-        << QStringList{"tcp://10.1.2.4:4001|4|"};
-    QTest::newRow("nothing at all") << QList<SystemPort>{} << QStringList{"", "", "", ""} << QStringList{};
-}
-
-void TestPortProbe::candidates()
-{
-    QFETCH(QList<SystemPort>, system);
-    QFETCH(QStringList, assigned);
-    QFETCH(QStringList, rows);
-    QStringList got;
-    for (const Candidate &c : PortProbe::Candidates(system, assigned))
-        got << Row(c);
-    QCOMPARE(got, rows);
-}
-
-void TestPortProbe::aLinkIsTheDeviceItPointsTo()
-{
-    // /dev/serial/by-id holds links to the devices the system lists: asking
-    // both would find one mixer twice, and --port auto would refuse it.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
-    const QString link = dir.filePath(QStringLiteral("usb-FTDI-if00"));
-    QFile file(device);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    QVERIFY(QFile::link(device, link));
-
-    const QList<Candidate> candidates =
-        PortProbe::Candidates({{device, QStringLiteral("FT232R USB UART")}}, {link, QString(), QString(), QString()});
-    QCOMPARE(candidates.size(), 1);
-    QCOMPARE(Row(candidates.first()), link + QStringLiteral("|1|FT232R USB UART"));
-    QCOMPARE(PortProbe::Label(candidates.first()), QStringLiteral("COM1 (%1)").arg(link));
-}
 
 void TestPortProbe::probeAsksEachPortOnce()
 {
@@ -164,8 +98,11 @@ void TestPortProbe::probeAsksEachPortOnce()
     QStringList heard;
     line.OnAsked = [&heard](const PortProbe::Answer &answer) { heard << PortProbe::Outcome(answer); };
 
-    const QList<Candidate> candidates{{"/dev/mixer", "", 0}, {"/dev/held", "", 1}, {"/dev/modem", "", 0},
-                                      {"/dev/ttyS9", "", 0}, {"/dev/silent", "", 2}};
+    const QList<Candidate> candidates{{"/dev/mixer", 0, "FT232R USB UART", "FTDI", "A50285BI"},
+                                      {"/dev/held", 1},
+                                      {"/dev/modem", 0},
+                                      {"/dev/ttyS9", 0},
+                                      {"/dev/silent", 2}};
     const QList<PortProbe::Answer> answers = PortProbe::Probe(candidates, line);
     const QStringList outcomes{"QVR-1 V1.05", "QVR-1 V1.04", "an answer that is not the QVR-1's",
                                "cannot open: Permission denied", "no answer"};
@@ -175,6 +112,10 @@ void TestPortProbe::probeAsksEachPortOnce()
     QVERIFY(answers.at(1).OnOpenPort);
     QCOMPARE(heldChannel.SentCommands(), QByteArrayList{"<SY,VQ/>"});
     QCOMPARE(answers.at(0).Version, QByteArray("1.05"));
+    // As Find QVR-1 lists them: the adapter where it is known.
+    QCOMPARE(PortProbe::AnswerLine(answers.at(0)),
+             QStringLiteral("/dev/mixer \u2014 FT232R USB UART, FTDI, A50285BI: QVR-1 V1.05"));
+    QCOMPARE(PortProbe::AnswerLine(answers.at(4)), QStringLiteral("COM2 (/dev/silent): no answer"));
     QVERIFY(answers.at(2).Replied && !answers.at(2).Answered);
     // One query each, and every port of its own closed again.
     QCOMPARE(saw.size(), size_t(3));
@@ -216,7 +157,7 @@ void TestPortProbe::onlyAnswer()
     QList<PortProbe::Answer> answers;
     for (int n = 0; n < answered.size(); ++n) {
         PortProbe::Answer answer;
-        answer.Where = Candidate{QStringLiteral("/dev/p%1").arg(n), QString(), n == 0 ? 1 : 0};
+        answer.Where = Candidate{QStringLiteral("/dev/p%1").arg(n), n == 0 ? 1 : 0};
         answer.Opened = true;
         answer.Replied = answer.Answered = answered.at(n);
         answer.Version = answered.at(n) ? "1.05" : "";

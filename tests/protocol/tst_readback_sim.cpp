@@ -14,9 +14,8 @@
 #include "Transfers.h"
 
 // The read-back against the simulated mixer's own replies, in virtual time:
-// every kind of mixer it can stand for reads back whole, and one that has
-// stopped answering changes nothing. tst_readback_e2e reads once over a
-// real line.
+// every kind of mixer it can stand for reads back whole. tst_line_readback
+// reads from mixers that misbehave, tst_readback_e2e once over a real line.
 class TestReadBackSim : public QObject
 {
     Q_OBJECT
@@ -24,7 +23,6 @@ class TestReadBackSim : public QObject
 private slots:
     void simulatorFits_data();
     void simulatorFits();
-    void silentMixer();
     void notReadIsNotKnown_data();
     void notReadIsNotKnown();
     void nineCharacterNameIsHeld();
@@ -92,31 +90,6 @@ void TestReadBackSim::simulatorFits()
     QCOMPARE(target.Groups, expected.Groups);
     QCOMPARE(target.Inputs, expected.Inputs);
     QCOMPARE(target.System, expected.System);
-}
-
-// A mixer that has stopped answering, after a version was read earlier:
-// the read-back stops at the emergency query and changes nothing.
-void TestReadBackSim::silentMixer()
-{
-    SimulatorOptions options;
-    options.Silent = true;
-    MixerSimulator mixer(options);
-    mixer.SetConfig(ReadBackSample());
-    VirtualClock clock;
-    SimulatorLine port(mixer, clock);
-    CommandChannel channel(port, clock);
-
-    DeviceConfig target;
-    target.System.DeviceVersion = "1.05";
-    const DeviceConfig before = target;
-    const ReadBack::ReadAllResult result = ReadBack::ReadAll(channel, target);
-    QVERIFY(!result.Status.Ok);
-    QCOMPARE(result.VersionWarning, QStringLiteral("Cannot receive version.\nCheck connection"));
-    QCOMPARE(result.Status.Message,
-             QStringLiteral("Reading stopped at \"SY.EM,Q\": the QVR-1 gave no answer. The configuration is unchanged."));
-    QCOMPARE(channel.ReceiveBuffer().size(), ReadBack::CurrentDeviceCommands - 4);
-    QCOMPARE(mixer.FramesReceived(), ReadBack::CurrentDeviceCommands - 4);
-    QVERIFY(target == before);
 }
 
 void TestReadBackSim::notReadIsNotKnown_data()

@@ -9,3 +9,32 @@ set(ctl_test_args
     CTL)
 qvr_add_tests(tst_ctl tst_ctlline ${ctl_test_args})
 qvr_add_tests(tst_ctlpty ${ctl_test_args} SIMULATOR LABELS realtime)
+
+# Every subcommand's --json against the schema, through python3-jsonschema,
+# with the built tool against qvr1sim on pseudo-terminals.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+    add_test(NAME ctl_json
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ctl_json.py $<TARGET_FILE:qvr1ctl>
+                     $<TARGET_FILE:qvr1sim> ${PROJECT_SOURCE_DIR}/docs/qvr1ctl.schema.json
+                     ${CMAKE_CURRENT_LIST_DIR}/ctl-data)
+    set_tests_properties(ctl_json PROPERTIES
+        TIMEOUT 600
+        LABELS "realtime;json"
+        ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/ctl_json;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/ctl_json;HOME=${CMAKE_BINARY_DIR}/test-home/ctl_json;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
+endif()
+
+# The Ansible module on eight simulated mixers on loopback ports, through
+# ansible-playbook (Debian's ansible-core).
+find_program(ANSIBLE_PLAYBOOK ansible-playbook)
+if(Python3_FOUND AND ANSIBLE_PLAYBOOK)
+    add_test(NAME ctl_ansible
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ctl_ansible.py $<TARGET_FILE:qvr1ctl>
+                     $<TARGET_FILE:qvr1sim> ${PROJECT_SOURCE_DIR}/packaging/ansible ${CMAKE_CURRENT_LIST_DIR}/ctl-data)
+    set_tests_properties(ctl_ansible PROPERTIES
+        TIMEOUT 900
+        LABELS "realtime;ansible"
+        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
+else()
+    message(STATUS "ansible-playbook not found: no ctl_ansible test (scripts/deps installs ansible-core)")
+endif()

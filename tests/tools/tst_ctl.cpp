@@ -6,8 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Choices.h"
 #include "CommandExport.h"
 #include "ConfigFile.h"
+#include "ConfigReport.h"
 #include "CtlProcess.h"
 #include "QvrVersion.h"
 #include "TestFiles.h"
@@ -55,6 +57,10 @@ private slots:
     void show();
     void showLeavesOutWhatIsNeverSent();
     void diffOfAFileWithItself();
+    void dashesEndTheOptions();
+    void newSetGet();
+    void setRefuses_data();
+    void setRefuses();
     void diffListsTheDifferences();
     void fileFailures_data();
     void fileFailures();
@@ -107,6 +113,12 @@ void TestCtl::badUsage_data()
     QTest::newRow("COM5") << QStringList{"version", "--port", "COM5"} << "version: " + forms + "\"COM5\"";
     QTest::newRow("auto in capitals") << QStringList{"read", "--port", "AUTO", "-o", "x.qvx"}
                                       << "read: " + forms + "\"AUTO\"";
+    QTest::newRow("quiet and verbose") << QStringList{"version", "--port", "COM1", "--quiet", "--verbose"}
+                                       << "version: --quiet cannot be given with --verbose";
+    QTest::newRow("json where it writes the file") << QStringList{"read", "--port", "COM1", "-o", "-", "--json"}
+                                                   << "read: --json and -o - would both write";
+    QTest::newRow("json on export") << QStringList{"export", sample, "--json"} << "export does not take --json";
+    QTest::newRow("after --") << QStringList{"show", "--", sample, "--json"} << "show: unexpected argument \"--json\"";
     QTest::newRow("address without a port")
         << QStringList{"verify", Data("missing.qvx"), "--port", "tcp://10.1.2.3"}
         << "verify: --port tcp://10.1.2.3: not a network address (write it as tcp://HOST:PORT)";
@@ -121,7 +133,14 @@ void TestCtl::badUsage()
     QCOMPARE(run.ExitCode, 2);
     QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
     QVERIFY(run.Err.contains("qvr1ctl --help"));
-    QVERIFY(run.Out.isEmpty());
+    // A script that asked for JSON reads its mistake as JSON too.
+    const qsizetype end = arguments.indexOf(QStringLiteral("--"));
+    if (arguments.mid(0, end).contains(QStringLiteral("--json")) && !arguments.contains(QStringLiteral("export"))) {
+        QVERIFY2(run.Out.contains("\"exit\":2"), run.Out.constData());
+        QVERIFY(run.Out.contains(message.toLocal8Bit()));
+    } else {
+        QVERIFY(run.Out.isEmpty());
+    }
 }
 
 void TestCtl::help_data()
@@ -148,6 +167,10 @@ void TestCtl::help_data()
     QTest::newRow("help ports") << QStringList{"help", "ports"}
                                 << QStringList{"Usage: qvr1ctl ports [--probe]", "separated by tabs"};
     QTest::newRow("--version") << QStringList{"--version"} << QStringList{"qvr1ctl " QVR1_VERSION "\n"};
+    QTest::newRow("help help") << QStringList{"help", "help"} << QStringList{"Usage: qvr1ctl help [SUBCOMMAND]"};
+    QTest::newRow("help sync") << QStringList{"help", "sync"}
+                               << QStringList{"--progress prints the progress line", "--json prints one JSON object",
+                                              "not_read"};
 }
 
 void TestCtl::help()
@@ -276,8 +299,86 @@ void TestCtl::diffOfAFileWithItself()
 {
     const CtlRun run = RunCtl({"diff", Data("sample.qvx"), Data("sample.qvx")});
     QCOMPARE(run.ExitCode, 0);
-    QVERIFY(run.Out.isEmpty());
+    QCOMPARE(run.Out, (Data("sample.qvx") + " and " + Data("sample.qvx") + " hold the same settings.\n").toLocal8Bit());
     QVERIFY(run.Err.isEmpty());
+}
+
+// After "--" a file may start with "-"; a path is told as it was given.
+void TestCtl::dashesEndTheOptions()
+{
+    const CtlRun run = RunCtl({"show", "--", "-x.qvx"});
+    QCOMPARE(run.ExitCode, 5);
+    QVERIFY2(run.Err.startsWith("qvr1ctl: Cannot read -x.qvx: "), run.Err.constData());
+    const CtlRun sample = RunCtl({"show", "--", Data("sample.qvx")});
+    QCOMPARE(sample.ExitCode, 0);
+    QVERIFY(sample.Out.contains("Zone 1"));
+}
+
+// A file made, changed in place and read by keys, with the values in the
+// words of the pages; the window's reader takes the result.
+void TestCtl::newSetGet()
+{
+    const QString file = m_dir.filePath(QStringLiteral("made.qvx"));
+    QCOMPARE(RunCtl({"new", "-o", file}).ExitCode, 0);
+    DeviceConfig defaults;
+    ResetToDefaults(defaults);
+    DeviceConfig made;
+    QVERIFY(OpenConfigFile(file, made));
+    QCOMPARE(made, defaults);
+
+    const CtlRun set = RunCtl({"set", file, "zone3.level=-20", "input5.gain=+6", "group2.members=1,2,5",
+                               "zone3.mic_enables=1,3", "zone1.name=Lobby Bar", "zone2.level=MUTE"});
+    QVERIFY2(set.ExitCode == 0, set.Err.constData());
+    const CtlRun got = RunCtl({"get", file, "zone3.level", "input5.gain", "group2.members", "zone3.mic_enables",
+                               "zone1.name", "zone2.level", "zone4.level"});
+    QCOMPARE(got.ExitCode, 0);
+    QCOMPARE(got.Out, QByteArray("-20 dB\n+6 dB\nZone 1, Zone 2, Zone 5\nMic 1, Mic 3\n\"Lobby Bar\"\nMUTE\n")
+                          + ConfigReport::Entry(Choices::Level(), defaults.Outputs[3].Level, QStringLiteral("dB")).toLatin1()
+                          + "\n");
+    DeviceConfig changed;
+    QVERIFY(OpenConfigFile(file, changed));
+    QCOMPARE(changed.Outputs[2].Level, 20);
+    QCOMPARE(changed.Groups[1].Members, 0b10011);
+    QCOMPARE(changed.Outputs[2].MicEnables, 0b101);
+    QCOMPARE(changed.Outputs[0].Name, QByteArray("Lobby Bar"));
+
+    // With -o the first file stays as it was.
+    const QString other = m_dir.filePath(QStringLiteral("other.qvx"));
+    QCOMPARE(RunCtl({"set", file, "group2.members=", "-o", other}).ExitCode, 0);
+    QCOMPARE(RunCtl({"get", other, "group2.members"}).Out, QByteArray("none\n"));
+    QCOMPARE(RunCtl({"get", file, "group2.members"}).Out, QByteArray("Zone 1, Zone 2, Zone 5\n"));
+}
+
+void TestCtl::setRefuses_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown part") << QStringList{"zone9.level=-20"} << 2
+                                  << "there is no setting \"zone9.level\": a key is a part (zone1 ... zone8";
+    QTest::newRow("unknown setting") << QStringList{"zone3.lvl=-20"} << 2
+                                     << "there is no setting \"zone3.lvl\"; zone3 has name, source, level";
+    QTest::newRow("value off the list") << QStringList{"zone3.level=-20", "zone3.level=loud"} << 2
+                                        << "zone3.level: \"loud\" is not a value; allowed: 0 ... -61, MUTE";
+    QTest::newRow("no equals sign") << QStringList{"zone3.level"} << 2 << "\"zone3.level\" is no KEY=VALUE";
+    QTest::newRow("zone 9 in a group") << QStringList{"group1.members=1,9"} << 2 << "group1.members";
+    QTest::newRow("nothing to set") << QStringList{} << 2 << "set needs KEY=VALUE";
+}
+
+// A wrong key or value names it and writes nothing: the file is the same
+// bytes as before.
+void TestCtl::setRefuses()
+{
+    QFETCH(QStringList, words);
+    QFETCH(int, exit);
+    QFETCH(QString, message);
+    const QString file = m_dir.filePath(QStringLiteral("refuses.qvx"));
+    QFile::remove(file);
+    QVERIFY(QFile::copy(Data("sample.qvx"), file));
+    const CtlRun run = RunCtl(QStringList{"set", file} + words);
+    QCOMPARE(run.ExitCode, exit);
+    QVERIFY2(run.Err.contains(message.toLocal8Bit()), run.Err.constData());
+    QCOMPARE(ReadBytes(file), ReadBytes(Data("sample.qvx")));
 }
 
 void TestCtl::diffListsTheDifferences()
@@ -302,12 +403,14 @@ void TestCtl::fileFailures_data()
     QTest::addColumn<QString>("message");
     // Never opened: every one of these stops at its file first.
     const QString port = m_dir.filePath(QStringLiteral("no-such-port"));
-    QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")} << "Cannot read missing.qvx: ";
+    QTest::newRow("show a missing file") << QStringList{"show", Data("missing.qvx")}
+                                         << "Cannot read " + Data("missing.qvx") + ": ";
     QTest::newRow("show a short file") << QStringList{"show", Data("twolines.qvx")}
-                                       << "twolines.qvx has 2 lines; a configuration file has 35.";
+                                       << Data("twolines.qvx") + " has 2 lines; a configuration file has 35.";
     QTest::newRow("diff with a short file") << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")}
                                             << "twolines.qvx has 2 lines";
-    QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")} << "Cannot read missing.qvx";
+    QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")}
+                                           << "Cannot read " + Data("missing.qvx") + ": ";
     QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", m_dir.path()}
                                           << "Cannot write ";
     QTest::newRow("read into a missing folder")
@@ -324,13 +427,14 @@ void TestCtl::fileFailures_data()
     QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", port}
                                        << "twolines.qvx has 2 lines";
     // An exported command text has lines enough; only the header tells.
-    const QString notConfig = QStringLiteral("hotel.txt is not a QVR-1 configuration file: its first line is not the header.");
+    const QString notConfig =
+        Data("hotel.txt") + QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
     QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port}
                                            << notConfig;
     QTest::newRow("log into a missing folder")
         << QStringList{"version", "--port", port, "--log", m_dir.filePath(QStringLiteral("none/send.log"))}
-        << "Cannot write the log send.log: ";
+        << "Cannot write the log " + m_dir.filePath(QStringLiteral("none/send.log")) + ": ";
 }
 
 void TestCtl::fileFailures()

@@ -236,6 +236,8 @@ private slots:
     void key();
     void refusedKeyEchoIsMasked();
     void onATerminal();
+    void progressOnAPipe();
+    void quietAndVerbose();
     void portThatCannotBeOpened_data();
     void portThatCannotBeOpened();
     void portAuto_data();
@@ -611,6 +613,107 @@ void TestCtlLine::refusedKeyEchoIsMasked()
     QCOMPARE(run.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused the installer key change. "
                                  "<!ERR SY,K********/>\n"));
     QCOMPARE(ReadBytes(log), QByteArray("<SY,K********/>\n<!ERR SY,K********/>\n"));
+}
+
+namespace {
+
+// A stream that notes the line's virtual time of every write, so a test
+// sees when each line of progress went out.
+struct TimedStream
+{
+    Clock *LineClock = nullptr;
+    QList<std::pair<qint64, QByteArray>> Writes;
+
+    static ssize_t Write(void *cookie, const char *data, size_t size)
+    {
+        auto *self = static_cast<TimedStream *>(cookie);
+        self->Writes.append({self->LineClock->NowMs(), QByteArray(data, qsizetype(size))});
+        return ssize_t(size);
+    }
+
+    std::FILE *Open()
+    {
+        cookie_io_functions_t functions{};
+        functions.write = &TimedStream::Write;
+        std::FILE *stream = ::fopencookie(this, "w", functions);
+        if (stream)
+            std::setvbuf(stream, nullptr, _IONBF, 0);
+        return stream;
+    }
+};
+
+} // namespace
+
+// On a pipe --progress gives the progress as lines of their own, at most
+// one a second of the line's time, and enough of them to follow a send.
+void TestCtlLine::progressOnAPipe()
+{
+    Mixer mixer;
+    TimedStream err;
+    err.LineClock = &mixer.Time;
+    CtlEnvironment environment = mixer.Environment();
+    environment.Err = err.Open();
+    QVERIFY(environment.Err);
+    environment.Out = std::tmpfile();
+    const qint64 startMs = mixer.Time.NowMs();
+    const int status = CtlRunner::Run({"send", Data("sample.qvx"), "--port", SimPort, "--progress"}, environment);
+    std::fclose(environment.Err);
+    std::fclose(environment.Out);
+    QCOMPARE(status, 0);
+    const qint64 tookMs = mixer.Time.NowMs() - startMs;
+
+    static const QRegularExpression shape(QStringLiteral("^Sending: (\\d+) of (\\d+) commands, \\d+:\\d\\d left\n$"));
+    QList<qint64> at;
+    int lastDone = -1;
+    for (const auto &[ms, bytes] : std::as_const(err.Writes)) {
+        const QRegularExpressionMatch match = shape.match(QString::fromLatin1(bytes));
+        QVERIFY2(match.hasMatch(), bytes.constData());
+        const int done = match.captured(1).toInt();
+        QVERIFY(done > lastDone);
+        lastDone = done;
+        if (!at.isEmpty())
+            QVERIFY2(ms - at.constLast() >= 1000, qPrintable(QStringLiteral("%1 ms apart").arg(ms - at.constLast())));
+        at << ms;
+    }
+    QCOMPARE(at.value(0, -1), startMs);
+    // A send of well over a minute shows more than one line every two
+    // seconds, and no more than one a second.
+    QVERIFY2(tookMs > 60000, qPrintable(QString::number(tookMs)));
+    QVERIFY(at.size() >= tookMs / 2000);
+    QVERIFY(at.size() <= tookMs / 1000 + 1);
+}
+
+// --quiet leaves only what went wrong; --verbose puts the line's traffic on
+// the standard error.
+void TestCtlLine::quietAndVerbose()
+{
+    Mixer mixer;
+    const QStringList zone = {"--port", SimPort, "--only", "zone", "2"};
+    const CtlRun loud = RunHere(QStringList{"send", Data("sample.qvx")} + zone, mixer.Environment());
+    QCOMPARE(loud.ExitCode, 0);
+    QVERIFY(!loud.Out.isEmpty());
+    const CtlRun quiet = RunHere(QStringList{"send", Data("sample.qvx"), "--quiet"} + zone, mixer.Environment());
+    QCOMPARE(quiet.ExitCode, 0);
+    QVERIFY(quiet.Out.isEmpty());
+    QVERIFY(quiet.Err.isEmpty());
+
+    mixer.Simulator.Options().RefusePrefixes = {"Z2.MU,L"};
+    const CtlRun refused = RunHere(QStringList{"send", Data("sample.qvx"), "--quiet"} + zone, mixer.Environment());
+    QCOMPARE(refused.ExitCode, 1);
+    QVERIFY(refused.Out.isEmpty());
+    QVERIFY2(refused.Err.contains("Z2.MU,L"), refused.Err.constData());
+    mixer.Simulator.Options().RefusePrefixes.clear();
+
+    const QString out = m_dir.filePath(QStringLiteral("verbose.qvx"));
+    const CtlRun verbose =
+        RunHere(QStringList{"read", "-o", out, "--verbose"} + zone, mixer.Environment());
+    QCOMPARE(verbose.ExitCode, 0);
+    // Every query and the mixer's reply to it, a line each as in the log.
+    const QList<QByteArray> lines = verbose.Err.split('\n');
+    QVERIFY2(lines.contains("<SY,VQ/>"), verbose.Err.constData());
+    QVERIFY2(lines.contains("<Z2.MU,LQ/>"), verbose.Err.constData());
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("<z2.mu,l"); }));
+    QVERIFY(!verbose.Err.contains("Reading:"));
 }
 
 void TestCtlLine::onATerminal()

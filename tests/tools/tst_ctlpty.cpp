@@ -152,8 +152,11 @@ void TestCtlPty::portsAndAutoOnTwoLines()
         settings.setValue(QStringLiteral("Devices/COM3"), QString());
         settings.setValue(QStringLiteral("Devices/COM4"), QString());
     }
-    const QList<PortProbe::SystemPort> system{{silent.SlavePath(), QStringLiteral("USB serial adapter")}};
-    const QByteArray com1 = silent.SlavePath().toLocal8Bit() + "\tCOM1\tUSB serial adapter";
+    const QList<PortProbe::SystemPort> system{
+        {silent.SlavePath(), QStringLiteral("USB serial adapter"), QStringLiteral("FTDI"), QStringLiteral("A50285BI")}};
+    // The adapter in the description's column; a port the system knows
+    // nothing of (the simulator's pseudo-terminal) keeps its "-".
+    const QByteArray com1 = silent.SlavePath().toLocal8Bit() + "\tCOM1\tUSB serial adapter, FTDI, A50285BI";
     const QByteArray com2 = sim.Device().toLocal8Bit() + "\tCOM2\t-";
 
     const CtlRun list = RunWithPorts({"ports"}, system);

@@ -16,6 +16,7 @@
 
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
+#include "QvrVersion.h"
 #include "ModalScript.h"
 #include "SettingsStore.h"
 #include "TestFiles.h"
@@ -46,9 +47,17 @@ QStringList LinesWithColors(const QPlainTextEdit *edit)
     return lines;
 }
 
+// A saved log after its header, which ends at the first empty line.
+QByteArray WithoutHeader(const QByteArray &saved)
+{
+    const qsizetype end = saved.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray("no header: ") + saved : saved.mid(end + 4);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Piece>)
+Q_DECLARE_METATYPE(LogHeader)
 
 class TestLog : public QObject
 {
@@ -66,7 +75,9 @@ private slots:
     void logWindowItemsOnToggled();
     void offScreenLogComesBack_data();
     void offScreenLogComesBack();
-    void timesBeforeCommands();
+    void timesForEveryLine();
+    void saveLogHeader_data();
+    void saveLogHeader();
     void saveLog();
     void find();
     void dropsOldestPastTheLimit();
@@ -330,7 +341,10 @@ void TestLog::offScreenLogComesBack()
 
 // "Times" puts the time each command went out before it, from the moment it
 // is checked, and is remembered.
-void TestLog::timesBeforeCommands()
+// Every line keeps the time its first character came in, commands and
+// replies alike; Times shows those times for the whole log, lines that were
+// there before it was ticked included, and takes them all away again.
+void TestLog::timesForEveryLine()
 {
     SettingsStore().remove(QStringLiteral("LogTimes"));
     {
@@ -339,17 +353,44 @@ void TestLog::timesBeforeCommands()
         QVERIFY(!times->isChecked());
         log.LogText(LogColor::Black, "<A/>", QTime(14, 3, 7, 123));
         log.LogText(LogColor::Green, "<a/>", QTime(14, 3, 7, 330));
+        // A reply cut off runs into the next command: the line has the
+        // reply's time.
+        log.LogText(LogColor::Black, "<B/>", QTime(14, 3, 7, 401));
+        log.LogText(LogColor::Green, "<b", QTime(14, 3, 7, 602));
+        log.LogText(LogColor::Black, "<C/>", QTime(14, 3, 8, 5));
+        const QStringList plain{"<A/>@0", "<a/>@8000", "<B/>@0", "<b@8000 + <C/>@0", ""};
+        QCOMPARE(LinesWithColors(log.Edit()), plain);
+
         QTest::mouseClick(times, Qt::LeftButton);
         QVERIFY(times->isChecked());
-        log.LogText(LogColor::Black, "<B/>", QTime(14, 3, 7, 401));
-        log.LogText(LogColor::Green, "", QTime(14, 3, 7, 602));
-        log.LogText(LogColor::Black, "<C/>", QTime(9, 0, 0, 5));
-        log.LogText(LogColor::Red, "<!/>", QTime(9, 0, 0, 210));
-        // Traffic without a time, as the channel logs it straight, has none.
-        log.LogText(LogColor::Black, "<D/>");
-        QCOMPARE(LinesWithColors(log.Edit()),
-                 (QStringList{"<A/>@0", "<a/>@8000", "14:03:07.401 <B/>@0", "09:00:00.005 <C/>@0", "<!/>@ff0000",
-                              "<D/>@0", ""}));
+        const QStringList stamped{"14:03:07.123 <A/>@0", "14:03:07.330 <a/>@8000", "14:03:07.401 <B/>@0",
+                                  "14:03:07.602 <b@8000 + <C/>@0"};
+        QCOMPARE(LinesWithColors(log.Edit()), stamped + QStringList{""});
+
+        // Lines that come in while it is ticked, also split between appends
+        // and with an empty reply between them.
+        log.LogText(LogColor::Black, "<D/", QTime(9, 0, 0, 5));
+        log.LogText(LogColor::Black, ">", QTime(9, 0, 0, 7));
+        log.LogText(LogColor::Green, "", QTime(9, 0, 0, 100));
+        log.LogText(LogColor::Red, "<!/><x/>", QTime(9, 0, 0, 210));
+        const QStringList more{"09:00:00.005 <D/>@0", "09:00:00.210 <!/>@ff0000", "09:00:00.210 <x/>@ff0000"};
+        QCOMPARE(LinesWithColors(log.Edit()), stamped + more + QStringList{""});
+        QCOMPARE(log.Lines().at(5), QByteArray("09:00:00.210 <!/>"));
+
+        QTest::mouseClick(times, Qt::LeftButton);
+        const QStringList plainMore{"<D/>@0", "<!/>@ff0000", "<x/>@ff0000", ""};
+        QCOMPARE(LinesWithColors(log.Edit()), plain.mid(0, 4) + plainMore);
+        QTest::mouseClick(times, Qt::LeftButton);
+        QCOMPARE(LinesWithColors(log.Edit()), stamped + more + QStringList{""});
+
+        // Traffic logged without a time has the time it came in.
+        const QTime before = QTime::currentTime();
+        log.AppendText("<E/>");
+        const QTime after = QTime::currentTime();
+        const QString line = log.Edit()->document()->lastBlock().previous().text();
+        const QTime at = QTime::fromString(line.left(12), QStringLiteral("hh:mm:ss.zzz"));
+        QVERIFY2(at.isValid() && at >= before.addMSecs(-1) && at <= after, qPrintable(line));
+        QCOMPARE(line.mid(12), QStringLiteral(" <E/>"));
     }
     TLogDlog again;
     auto *times = again.findChild<QCheckBox *>(QStringLiteral("TimesCheckBox"));
@@ -381,7 +422,7 @@ void TestLog::saveLog()
         QTRY_VERIFY(script.Done());
     }
     const QByteArray written = "<Z1,L5/>\r\n<z1,l5/>\r\n<SY,VQ/>\r\n<sy,vq,1.05 \xe9\r\n";
-    QCOMPARE(ReadBytes(path), written);
+    QCOMPARE(WithoutHeader(ReadBytes(path)), written);
 
     // An existing file is replaced only on Yes.
     log.AppendText("/>");
@@ -391,7 +432,7 @@ void TestLog::saveLog()
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(script.Done());
         QCOMPARE(script.Texts.at(1), QStringLiteral("OK to overwrite %1").arg(path));
-        QCOMPARE(ReadBytes(path), answer == QMessageBox::Yes ? written.chopped(2) + "/>\r\n" : written);
+        QCOMPARE(WithoutHeader(ReadBytes(path)), answer == QMessageBox::Yes ? written.chopped(2) + "/>\r\n" : written);
     }
 
     // A file that cannot be written says why and leaves nothing behind.
@@ -402,6 +443,57 @@ void TestLog::saveLog()
     QTRY_VERIFY(script.Done());
     QVERIFY2(script.Texts.at(1).startsWith(QStringLiteral("Cannot write day.txt")), qPrintable(script.Texts.at(1)));
     QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestLog::saveLogHeader_data()
+{
+    QTest::addColumn<LogHeader>("header");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("mixer known") << LogHeader{"COM1", "/dev/ttyUSB0", "1.05"} << "COM1 (/dev/ttyUSB0)" << "1.05";
+    QTest::newRow("device server, mixer not known")
+        << LogHeader{"COM2", "tcp://10.0.0.5:4001", ""} << "COM2 (tcp://10.0.0.5:4001)" << "not known";
+    QTest::newRow("COMn is the device") << LogHeader{"COM3", "COM3", "1.04"} << "COM3" << "1.04";
+    QTest::newRow("no source") << LogHeader{} << "none" << "not known";
+}
+
+// Save Log writes, above the traffic, when it was saved, by which program,
+// on which port and to which mixer, as the window tells it at that moment.
+void TestLog::saveLogHeader()
+{
+    QFETCH(LogHeader, header);
+    QFETCH(QString, port);
+    QFETCH(QString, version);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.txt"));
+    TLogDlog log;
+    log.SetLogWriter(&TextFile::WriteLines);
+    int asked = 0;
+    if (!header.Port.isEmpty())
+        log.SetHeaderSource([&] { ++asked; return header; });
+    log.LogText(LogColor::Black, "<SY,VQ/>", QTime(8, 0));
+    const QDateTime before = QDateTime::currentDateTime();
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), path);
+        QTest::mouseClick(log.findChild<QPushButton *>(QStringLiteral("SaveLogButton")), Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+    }
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(asked, header.Port.isEmpty() ? 0 : 1);
+    const QList<QByteArray> lines = ReadBytes(path).split('\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.at(0), QByteArray("QVR-1 communication log\r"));
+    QVERIFY2(lines.at(1).startsWith("Saved: "), lines.at(1).constData());
+    const QDateTime saved = QDateTime::fromString(QString::fromLatin1(lines.at(1).mid(7).chopped(1)),
+                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(saved.isValid() && saved >= before.addSecs(-1) && saved <= after, lines.at(1).constData());
+    QCOMPARE(lines.at(2), QByteArray("Program: qvr1config " QVR1_VERSION "\r"));
+    QCOMPARE(lines.at(3), "Port: " + port.toLatin1() + "\r");
+    QCOMPARE(lines.at(4), "QVR-1 version: " + version.toLatin1() + "\r");
+    QCOMPARE(lines.at(5), QByteArray("\r"));
+    QCOMPARE(lines.at(6), QByteArray("<SY,VQ/>\r"));
+    QCOMPARE(lines.at(7), QByteArray());
 }
 
 // Ctrl+F opens the find field; Enter selects the next match, going round to
@@ -458,11 +550,12 @@ void TestLog::dropsOldestPastTheLimit()
     int n = 0;
     const auto line = [&n] { return "<L" + QByteArray::number(n++) + "/>"; };
     // 100,000 lines in pieces of 1,000: the last break opens line 100,001.
+    const QTime start(10, 0);
     for (int piece = 0; piece < TLogDlog::MaxLines / 1000; ++piece) {
         QByteArray text;
         for (int i = 0; i < 1000; ++i)
             text += line();
-        log.AppendText(text);
+        log.LogText(LogColor::Black, text, start.addSecs(piece));
     }
     QTextDocument *document = log.Edit()->document();
     const QString note = QStringLiteral("Older lines were dropped: the log keeps no more than the last 100000 lines.");
@@ -470,6 +563,15 @@ void TestLog::dropsOldestPastTheLimit()
     QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1000/>"));
     // The note, 99,000 lines and the empty line after the last break.
     QCOMPARE(document->blockCount(), 1 + 99000 + 1);
+    // The lines kept keep their own times; the note has none.
+    auto *times = log.findChild<QCheckBox *>(QStringLiteral("TimesCheckBox"));
+    times->setChecked(true);
+    QCOMPARE(document->firstBlock().text(), note);
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("10:00:01.000 <L1000/>"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("10:01:39.000 <L99999/>"));
+    times->setChecked(false);
+    QCOMPARE(document->firstBlock().next().text(), QStringLiteral("<L1000/>"));
+    QCOMPARE(document->lastBlock().previous().text(), QStringLiteral("<L99999/>"));
 
     // One at a time up to the limit, and once past it the next thousand go.
     for (int i = 0; i < 999; ++i)

@@ -505,7 +505,9 @@ void TestMainWindowMixer::openBackup()
                      if (auto *name = open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                          name->setText(backup);
                      static_cast<QDialog *>(open)->accept();
-                 });
+                 })
+        // A backup opened offers to go back to the mixer; here it stays.
+        .Press(QStringLiteral("SendBackupBox"), QStringLiteral("Not Now"));
     w.findChild<QAction *>(QStringLiteral("FileOpenBackupItem"))->trigger();
     QTRY_VERIFY(script.Done());
     QCOMPARE(folder, QDir(Backups::Folder()).absolutePath());

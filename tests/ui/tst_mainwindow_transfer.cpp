@@ -411,7 +411,7 @@ void TestMainWindowTransfer::logUsableWhileATransferRuns()
 }
 
 // With "Times" checked, every command in the log carries the time of day it
-// went out, as the line thread saw it; the replies carry none.
+// went out, as the line thread saw it, and every reply the time it came in.
 void TestMainWindowTransfer::logShowsWhenCommandsWentOut()
 {
     SettingsStore().remove(QStringLiteral("LogTimes"));
@@ -427,27 +427,35 @@ void TestMainWindowTransfer::logShowsWhenCommandsWentOut()
     QTest::mouseClick(Find<QPushButton>(w, "SendInputButton"), Qt::LeftButton);
     QTRY_VERIFY(!w.Transfer().IsRunning());
     const QTime after = QTime::currentTime();
-    Find<QCheckBox>(log, "TimesCheckBox")->setChecked(false);
 
-    const QRegularExpression stamped(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d) <L1"));
+    // Commands and replies alike carry the time they came in.
+    const QRegularExpression stamped(QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d) <[Ll]1"));
     int commands = 0;
+    int replies = 0;
     QTime last = before;
     for (QTextBlock block = log.Edit()->document()->begin(); block.isValid(); block = block.next()) {
         const QString text = block.text();
         if (text.isEmpty())
             continue;
-        if (text.startsWith(QLatin1String("<l1"))) {
-            QCOMPARE(block.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
-            continue;
-        }
         const QRegularExpressionMatch match = stamped.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
         const QTime at = QTime::fromString(match.captured(1), QStringLiteral("hh:mm:ss.zzz"));
         QVERIFY2(last.msecsTo(at) >= 0 && at.msecsTo(after) >= 0, qPrintable(text));
         last = at;
-        ++commands;
+        if (text.mid(13).startsWith(QLatin1String("<l1"))) {
+            QCOMPARE(block.begin().fragment().charFormat().foreground().color(), QColor(0, 128, 0));
+            ++replies;
+        } else {
+            ++commands;
+        }
     }
     QVERIFY(commands >= 2);
+    QVERIFY(replies >= 2);
+
+    // Unticked, the whole log shows no times.
+    Find<QCheckBox>(log, "TimesCheckBox")->setChecked(false);
+    for (QTextBlock block = log.Edit()->document()->begin(); block.isValid(); block = block.next())
+        QVERIFY2(!stamped.match(block.text()).hasMatch(), qPrintable(block.text()));
 }
 
 // The key goes to the mixer in the clear and nowhere else: a saved log of a

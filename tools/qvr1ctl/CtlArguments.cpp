@@ -18,10 +18,16 @@ enum Option
     OptOnly = 8,
     OptProbe = 16,
     OptChangesFrom = 32,
+    OptJson = 64,
+    OptProgress = 128,
+    OptQuiet = 256,
+    OptVerbose = 512,
 };
 
 // The options that stand alone, without a value after them.
-constexpr int FlagOptions = OptProbe;
+constexpr int FlagOptions = OptProbe | OptJson | OptProgress | OptQuiet | OptVerbose;
+// What every subcommand that talks to the mixer takes for what it prints.
+constexpr int OptTalk = OptPort | OptLog | OptProgress | OptQuiet | OptVerbose;
 
 struct Subcommand
 {
@@ -32,6 +38,9 @@ struct Subcommand
     int Needed;   // the options it cannot do without
     const char *Synopsis;
     const char *Help;
+    // After its files: at least one word of this ("KEY", "KEY=VALUE"), or
+    // none taken.
+    const char *Words = nullptr;
 };
 
 const QList<Subcommand> &Subcommands()
@@ -43,16 +52,16 @@ const QList<Subcommand> &Subcommands()
          "OUT.txt, or to the standard output without -o. Nothing goes on the line.\n"
          "Exits 5 when FILE.qvx cannot be read or holds a value that cannot be\n"
          "sent, or OUT.txt cannot be written.\n"},
-        {"show", CtlCommand::Show, 1, 0, 0, "show FILE.qvx",
+        {"show", CtlCommand::Show, 1, OptJson, 0, "show FILE.qvx [--json]",
          "Lists the settings of FILE.qvx per zone, group, input and for the system,\n"
          "in dB, seconds and names. A value that is not one of its list's entries\n"
          "is marked \"(not in the list)\". Exits 5 when FILE.qvx cannot be read.\n"},
-        {"diff", CtlCommand::Diff, 2, 0, 0, "diff A.qvx B.qvx",
+        {"diff", CtlCommand::Diff, 2, OptJson, 0, "diff A.qvx B.qvx [--json]",
          "Lists the settings in which B.qvx differs from A.qvx, one a line, in the\n"
-         "words of show. Exits 0 when the two are equal, 1 when they differ, 5 when\n"
-         "either cannot be read.\n"},
-        {"send", CtlCommand::Send, 1, OptPort | OptLog | OptOnly | OptChangesFrom, OptPort,
-         "send FILE.qvx --port PORT [--only PART | --changes-from BASE.qvx] [--log LOG.txt]",
+         "words of show, or says that the two hold the same settings. Exits 0 when\n"
+         "the two are equal, 1 when they differ, 5 when either cannot be read.\n"},
+        {"send", CtlCommand::Send, 1, OptTalk | OptJson | OptOnly | OptChangesFrom, OptPort,
+         "send FILE.qvx --port PORT [--only PART | --changes-from BASE.qvx] [--log LOG.txt] [--json]",
          "Sends FILE.qvx to the mixer on PORT. PART is one of\n"
          "  all        every zone, group, input and the system (the default), with\n"
          "             the pauses of Send All\n"
@@ -73,8 +82,8 @@ const QList<Subcommand> &Subcommands()
          "the mixer answered every command; 1 when it refused any, 3 when any got no\n"
          "answer or one that could not be read, 4 when the port did not open or the\n"
          "line was lost: the send stops there and says how far it got.\n"},
-        {"read", CtlCommand::Read, 0, OptPort | OptLog | OptOutput | OptOnly, OptPort | OptOutput,
-         "read --port PORT -o OUT.qvx [--only PART] [--log LOG.txt]",
+        {"read", CtlCommand::Read, 0, OptTalk | OptJson | OptOutput | OptOnly, OptPort | OptOutput,
+         "read --port PORT -o OUT.qvx [--only PART] [--log LOG.txt] [--json]",
          "Reads the whole configuration from the mixer on PORT and saves it as\n"
          "OUT.qvx. OUT.qvx is written only when the read-back completes. --only\n"
          "PART (as for send) reads the version and that part alone, into OUT.qvx\n"
@@ -87,8 +96,8 @@ const QList<Subcommand> &Subcommands()
          "refused one); OUT.qvx is still written, so nothing that was read is lost,\n"
          "but what it holds for those settings is not the mixer's.\n"
          "Every complete read is also kept as a backup (see below).\n"},
-        {"sync", CtlCommand::Sync, 1, OptPort | OptLog | OptOnly, OptPort,
-         "sync FILE.qvx --port PORT [--only PART] [--log LOG.txt]",
+        {"sync", CtlCommand::Sync, 1, OptTalk | OptJson | OptOnly, OptPort,
+         "sync FILE.qvx --port PORT [--only PART] [--log LOG.txt] [--json]",
          "Reads the mixer on PORT, then sends only the settings in which FILE.qvx\n"
          "differs from what was read, and prints those differences (\"Zone 3 Level:\n"
          "-12 dB -> -20 dB\", the mixer's value first). Prints \"nothing to send\"\n"
@@ -103,8 +112,8 @@ const QList<Subcommand> &Subcommands()
          "sent, else that of the send (see send). --only PART (as for send) reads\n"
          "and sends that part alone. The first read is kept as a backup (see\n"
          "below), unless it was of one part.\n"},
-        {"verify", CtlCommand::Verify, 1, OptPort | OptLog | OptOnly, OptPort,
-         "verify FILE.qvx --port PORT [--only PART] [--log LOG.txt]",
+        {"verify", CtlCommand::Verify, 1, OptTalk | OptJson | OptOnly, OptPort,
+         "verify FILE.qvx --port PORT [--only PART] [--log LOG.txt] [--json]",
          "Reads the mixer on PORT and compares it with FILE.qvx. Exits 0 with \"The\n"
          "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences in the\n"
          "words of diff (FILE.qvx's value first) when they do not, and 1 when a\n"
@@ -116,19 +125,19 @@ const QList<Subcommand> &Subcommands()
          "nothing on the mixer is changed. --only PART (as for send) reads and\n"
          "compares that part alone. The read is kept as a backup (see below),\n"
          "unless it was of one part.\n"},
-        {"version", CtlCommand::Version, 0, OptPort | OptLog, OptPort, "version --port PORT [--log LOG.txt]",
+        {"version", CtlCommand::Version, 0, OptTalk | OptJson, OptPort, "version --port PORT [--log LOG.txt] [--json]",
          "Asks the mixer on PORT for its software version and prints it. Exits 3\n"
          "when it gives no answer or one that is not its version, 1 when it\n"
          "refuses the query.\n"},
-        {"set-defaults", CtlCommand::SetDefaults, 0, OptPort | OptLog, OptPort,
+        {"set-defaults", CtlCommand::SetDefaults, 0, OptTalk, OptPort,
          "set-defaults --port PORT [--log LOG.txt]",
          "Makes the mixer's current settings its defaults, which it loads at power\n"
          "up when its power up mode is \"Default\". Exits 1 when the mixer refuses\n"
          "the command, 3 when it does not answer it.\n"},
-        {"reset", CtlCommand::Reset, 0, OptPort | OptLog, OptPort, "reset --port PORT [--log LOG.txt]",
+        {"reset", CtlCommand::Reset, 0, OptTalk, OptPort, "reset --port PORT [--log LOG.txt]",
          "Resets the mixer on PORT. Exits 1 when the mixer refuses the command, 3\n"
          "when it does not answer it.\n"},
-        {"key", CtlCommand::Key, 0, OptPort | OptLog, OptPort, "key --port PORT [--log LOG.txt]",
+        {"key", CtlCommand::Key, 0, OptTalk, OptPort, "key --port PORT [--log LOG.txt]",
          "Changes the mixer's installer mode key. Asks for the old key and for the\n"
          "new key twice, without showing them; when the standard input is not a\n"
          "terminal, reads the three from its first three lines. A key has four\n"
@@ -137,15 +146,41 @@ const QList<Subcommand> &Subcommands()
          "that are not valid, or input that ends before the third, exit 2 with\n"
          "nothing sent; a change the mixer refuses (a wrong old key) exits 1, one\n"
          "it does not answer 3.\n"},
-        {"ports", CtlCommand::Ports, 0, OptProbe, 0, "ports [--probe]",
+        {"ports", CtlCommand::Ports, 0, OptProbe | OptJson, 0, "ports [--probe] [--json]",
          "Lists the serial ports of this system and the devices that COM1 ... COM4\n"
          "stand for, one a line, in columns separated by tabs: the device, the COMn\n"
-         "that stands for it (or -) and the system's description of it (or -).\n"
+         "that stands for it (or -) and what the system knows of its adapter: its\n"
+         "description, maker and serial number (or -).\n"
          "\n"
          "With --probe each of them is asked for the mixer's software version, one\n"
          "after the other, and a fourth column says what it gave: QVR-1 V1.05, no\n"
          "answer, or why it cannot be opened. A network address is asked only when\n"
          "one of COM1 ... COM4 stands for it. Exits 1 when no QVR-1 answers.\n"},
+        {"get", CtlCommand::Get, 1, 0, 0, "get FILE.qvx KEY...",
+         "Prints the value of each KEY in FILE.qvx, one a line, as the Overview\n"
+         "shows it. A KEY is a part and a setting: zone1 ... zone8, group1 ...\n"
+         "group4, input1 ... input8 or system, a full stop and the setting in lower\n"
+         "case (zone3.level, group2.members, input5.gain, system.power_up_mode);\n"
+         "show --json lists every key. A key that is none is wrong usage (2), and\n"
+         "the message names the settings of its part. Exits 5 when FILE.qvx cannot\n"
+         "be read.\n",
+         "KEY"},
+        {"set", CtlCommand::Set, 1, OptOutput, 0, "set FILE.qvx KEY=VALUE... [-o OUT.qvx]",
+         "Sets each KEY of FILE.qvx to VALUE and writes the file: to OUT.qvx, or\n"
+         "without -o over FILE.qvx itself, whole or not at all (a failed write\n"
+         "leaves the old file). A list value as the pages show it, with or without\n"
+         "its unit (zone3.level=-20, zone3.level=MUTE, input5.gain=+6,\n"
+         "system.pm_priority_hold=3), a switch by its word (zone1.output_type=Stereo,\n"
+         "group1.enabled=yes), a name as given, quoted for the shell\n"
+         "(zone1.name=\"Bar\"), and a set of zones, mics or lines as numbers with\n"
+         "commas (group2.members=1,2,5, zone3.mic_enables=1,3; empty for none).\n"
+         "A key or value that is none is wrong usage (2), naming the key and the\n"
+         "values it takes, and nothing is written. Exits 5 when a file cannot be\n"
+         "read or written.\n",
+         "KEY=VALUE"},
+        {"new", CtlCommand::New, 0, OptOutput, OptOutput, "new -o OUT.qvx",
+         "Writes a configuration file that holds the defaults, as the configuration\n"
+         "program starts with them. Exits 5 when OUT.qvx cannot be written.\n"},
     };
     return list;
 }
@@ -170,6 +205,31 @@ const char *PortHelp =
     "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n"
     "A FILE.qvx of \"-\" is read from the standard input, an -o of \"-\" written\n"
     "to the standard output; any other file must be a regular file to be read.\n";
+
+const char *TalkHelp =
+    "--progress prints the progress line also when the standard error is not a\n"
+    "terminal (a pipe, a log file): a line of its own at most once a second.\n"
+    "--quiet prints only errors: no progress and none of the words of what went\n"
+    "well. --verbose writes the communication log on the standard error as it\n"
+    "grows, the commands and the mixer's replies. \"--\" ends the options: what\n"
+    "follows it is a file, also when it starts with \"-\".\n";
+
+const char *JsonHelp =
+    "--json prints one JSON object on the standard output, whatever the\n"
+    "outcome (wrong usage of a subcommand that takes --json too), and nothing\n"
+    "else there; the messages still go to the standard error. Its members:\n"
+    "  command      the subcommand\n"
+    "  exit         the exit status\n"
+    "  message      what went wrong, or the words of what went well\n"
+    "  settings     show, read: {\"zone3.level\": {\"value\": \"-20 dB\", \"index\": 20}, ...}\n"
+    "  differences  [{\"key\": ..., \"file\": ..., \"mixer\": ...}, ...] (diff: \"a\", \"b\")\n"
+    "  not_read     the keys of the settings that could not be read\n"
+    "  outcome      {\"commands\", \"answered\", \"refused\", \"unanswered\",\n"
+    "               \"garbled\", \"not_written\"}: what became of the commands sent\n"
+    "  changed      send, sync: whether a command went out to change the mixer\n"
+    "  version      version: the mixer's software version\n"
+    "  ports        ports: [{\"device\", \"port\", \"description\", \"answer\"}, ...]\n"
+    "The schema is /usr/share/doc/qvr1config/qvr1ctl.schema.json.\n";
 
 const char *ExitHelp =
     "Exit status: the first of these that applies, in this order:\n"
@@ -214,6 +274,14 @@ QString OptionName(Option option)
         return QStringLiteral("--probe");
     case OptChangesFrom:
         return QStringLiteral("--changes-from");
+    case OptJson:
+        return QStringLiteral("--json");
+    case OptProgress:
+        return QStringLiteral("--progress");
+    case OptQuiet:
+        return QStringLiteral("--quiet");
+    case OptVerbose:
+        return QStringLiteral("--verbose");
     }
     return {};
 }
@@ -289,8 +357,15 @@ QString HelpText(const QString &topic)
         for (const Subcommand &s : Subcommands())
             text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
         text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n") + QLatin1String(PortHelp)
+                + QLatin1Char('\n') + QLatin1String(TalkHelp) + QLatin1Char('\n') + QLatin1String(JsonHelp)
                 + QLatin1Char('\n') + QLatin1String(BackupHelp) + QLatin1Char('\n') + QLatin1String(ExitHelp);
         return text;
+    }
+    if (topic == QLatin1String("help")) {
+        return QStringLiteral("Usage: qvr1ctl help [SUBCOMMAND]\n\n"
+                              "Prints the help of SUBCOMMAND, or without one the overview of every\n"
+                              "subcommand, the ports, the JSON output and the exit status. The same as\n"
+                              "qvr1ctl SUBCOMMAND --help and qvr1ctl --help.\n");
     }
     const Subcommand *s = Find(topic);
     if (!s)
@@ -298,7 +373,9 @@ QString HelpText(const QString &topic)
     QString text = QStringLiteral("Usage: qvr1ctl ") + QLatin1String(s->Synopsis) + QStringLiteral("\n\n")
                    + QLatin1String(s->Help);
     if (s->Options & OptPort)
-        text += QLatin1Char('\n') + QLatin1String(PortHelp);
+        text += QLatin1Char('\n') + QLatin1String(PortHelp) + QLatin1Char('\n') + QLatin1String(TalkHelp);
+    if (s->Options & OptJson)
+        text += QLatin1Char('\n') + QLatin1String(JsonHelp);
     if (Reads(s->Command))
         text += QLatin1Char('\n') + QLatin1String(BackupHelp);
     return text + QLatin1Char('\n') + QLatin1String(ExitHelp);
@@ -325,7 +402,7 @@ CtlParse Parse(const QStringList &arguments)
         if (arguments.size() > 2)
             return fail(QStringLiteral("help takes one subcommand"));
         if (arguments.size() == 2) {
-            if (!Find(arguments.at(1)))
+            if (!Find(arguments.at(1)) && arguments.at(1) != QLatin1String("help"))
                 return fail(QStringLiteral("there is no subcommand \"%1\"").arg(arguments.at(1)));
             request.HelpTopic = arguments.at(1);
         }
@@ -335,10 +412,29 @@ CtlParse Parse(const QStringList &arguments)
     if (!sub)
         return fail(QStringLiteral("there is no subcommand \"%1\"").arg(first));
     request.Command = sub->Command;
+    // A script that asked for JSON reads JSON also about its own mistakes.
+    const qsizetype optionsEnd = arguments.indexOf(QStringLiteral("--"));
+    parse.JsonError = (sub->Options & OptJson)
+                      && arguments.mid(0, optionsEnd < 0 ? arguments.size() : optionsEnd)
+                             .contains(QStringLiteral("--json"));
 
     int seen = 0;
+    bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString arg = arguments.at(i);
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded) {
+            if (request.Files.size() < sub->Files)
+                request.Files << arg;
+            else if (sub->Words)
+                request.Words << arg;
+            else
+                return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
+            continue;
+        }
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             request.Command = CtlCommand::Help;
             request.HelpTopic = first;
@@ -357,12 +453,23 @@ CtlParse Parse(const QStringList &arguments)
             option = OptProbe;
         else if (arg == QLatin1String("--changes-from"))
             option = OptChangesFrom;
+        else if (arg == QLatin1String("--json"))
+            option = OptJson;
+        else if (arg == QLatin1String("--progress"))
+            option = OptProgress;
+        else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
+            option = OptQuiet;
+        else if (arg == QLatin1String("--verbose") || arg == QLatin1String("-v"))
+            option = OptVerbose;
         else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("%1: unknown option %2").arg(first, arg));
         else {
-            if (request.Files.size() >= sub->Files)
+            if (request.Files.size() < sub->Files)
+                request.Files << arg;
+            else if (sub->Words)
+                request.Words << arg;
+            else
                 return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
-            request.Files << arg;
             continue;
         }
         if (!(sub->Options & option))
@@ -371,7 +478,11 @@ CtlParse Parse(const QStringList &arguments)
             return fail(QStringLiteral("%1: %2 given twice").arg(first, OptionName(option)));
         seen |= option;
         if (option & FlagOptions) {
-            request.Probe = true;
+            request.Probe = request.Probe || option == OptProbe;
+            request.Json = request.Json || option == OptJson;
+            request.ShowProgress = request.ShowProgress || option == OptProgress;
+            request.Quiet = request.Quiet || option == OptQuiet;
+            request.Verbose = request.Verbose || option == OptVerbose;
             continue;
         }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
@@ -400,6 +511,10 @@ CtlParse Parse(const QStringList &arguments)
             break;
         }
         case OptProbe:
+        case OptJson:
+        case OptProgress:
+        case OptQuiet:
+        case OptVerbose:
             break;
         }
     }
@@ -407,9 +522,17 @@ CtlParse Parse(const QStringList &arguments)
         return fail(sub->Files == 1 ? QStringLiteral("%1 needs a configuration file").arg(first)
                                     : QStringLiteral("%1 needs two configuration files").arg(first));
     }
+    if (sub->Words && request.Words.isEmpty())
+        return fail(QStringLiteral("%1 needs %2").arg(first, QLatin1String(sub->Words)));
     // Only the differences from BASE, or one part whole: not both.
     if ((seen & OptOnly) && (seen & OptChangesFrom))
         return fail(QStringLiteral("%1: --only and --changes-from cannot be given together").arg(first));
+    // Errors only, yet everything on the line: one of them is a mistake.
+    if ((seen & OptQuiet) && (seen & (OptVerbose | OptProgress)))
+        return fail(QStringLiteral("%1: --quiet cannot be given with %2")
+                        .arg(first, OptionName(seen & OptVerbose ? OptVerbose : OptProgress)));
+    if ((seen & OptJson) && request.Output == QLatin1String("-"))
+        return fail(QStringLiteral("%1: --json and -o - would both write to the standard output").arg(first));
     for (Option option : {OptPort, OptOutput}) {
         if ((sub->Needed & option) && !(seen & option))
             return fail(QStringLiteral("%1 needs %2").arg(first, OptionName(option)));

@@ -20,6 +20,9 @@ enum class CtlCommand
     Reset,
     Key,
     Ports,
+    Get,
+    Set,
+    New,
 };
 
 // The part of a configuration that `send --only` sends; the sequences are
@@ -39,6 +42,7 @@ struct CtlRequest
     CtlCommand Command = CtlCommand::Help;
     QString HelpTopic;      // help SUBCOMMAND; empty for the overview
     QStringList Files;      // the .qvx files named
+    QStringList Words;      // get: KEY...; set: KEY=VALUE...
     QString Output;         // -o
     QString Port;           // --port; "auto" for the one that answers
     QString LogFile;        // --log
@@ -46,12 +50,19 @@ struct CtlRequest
     int OnlyPosition = -1;  // output position 0-11 or input position 0-7
     QString ChangesFrom;    // send --changes-from BASE.qvx
     bool Probe = false;     // ports --probe
+    bool Json = false;      // --json: one JSON object on the standard output
+    bool ShowProgress = false; // --progress: the progress line also on a pipe
+    bool Quiet = false;     // --quiet: errors only
+    bool Verbose = false;   // --verbose: the communication log on the standard error
 };
 
 struct CtlParse
 {
     CtlRequest Request;
     QString Error;  // empty when the arguments were understood
+    // The subcommand was known and --json asked for, so even the usage
+    // error is told as JSON.
+    bool JsonError = false;
 
     bool Ok() const { return Error.isEmpty(); }
 };

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include "Backups.h"
-#include "Choices.h"
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CommandExport.h"
@@ -21,20 +20,26 @@
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "CtlArguments.h"
+#include "CtlEdit.h"
 #include "CtlExit.h"
+#include "CtlJson.h"
+#include "CtlKeys.h"
 #include "InstallerKey.h"
 #include "KeyPrompt.h"
 #include "LineDevicePort.h"
 #include "LinePort.h"
 #include "LogFile.h"
 #include "MixerState.h"
+#include "MixerVersion.h"
 #include "Outcome.h"
 #include "PortAccessHint.h"
+#include "PortList.h"
 #include "PortLock.h"
 #include "PortNames.h"
 #include "PortProbe.h"
 #include "ReadBack.h"
 #include "Secrets.h"
+#include "SettingTable.h"
 #include "TransferReport.h"
 #include "Transfers.h"
 
@@ -42,16 +47,36 @@ namespace CtlRunner {
 
 namespace {
 
+// What send --changes-from and sync print when the mixer holds the file.
+const QString NothingToSend = QStringLiteral("nothing to send\n");
+
 void Write(std::FILE *stream, const QByteArray &bytes)
 {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }
 
-// A value of the file that cannot be sent: the message names the file.
+// A value of the file that cannot be sent: the message names the file as
+// it was given.
 QString InFile(const QString &path, const QString &message)
 {
-    return QFileInfo(path).fileName() + QStringLiteral(": ") + message;
+    return path + QStringLiteral(": ") + message;
+}
+
+// The file layer names a file by its name alone, as the window's boxes do;
+// a script's log needs the path it gave ("Cannot read /nonexistent.qvx").
+QString AsGiven(const QString &message, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (name == path || name.isEmpty())
+        return message;
+    for (const QString &prefix : {QStringLiteral("Cannot read "), QStringLiteral("Cannot write "), QString()}) {
+        const QString named = prefix + name;
+        const QChar after = message.size() > named.size() ? message.at(named.size()) : QChar();
+        if (message.startsWith(named) && (after == QLatin1Char(':') || after == QLatin1Char(' ')))
+            return prefix + path + message.mid(named.size());
+    }
+    return message;
 }
 
 // Messages go on one line each, so a script's log reads line by line.
@@ -73,15 +98,27 @@ extern "C" void CancelOnSignal(int signal)
     std::signal(signal, SIG_DFL);
 }
 
-// Commands done, the total and the time left, on one line that redraws
-// itself; only when someone watches the terminal.
+// How the progress of a transfer shows: redrawn in place on a terminal,
+// as lines of their own for a script's log (--progress), or not at all.
+enum class ProgressShown
+{
+    Redrawn,
+    Lines,
+    Hidden,
+};
+
+// Commands done, the total and the time left. On a terminal one line that
+// redraws itself; on a pipe, when asked for, a line at most once a second of
+// the line's clock, so a log of a long read stays short.
 class Progress
 {
 public:
-    Progress(const QString &what, std::FILE *stream, Clock &clock)
+    static constexpr qint64 LineEveryMs = 1000;
+
+    Progress(const QString &what, std::FILE *stream, Clock &clock, ProgressShown shown)
         : m_what(what)
         , m_stream(stream)
-        , m_shown(isatty(fileno(stream)) == 1)
+        , m_shown(shown)
         , m_clock(clock)
         , m_startMs(clock.NowMs())
     {
@@ -102,7 +139,7 @@ public:
 
     void Finish()
     {
-        if (m_shown && m_drawn)
+        if (m_shown == ProgressShown::Redrawn && m_drawn)
             Write(m_stream, "\n");
         m_drawn = false;
     }
@@ -110,31 +147,50 @@ public:
 private:
     void Draw()
     {
-        if (!m_shown || m_total <= 0)
+        if (m_shown == ProgressShown::Hidden || m_total <= 0)
             return;
-        const qint64 leftMs = CommandChannel::EstimateMsLeft(m_done, m_total, m_clock.NowMs() - m_startMs, m_budgetMs);
+        const qint64 nowMs = m_clock.NowMs();
+        if (m_shown == ProgressShown::Lines && m_drawn && nowMs - m_lastLineMs < LineEveryMs)
+            return;
+        const qint64 leftMs = CommandChannel::EstimateMsLeft(m_done, m_total, nowMs - m_startMs, m_budgetMs);
         const qint64 left = (leftMs + 999) / 1000;
-        const QString line = QStringLiteral("\r%1: %2 of %3 %4, %5:%6 left ")
+        const QString text = QStringLiteral("%1: %2 of %3 %4, %5:%6 left")
                                  .arg(m_what)
                                  .arg(m_done)
                                  .arg(m_total)
                                  .arg(m_total == 1 ? QStringLiteral("command") : QStringLiteral("commands"))
                                  .arg(left / 60)
                                  .arg(left % 60, 2, 10, QLatin1Char('0'));
+        const QString line = m_shown == ProgressShown::Redrawn ? QStringLiteral("\r%1 ").arg(text)
+                                                                : QStringLiteral("%1\n").arg(text);
         Write(m_stream, line.toLocal8Bit());
         m_drawn = true;
+        m_lastLineMs = nowMs;
     }
 
     QString m_what;
     std::FILE *m_stream;
-    bool m_shown;
+    ProgressShown m_shown;
     Clock &m_clock;
     qint64 m_startMs;
     bool m_drawn = false;
+    qint64 m_lastLineMs = 0;
     int m_total = 0;
     int m_done = 0;
     qint64 m_budgetMs = 0;
 };
+
+// A terminal sees the line redrawn as it always did; --progress shows it
+// on a pipe too; --quiet, and a log on the terminal, hide the redrawn one.
+ProgressShown ProgressShownFor(const CtlRequest &request, std::FILE *stream)
+{
+    if (request.Quiet)
+        return ProgressShown::Hidden;
+    const bool terminal = isatty(fileno(stream)) == 1;
+    if (terminal && !request.Verbose)
+        return ProgressShown::Redrawn;
+    return request.ShowProgress ? ProgressShown::Lines : ProgressShown::Hidden;
+}
 
 // The device a PORT argument opens: COMn through the user's device
 // assignment, anything else as a path.
@@ -154,12 +210,9 @@ QString PortLabel(const QString &port)
 // Where the probe asks: the system's serial ports and COM1-COM4's devices.
 QList<PortProbe::Candidate> ProbeCandidates(const CtlEnvironment &environment)
 {
-    QStringList assigned;
-    for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
-        assigned << PortDevice(n);
-    const QList<PortProbe::SystemPort> system =
-        environment.SystemPorts ? environment.SystemPorts() : PortProbe::SystemPorts();
-    return PortProbe::Candidates(system, assigned);
+    const QList<PortList::SystemPort> system =
+        environment.SystemPorts ? environment.SystemPorts() : PortList::SystemPorts();
+    return PortList::Ports(system, AssignedDevices());
 }
 
 PortProbe::ProbeLine ProbeLineOf(const CtlEnvironment &environment, Clock &clock)
@@ -226,7 +279,10 @@ public:
             fault = CtlFault::PortNotOpened;
             return Result::Failure(message);
         }
-        m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, m_request.LogFile.isEmpty() ? nullptr : &m_log);
+        if (m_request.Verbose)
+            m_log.EchoTo(m_environment.Err);
+        const bool logged = !m_request.LogFile.isEmpty() || m_request.Verbose;
+        m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, logged ? &m_log : nullptr);
         g_cancelChannel.store(m_channel.get());
         m_oldInt = std::signal(SIGINT, CancelOnSignal);
         m_oldTerm = std::signal(SIGTERM, CancelOnSignal);
@@ -407,14 +463,20 @@ std::optional<ReadBack::ReadScope> ScopeOf(const CtlRequest &request)
 class Session
 {
 public:
-    Session(const CtlRequest &request, const CtlEnvironment &environment)
+    Session(const CtlRequest &request, const CtlEnvironment &environment, CtlJsonReport &json)
         : m_request(request)
         , m_environment(environment)
+        , m_json(json)
     {
     }
 
     CtlFaults Run()
     {
+        // A send that stops before its first command changed nothing.
+        if (m_request.Command == CtlCommand::Send || m_request.Command == CtlCommand::Sync) {
+            m_json.Changed = false;
+            m_json.Outcome.emplace();
+        }
         switch (m_request.Command) {
         case CtlCommand::Help:
             Out(CtlArguments::HelpText(m_request.HelpTopic));
@@ -443,15 +505,44 @@ public:
             return Key();
         case CtlCommand::Ports:
             return Ports();
+        case CtlCommand::Get:
+            return Get();
+        case CtlCommand::Set:
+            return Set();
+        case CtlCommand::New:
+            return New();
         }
         return {CtlFault::Usage};
     }
 
 private:
-    void Out(const QString &text) { Write(m_environment.Out, text.toLocal8Bit()); }
+    // What the subcommand was asked for (a listing, a version): with --json
+    // it goes into the object instead.
+    void Out(const QString &text)
+    {
+        if (!m_request.Json)
+            Write(m_environment.Out, text.toLocal8Bit());
+    }
+
+    // The words of what went well: not with --quiet; with --json the message.
+    void Say(const QString &text)
+    {
+        if (m_request.Json)
+            m_json.Words << text.trimmed();
+        else if (!m_request.Quiet)
+            Write(m_environment.Out, text.toLocal8Bit());
+    }
+
+    // A remark on the standard error that is no error: not with --quiet.
+    void Note(const QString &text)
+    {
+        if (!m_request.Quiet)
+            Write(m_environment.Err, QStringLiteral("qvr1ctl: ").toLocal8Bit() + text.toLocal8Bit() + '\n');
+    }
 
     void Err(const QString &text)
     {
+        m_json.Errors << text;
         Write(m_environment.Err, QStringLiteral("qvr1ctl: ").toLocal8Bit() + text.toLocal8Bit() + '\n');
     }
 
@@ -477,7 +568,7 @@ private:
             opened = OpenConfigFile(path, config);
         }
         if (!opened)
-            Err(opened.Message);
+            Err(AsGiven(opened.Message, path));
         return opened.Ok;
     }
 
@@ -488,7 +579,7 @@ private:
         if (const Result opened = line.Open(fault); !opened)
             return Fail(fault, opened.Message);
         if (m_request.Port == QLatin1String(CtlArguments::AutoPort))
-            Err(QStringLiteral("the QVR-1 answered on %1").arg(line.Label()));
+            Note(QStringLiteral("the QVR-1 answered on %1").arg(line.Label()));
         return {};
     }
 
@@ -497,13 +588,23 @@ private:
         const QList<PortProbe::Candidate> candidates = ProbeCandidates(m_environment);
         auto row = [](const PortProbe::Candidate &c) {
             const QString dash = QStringLiteral("-");
-            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash,
-                               c.Description.isEmpty() ? dash : OneLine(c.Description)}
+            const QString adapter = PortList::AdapterText(c);
+            return QStringList{c.Device, c.Port != 0 ? PortName(c.Port) : dash, adapter.isEmpty() ? dash : adapter}
                 .join(QLatin1Char('\t'));
         };
+        auto listed = [this](const PortProbe::Candidate &c, std::optional<QString> answer) {
+            if (!m_json.Ports)
+                m_json.Ports.emplace();
+            m_json.Ports->append({c.Device, c.Port != 0 ? PortName(c.Port) : QString(), OneLine(c.Description),
+                                   OneLine(c.Manufacturer), OneLine(c.SerialNumber),
+                                  std::move(answer)});
+        };
         if (!m_request.Probe) {
-            for (const PortProbe::Candidate &candidate : candidates)
+            m_json.Ports.emplace();
+            for (const PortProbe::Candidate &candidate : candidates) {
                 Out(row(candidate) + QLatin1Char('\n'));
+                listed(candidate, std::nullopt);
+            }
             return {};
         }
         SteadyClock realTime;
@@ -511,8 +612,10 @@ private:
             ProbeLineOf(m_environment, m_environment.LineClock ? *m_environment.LineClock : realTime);
         // Each line as soon as its port has answered or not: a port that
         // cannot be reached may take seconds.
-        line.OnAsked = [this, &row](const PortProbe::Answer &answer) {
+        m_json.Ports.emplace();
+        line.OnAsked = [this, &row, &listed](const PortProbe::Answer &answer) {
             Out(row(answer.Where) + QLatin1Char('\t') + PortProbe::Outcome(answer) + QLatin1Char('\n'));
+            listed(answer.Where, PortProbe::Outcome(answer));
         };
         const QList<PortProbe::Answer> answers = PortProbe::Probe(candidates, line);
         if (std::none_of(answers.begin(), answers.end(), [](const PortProbe::Answer &a) { return a.Answered; })) {
@@ -522,12 +625,63 @@ private:
         return {};
     }
 
+    CtlFaults Get()
+    {
+        DeviceConfig config;
+        if (!OpenConfig(m_request.Files.at(0), config))
+            return {CtlFault::FileFailed};
+        QStringList values;
+        if (const Result got = CtlEdit::Get(config, m_request.Words, values); !got)
+            return Fail(CtlFault::Usage, got.Message);
+        for (const QString &value : std::as_const(values))
+            Out(value + QLatin1Char('\n'));
+        return {};
+    }
+
+    CtlFaults Set()
+    {
+        const QString from = m_request.Files.at(0);
+        const QString to = m_request.Output.isEmpty() ? from : m_request.Output;
+        DeviceConfig config;
+        if (!OpenConfig(from, config))
+            return {CtlFault::FileFailed};
+        if (const Result set = CtlEdit::Set(config, m_request.Words); !set)
+            return Fail(CtlFault::Usage, set.Message);
+        return Save(to, config);
+    }
+
+    CtlFaults New()
+    {
+        DeviceConfig config;
+        ResetToDefaults(config);
+        return Save(m_request.Output, config);
+    }
+
+    // The configuration as a file: "-" the standard output; a file through
+    // the save that leaves the old one whole when it fails.
+    CtlFaults Save(const QString &path, const DeviceConfig &config)
+    {
+        if (IsStandardStream(path)) {
+            QByteArray bytes;
+            for (const QByteArray &fileLine : ConfigFileLines(config))
+                bytes += fileLine + "\r\n";
+            Write(m_environment.Out, bytes);
+            return {};
+        }
+        if (const Result target = CheckTarget(path); !target)
+            return Fail(CtlFault::FileFailed, target.Message);
+        if (const Result saved = SaveConfigFile(path, config); !saved)
+            return Fail(CtlFault::FileFailed, AsGiven(saved.Message, path));
+        return {};
+    }
+
     CtlFaults Show()
     {
         DeviceConfig config;
         if (!OpenConfig(m_request.Files.at(0), config))
             return {CtlFault::FileFailed};
         Out(ConfigReport::ShowLines(config).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        m_json.Settings = CtlKeys::Settings(config);
         return {};
     }
 
@@ -540,7 +694,13 @@ private:
         const QStringList lines = ConfigReport::DiffLines(a, b);
         for (const QString &line : lines)
             Out(line + QLatin1Char('\n'));
-        return lines.isEmpty() ? CtlFaults() : CtlFaults{CtlFault::Differs};
+        m_json.Differences = CtlKeys::Differences(a, b);
+        m_json.Words = lines;
+        if (lines.isEmpty()) {
+            Say(QStringLiteral("%1 and %2 hold the same settings.\n").arg(m_request.Files.at(0), m_request.Files.at(1)));
+            return {};
+        }
+        return {CtlFault::Differs};
     }
 
     CtlFaults Export()
@@ -554,7 +714,7 @@ private:
         if (!m_request.Output.isEmpty() && !IsStandardStream(m_request.Output)) {
             // The file exactly as the configuration program's export writes it.
             if (const Result written = CommandExport::ExportCommands(config, m_request.Output); !written)
-                return Fail(CtlFault::FileFailed, written.Message);
+                return Fail(CtlFault::FileFailed, AsGiven(written.Message, m_request.Output));
             return {};
         }
         QByteArray bytes;
@@ -599,7 +759,8 @@ private:
         if (!plan.Check)
             return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
         if (plan.Commands == 0) {
-            Out(QStringLiteral("nothing to send\n"));
+            m_json.Changed = false;
+            Say(NothingToSend);
             return {};
         }
         Line line(m_request, m_environment);
@@ -613,7 +774,8 @@ private:
     CtlFaults SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan,
                      TransferReport *done = nullptr)
     {
-        Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock());
+        Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock(),
+                          ProgressShownFor(m_request, m_environment.Err));
         progress.SetTotal(plan.Commands, plan.BudgetMs);
         line.Watch(progress);
         TransferReport ownReport;
@@ -621,6 +783,8 @@ private:
         const Result sent = transfer(line.Channel(), &report);
         progress.Finish();
         line.Channel().SetExchangeObserver({});
+        m_json.Count(report);
+        m_json.Changed = report.Sent() > 0;
         return Tell(line, report, sent);
     }
 
@@ -635,7 +799,7 @@ private:
         if (!outcome.Status && faults.isEmpty())
             faults << CtlFault::Unanswered;
         if (faults.isEmpty()) {
-            Out(outcome.Words + QLatin1Char('\n'));
+            Say(outcome.Words + QLatin1Char('\n'));
             return faults;
         }
         const QString message = outcome.Status ? outcome.Words : outcome.Status.Message;
@@ -652,7 +816,8 @@ private:
     CtlFaults ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone,
                         const ReadBack::ReadScope *scope = nullptr)
     {
-        Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock());
+        Progress progress(QStringLiteral("Reading"), m_environment.Err, line.LineClock(),
+                          ProgressShownFor(m_request, m_environment.Err));
         line.Watch(progress);
         // The tool leaves the mixer as it is, also an early one, which the
         // window would hand its paging attenuation.
@@ -664,7 +829,7 @@ private:
         progress.Finish();
         line.Channel().SetExchangeObserver({});
         if (!read.VersionWarning.isEmpty())
-            Err(line.About(read.VersionWarning));
+            Note(line.About(read.VersionWarning));
         if (!read.Status) {
             Err(line.About(notDone.isEmpty() ? read.Status.Message : read.Status.Message + QLatin1Char(' ') + notDone));
             return FaultsOfStop(read);
@@ -673,13 +838,13 @@ private:
             return {};
         // A backup that cannot be written costs the user nothing of this read.
         if (const Result backup = Backups::Write(config, m_request.Port); !backup)
-            Err(QStringLiteral("warning: ") + OneLine(backup.Message));
+            Note(QStringLiteral("warning: ") + OneLine(backup.Message));
         return {};
     }
 
     static bool IsEarly(const DeviceConfig &read)
     {
-        return ReadBack::IsCurrentDevice(read.System.DeviceVersion) == false;
+        return IsEarlyDevice(read.System.DeviceVersion);
     }
 
     CtlFaults Read()
@@ -695,10 +860,13 @@ private:
         if (scope && QFileInfo::exists(m_request.Output) && !OpenConfig(m_request.Output, config))
             return {CtlFault::FileFailed};
         ReadBack::ReadAllResult read;
-        if (CtlFaults stopped = ReadMixer(line, config, read, QStringLiteral("%1 was not written.").arg(m_request.Output),
-                                          scope ? &*scope : nullptr);
-            !stopped.isEmpty())
+        CtlFaults stopped = ReadMixer(line, config, read, QStringLiteral("%1 was not written.").arg(m_request.Output),
+                                      scope ? &*scope : nullptr);
+        m_json.Count(read.Report);
+        if (!stopped.isEmpty())
             return stopped;
+        m_json.Settings = CtlKeys::Settings(config);
+        m_json.NotRead = CtlKeys::Keys(read.NotRead);
         // Saved also when some settings could not be read: everything else
         // that was read is in it.
         if (IsStandardStream(m_request.Output)) {
@@ -707,12 +875,12 @@ private:
                 bytes += fileLine + "\r\n";
             Write(m_environment.Out, bytes);
         } else if (const Result saved = SaveConfigFile(m_request.Output, config); !saved) {
-            return Fail(CtlFault::FileFailed, saved.Message);
+            return Fail(CtlFault::FileFailed, AsGiven(saved.Message, m_request.Output));
         }
         if (IsEarly(config)) {
-            const QString attenuation =
-                ConfigReport::Entry(Choices::Attenuation(), config.System.PMPriorityAttenuation, QStringLiteral("dB"));
-            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
+            const QString attenuation = SettingTable::ValueText(
+                config, *SettingTable::Find(ConfigPart::System(), SettingField::PMPriorityAttenuation));
+            Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
                                           "priority attenuation, so %2 holds the default, %3.")
                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
         }
@@ -747,6 +915,9 @@ private:
                 ReadMixer(line, read, result, QStringLiteral("Nothing was sent."), scope ? &*scope : nullptr);
             !stopped.isEmpty())
             return stopped;
+        const Compared compared = CompareRead(config, read, result.NotRead);
+        m_json.Differences = CtlKeys::Differences(compared.File, compared.Mixer, IsEarly(read));
+        m_json.NotRead = CtlKeys::Keys(result.NotRead);
         // What could not be read is not known, so it goes out: the send's
         // answers then say whether the mixer took it.
         if (!result.NotRead.isEmpty())
@@ -768,20 +939,18 @@ private:
         const Transfers::TransferPlan plan =
             Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
         if (plan.Commands == 0) {
-            Out(QStringLiteral("nothing to send\n"));
+            Say(NothingToSend);
             return {};
         }
         TransferReport report;
         const CtlFaults sent = SendOn(line, transfer, plan, &report);
         if (sent.contains(CtlFault::LineLost) || sent.contains(CtlFault::Interrupted))
             return sent;
-        const Compared compared = CompareRead(config, read, result.NotRead);
         for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
-            Out(difference + QLatin1Char('\n'));
+            Say(difference + QLatin1Char('\n'));
         if (IsEarly(read))
-            Out(QStringLiteral("The names, mic gates and paging mic attenuation were sent as well: the QVR-1 "
-                               "(version %1) cannot report them.\n")
-                    .arg(QString::fromLatin1(read.System.DeviceVersion)));
+            Say(QStringLiteral("The %1 were sent as well: the QVR-1 (version %2) cannot report them.\n")
+                    .arg(SettingTable::EarlyMixerUnreported(), QString::fromLatin1(read.System.DeviceVersion)));
         return ConfirmSent(line, config, read, report, known, sent);
     }
 
@@ -818,7 +987,7 @@ private:
         }
         const int count = int(scope.Settings.size());
         if (notHeld.isEmpty()) {
-            Out(count == 1 ? QStringLiteral("Read back: the QVR-1 holds the setting sent.\n")
+            Say(count == 1 ? QStringLiteral("Read back: the QVR-1 holds the setting sent.\n")
                            : QStringLiteral("Read back: the QVR-1 holds the %1 settings sent.\n").arg(count));
             return {};
         }
@@ -846,12 +1015,14 @@ private:
         const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
         DeviceConfig read = scope ? config : DeviceConfig();
         ReadBack::ReadAllResult result;
-        if (CtlFaults stopped = ReadMixer(line, read, result, QString(), scope ? &*scope : nullptr); !stopped.isEmpty())
+        CtlFaults stopped = ReadMixer(line, read, result, QString(), scope ? &*scope : nullptr);
+        m_json.Count(result.Report);
+        if (!stopped.isEmpty())
             return stopped;
         if (IsEarly(read))
-            Err(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its names, mic gates and paging "
-                                          "mic attenuation cannot be read and were not compared.")
-                               .arg(QString::fromLatin1(read.System.DeviceVersion))));
+            Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
+                                          "not compared.")
+                               .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
         CtlFaults faults;
         if (!result.NotRead.isEmpty()) {
             Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
@@ -861,10 +1032,14 @@ private:
         const QStringList differences = ConfigReport::DiffLines(compared.File, compared.Mixer, IsEarly(read));
         for (const QString &difference : differences)
             Out(difference + QLatin1Char('\n'));
-        if (!differences.isEmpty())
+        m_json.Differences = CtlKeys::Differences(compared.File, compared.Mixer, IsEarly(read));
+        m_json.NotRead = CtlKeys::Keys(result.NotRead);
+        if (!differences.isEmpty()) {
             faults << CtlFault::Differs;
+            m_json.Words = differences;
+        }
         if (faults.isEmpty())
-            Out(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
+            Say(QStringLiteral("The QVR-1 holds %1.\n").arg(file));
         return faults;
     }
 
@@ -877,11 +1052,14 @@ private:
         CommandChannel &channel = line.Channel();
         const qint64 before = channel.ExchangeCount();
         const Result asked = ReadBack::QueryVersion(channel, config);
+        const TransferReport report = ExchangesSince(channel, before, Transfers::Title(Transfers::Kind::GetVersion));
+        m_json.Count(report);
         if (asked) {
-            Out(QString::fromLatin1(config.System.DeviceVersion) + QLatin1Char('\n'));
+            m_json.Version = QString::fromLatin1(config.System.DeviceVersion);
+            m_json.Words << *m_json.Version;
+            Out(*m_json.Version + QLatin1Char('\n'));
             return {};
         }
-        const TransferReport report = ExchangesSince(channel, before, Transfers::Title(Transfers::Kind::GetVersion));
         Err(report.Lost ? OneLine(Outcome::LostWords(report)) : line.About(asked.Message));
         CtlFaults faults = CtlExit::FaultsOf(report);
         // An answer, but not the version's.
@@ -926,6 +1104,7 @@ private:
 
     const CtlRequest &m_request;
     const CtlEnvironment &m_environment;
+    CtlJsonReport &m_json;
 };
 
 } // namespace
@@ -938,11 +1117,20 @@ std::unique_ptr<LinePort> OpenLine(const QString &port, QString *error)
 int Run(const QStringList &arguments, const CtlEnvironment &environment)
 {
     const CtlParse parse = CtlArguments::Parse(arguments);
+    CtlJsonReport json;
+    json.Command = arguments.value(0);
     if (!parse.Ok()) {
         Write(environment.Err, QStringLiteral("qvr1ctl: %1\nTry 'qvr1ctl --help'.\n").arg(parse.Error).toLocal8Bit());
-        return CtlExit::Status({CtlFault::Usage});
+        json.Exit = CtlExit::Status({CtlFault::Usage});
+        json.Errors << parse.Error;
+        if (parse.JsonError)
+            Write(environment.Out, CtlJson::Format(json));
+        return json.Exit;
     }
-    return CtlExit::Status(Session(parse.Request, environment).Run());
+    json.Exit = CtlExit::Status(Session(parse.Request, environment, json).Run());
+    if (parse.Request.Json)
+        Write(environment.Out, CtlJson::Format(json));
+    return json.Exit;
 }
 
 } // namespace CtlRunner

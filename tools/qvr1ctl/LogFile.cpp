@@ -1,13 +1,12 @@
 #include "LogFile.h"
 
-#include <QFileInfo>
 
 Result LogFile::Open(const QString &path)
 {
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         return Result::Failure(QStringLiteral("Cannot write the log %1: %2")
-                                   .arg(QFileInfo(path).fileName(), m_file.errorString()));
+                                   .arg(path, m_file.errorString()));
     }
     m_lineBreaker.Reset();
     return Result::Success();
@@ -23,4 +22,8 @@ void LogFile::AppendText(const QByteArray &text)
     const QByteArray out = m_lineBreaker.Break(text);
     if (m_file.isOpen())
         m_file.write(out);
+    if (m_echo) {
+        std::fwrite(out.constData(), 1, size_t(out.size()), m_echo);
+        std::fflush(m_echo);
+    }
 }

@@ -5,12 +5,13 @@
 #include "Clock.h"
 #include "CtlRunner.h"
 #include "QvrVersion.h"
+#include "SettingsStore.h"
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Marlo Electronics Ltd"));
-    QCoreApplication::setApplicationName(QStringLiteral("QVR1 Config"));
+    QCoreApplication::setOrganizationName(SettingsOrganisation());
+    QCoreApplication::setApplicationName(SettingsApplication());
     QCoreApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();

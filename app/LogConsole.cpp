@@ -1,0 +1,80 @@
+#include "LogConsole.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "CommandChannel.h"
+#include "Console.h"
+#include "LogDialog.h"
+#include "TransferDialog.h"
+
+namespace {
+
+const QString NoPort = QStringLiteral("No port is open: pick one in the Port menu.");
+const QString Busy = QStringLiteral("Not while a transfer runs: wait for it to end.");
+
+} // namespace
+
+LogConsole::LogConsole(TransferDialog &transfer, TLogDlog &log, QWidget *mainWindow, QObject *parent)
+    : QObject(parent)
+    , m_transfer(transfer)
+    , m_log(log)
+    , m_mainWindow(mainWindow)
+{
+    connect(&m_log, &TLogDlog::ConsoleCommandEntered, this, &LogConsole::Entered);
+    connect(&m_transfer, &TransferDialog::Ended, this, &LogConsole::ShowAvailability);
+    // A transfer disables the main window for as long as it runs.
+    if (m_mainWindow)
+        m_mainWindow->installEventFilter(this);
+    ShowAvailability();
+}
+
+void LogConsole::PortOpened(int, bool opened)
+{
+    m_portOpen = opened;
+    ShowAvailability();
+}
+
+bool LogConsole::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mainWindow && event->type() == QEvent::EnabledChange)
+        ShowAvailability();
+    return QObject::eventFilter(watched, event);
+}
+
+void LogConsole::ShowAvailability()
+{
+    const bool busy = m_transfer.IsRunning() || (m_mainWindow && !m_mainWindow->isEnabled());
+    m_log.SetConsoleAvailable(m_portOpen && !busy, !m_portOpen ? NoPort : Busy);
+}
+
+void LogConsole::Entered(const QString &typed)
+{
+    if (const QString refusal = Console::Refusal(typed); !refusal.isEmpty()) {
+        m_log.ShowConsoleError(refusal);
+        return;
+    }
+    if (!m_portOpen) {
+        m_log.ShowConsoleError(NoPort);
+        return;
+    }
+    const QByteArray body = typed.toLatin1();
+    const bool started = m_transfer.Start(
+        QStringLiteral("Send a Command"),
+        [body](CommandChannel &channel) {
+            // A line lost before is tried again, as every transfer does.
+            channel.ResetLoss();
+            return Console::Send(channel, body);
+        },
+        1, -1,
+        [this](const TransferEnd &end) {
+            if (!end.Status.Ok) {
+                m_log.ShowConsoleError(end.Status.Message);
+                return;
+            }
+            m_log.ClearConsole();
+            emit CommandSent();
+        });
+    if (!started)
+        m_log.ShowConsoleError(Busy);
+}

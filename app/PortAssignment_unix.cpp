@@ -1,6 +1,0 @@
-#include "PortAssignment.h"
-
-bool PortsStandForDevices()
-{
-    return true;
-}

@@ -1,0 +1,6 @@
+#include "SettingsStore.h"
+
+QSettings SettingsStore()
+{
+    return QSettings(SettingsOrganisation(), SettingsApplication());
+}

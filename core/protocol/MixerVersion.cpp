@@ -1,0 +1,8 @@
+#include "MixerVersion.h"
+
+#include "ReadBack.h"
+
+bool IsEarlyDevice(const QByteArray &deviceVersion)
+{
+    return ReadBack::IsCurrentDevice(deviceVersion) == false;
+}

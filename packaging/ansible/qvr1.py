@@ -1,0 +1,141 @@
+# Ansible module for QVR-1 zone mixers, through qvr1ctl. Ansible runs it with
+# the Python it finds on the control node, so it needs no "#!" line.
+
+DOCUMENTATION = r'''
+module: qvr1
+short_description: Bring a QVR-1 zone mixer to the settings of a .qvx file
+description:
+  - Runs C(qvr1ctl sync --json) on the control node, so that the mixer on PORT
+    holds the settings of SRC; only the settings that differ are sent.
+  - In check mode runs C(qvr1ctl verify --json) instead, which sends queries only
+    and changes nothing on the mixer.
+  - Ansible runs hosts side by side (C(-f), C(forks)), so a site of many mixers
+    takes about as long as one.
+options:
+  port:
+    description: The mixer's port as qvr1ctl takes it (COM1 ... COM4, a device path, tcp://HOST:PORT).
+    required: true
+    type: str
+  src:
+    description: The configuration file (.qvx) the mixer is to hold, on the control node; give it whole (for example under playbook_dir), since the module does not run in the playbook's folder.
+    required: true
+    type: path
+  only:
+    description: The part to read and send alone, as qvr1ctl's --only takes it (all, outputs, inputs, system, "zone 3", "group 1", "input 5").
+    type: str
+  qvr1ctl:
+    description: The qvr1ctl program; the one on PATH by default.
+    type: path
+    default: qvr1ctl
+notes:
+  - Run it with a local connection (C(connection: local)); the serial line or the device server is reached from the control node.
+'''
+
+EXAMPLES = r'''
+- name: Bring the mixer to the site's file
+  qvr1:
+    port: "{{ qvr1_port }}"
+    src: files/lobby.qvx
+    only: zone 3
+'''
+
+RETURN = r'''
+changed:
+  description: Whether the mixer differed (or, in check mode, differs or holds settings that could not be read).
+  type: bool
+differences:
+  description: The settings that differed, as [{key, file, mixer}] in the words of qvr1ctl show.
+  type: list
+not_read:
+  description: The keys of the settings that could not be read.
+  type: list
+rc:
+  description: qvr1ctl's exit status.
+  type: int
+msg:
+  description: On failure, qvr1ctl's message.
+  type: str
+'''
+
+import json
+import re
+
+from ansible.module_utils.basic import AnsibleModule
+
+# qvr1ctl's exit status: 1 from verify is a mixer that differs (a change in
+# check mode); 1 from sync is a refused command. 2 to 5 fail the host.
+DIFFERS = 1
+
+
+def diff_of(differences):
+    """Before and after by key, for --diff."""
+    before = ''.join('%s: %s\n' % (d['key'], d['mixer']) for d in differences)
+    after = ''.join('%s: %s\n' % (d['key'], d['file']) for d in differences)
+    return {'before': before, 'after': after, 'before_header': 'mixer', 'after_header': 'file'}
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=dict(
+            port=dict(type='str', required=True),
+            src=dict(type='path', required=True),
+            only=dict(type='str'),
+            qvr1ctl=dict(type='path', default='qvr1ctl'),
+        ),
+        supports_check_mode=True,
+    )
+    params = module.params
+    program = params['qvr1ctl']
+    if '/' not in program:
+        program = module.get_bin_path(program, required=True)
+    subcommand = 'verify' if module.check_mode else 'sync'
+    # Every argument goes as a word of its own: nothing is read by a shell.
+    command = [program, subcommand, '--json', '--port', params['port']]
+    if params['only']:
+        # A part and nothing else: no word of it can become an option.
+        only = params['only'].split()
+        if not re.fullmatch(r'(all|outputs|inputs|system|(zone|group|input) [0-9]+)', ' '.join(only)):
+            module.fail_json(msg='only takes all, outputs, inputs, system, zone N, group N or input N, not %r'
+                             % params['only'], changed=False, rc=2, differences=[], not_read=[])
+        command += ['--only'] + only
+    command += ['--', params['src']]
+    rc, out, err = module.run_command(command)
+
+    try:
+        result = json.loads(out.strip().splitlines()[-1]) if out.strip() else None
+    except ValueError:
+        result = None
+    if not isinstance(result, dict):
+        module.fail_json(msg='qvr1ctl gave no JSON: %s' % (err.strip() or out.strip()), rc=rc,
+                         stdout=out, stderr=err, changed=False, differences=[], not_read=[])
+
+    differences = result.get('differences', [])
+    not_read = result.get('not_read', [])
+    outcome = {
+        'changed': False,
+        'differences': differences,
+        'not_read': not_read,
+        'rc': rc,
+        'stderr': err,
+    }
+    if 'outcome' in result:
+        outcome['outcome'] = result['outcome']
+    if module.check_mode:
+        outcome['changed'] = bool(differences) or bool(not_read)
+    else:
+        outcome['changed'] = bool(result.get('changed', False))
+    if not_read:
+        module.warn('settings that could not be read: %s' % ', '.join(not_read))
+    if module._diff and differences:
+        outcome['diff'] = diff_of(differences)
+
+    failed = rc != 0 and not (module.check_mode and rc == DIFFERS)
+    if failed:
+        module.fail_json(msg=result.get('message') or err.strip() or 'qvr1ctl exited %d' % rc, **outcome)
+    # rc 1 of verify in check mode is a change: Ansible would take any rc
+    # but 0 for a failure unless told.
+    module.exit_json(failed=False, **outcome)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,244 @@
+// The log window as the main window wires it, against the simulator
+// library on a line in virtual time: the console line that sends one typed
+// command, the header of a saved log, and the backup named by the open file.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Backups.h"
+#include "ConfigFile.h"
+#include "LogDialog.h"
+#include "MessageBoxCatcher.h"
+#include "SettingsStore.h"
+#include "SimulatedLine.h"
+#include "TLogoAppForm.h"
+#include "TransferDialog.h"
+#include "WindowControls.h"
+
+namespace {
+
+const QString Holds = QStringLiteral("the QVR-1 holds what the pages show");
+
+QByteArray Received(const MixerSimulator &mixer)
+{
+    QByteArray bytes;
+    for (const MixerSimulator::Arrival &arrival : mixer.Arrivals())
+        bytes += arrival.Bytes;
+    return bytes;
+}
+
+// Types `text` in the console line and presses Enter.
+void Type(TLogDlog &log, const QString &text)
+{
+    QLineEdit *console = log.ConsoleEdit();
+    console->selectAll();
+    QTest::keyClicks(console, text);
+    QTest::keyClick(console, Qt::Key_Return);
+}
+
+bool ReadThroughTheWindow(TLogoAppForm &w)
+{
+    QTest::mouseClick(Find<QPushButton>(w, "ReadQvr1Button"), Qt::LeftButton);
+    return QTest::qWaitFor([&w] { return !w.Transfer().IsRunning(); }, 10000);
+}
+
+} // namespace
+
+class TestLogConsole : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void sendsOneCommand();
+    void keyMasked();
+    void refusals_data();
+    void refusals();
+    void notDuringATransfer();
+    void noPortOpen();
+    void savedLogHeader();
+    void backupNamedByTheFile();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestLogConsole::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("data"))));
+}
+
+void TestLogConsole::init()
+{
+    QSettings store = SettingsStore();
+    store.clear();
+    for (int n = 1; n <= 4; ++n)
+        store.setValue(QStringLiteral("Devices/COM%1").arg(n), m_dir.filePath(QStringLiteral("no-tty%1").arg(n)));
+    store.sync();
+}
+
+// Ctrl+K opens the console; a body typed there goes framed, as one command,
+// the log shows it and the reply, and the line is empty for the next one.
+// What the mixer holds is no longer known: the command may have changed it.
+void TestLogConsole::sendsOneCommand()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    QLineEdit *console = log.ConsoleEdit();
+    QVERIFY(!console->isVisible());
+    QTest::keyClick(log.Edit(), Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(console->isVisible());
+    QTRY_VERIFY(console->isEnabled());
+    QVERIFY(ReadThroughTheWindow(w));
+    QCOMPARE(Find<QLabel>(w, "MixerStateLabel")->text(), Holds);
+    log.ClearLogButtonClick();
+    line.Mixer.ClearArrivals();
+
+    MessageBoxCatcher boxes;
+    Type(log, QStringLiteral("Z3.MU,L12"));
+    QTRY_VERIFY(console->text().isEmpty());
+    QVERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(Received(line.Mixer), QByteArray("<Z3.MU,L12/>"));
+    QCOMPARE(line.Mixer.Config().Outputs[2].Level, 12);
+    const QByteArrayList lines = log.Lines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QByteArray("<Z3.MU,L12/>"));
+    QVERIFY2(lines.at(1).toLower().startsWith("<z3.mu,l"), lines.at(1).constData());
+    QVERIFY(Find<QLabel>(w, "MixerStateLabel")->text() != Holds);
+    QVERIFY(boxes.Texts.isEmpty());
+
+    // Escape hides it again.
+    QTest::keyClick(console, Qt::Key_Escape);
+    QVERIFY(!console->isVisible());
+}
+
+// The installer key goes to the mixer as typed, but the log shows its
+// digits masked, as Send Key's command.
+void TestLogConsole::keyMasked()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    log.ShowConsole();
+    QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
+    Type(log, QStringLiteral("SY,K12345678"));
+    QTRY_VERIFY(log.ConsoleEdit()->text().isEmpty());
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(Received(line.Mixer), QByteArray("<SY,K12345678/>"));
+    const QByteArray shown = log.Lines().join('\n');
+    QVERIFY2(shown.startsWith("<SY,K********/>"), shown.constData());
+    QVERIFY2(!shown.contains("1234") && !shown.contains("5678"), shown.constData());
+}
+
+void TestLogConsole::refusals_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << "" << "Type a command body, such as SY,VQ.";
+    QTest::newRow("framed") << "<SY,VQ/>" << "Type the body alone, without \"<\" and \"/>\": the program frames it.";
+    QTest::newRow("two commands") << "SY,VQ/><Z1,L0" << "Type the body alone, without \"<\" and \"/>\": the program frames it.";
+    QTest::newRow("control character") << QStringLiteral("SY,VQ\x01") << "A command body holds no control characters.";
+    QTest::newRow("not Latin-1") << QString::fromUtf8("Z1,L=\xe2\x82\xac")
+                                 << QString::fromUtf8("The QVR-1 takes only Latin-1 characters: \"\xe2\x82\xac\" is not one.");
+    QTest::newRow("too long") << QString(65, QLatin1Char('A')) << "A command body has at most 64 characters.";
+}
+
+// What cannot go as one command is refused with a message, nothing goes on
+// the line, and the line keeps what was typed for mending.
+void TestLogConsole::refusals()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    log.ShowConsole();
+    QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
+    line.Mixer.ClearArrivals();
+    MessageBoxCatcher boxes;
+    log.ConsoleEdit()->setText(typed);
+    QTest::keyClick(log.ConsoleEdit(), Qt::Key_Return);
+    QTRY_COMPARE(boxes.Texts, QStringList{message});
+    QVERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(line.Mixer.Arrivals().size(), 0);
+    QCOMPARE(log.ConsoleEdit()->text(), typed);
+}
+
+// While a transfer runs the console takes nothing and says why; it is back
+// once the transfer has ended.
+void TestLogConsole::notDuringATransfer()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    log.ShowConsole();
+    QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
+    line.Hold->HoldAt = line.Mixer.FramesReceived() + 3;
+    QTest::mouseClick(Find<QPushButton>(w, "ReadQvr1Button"), Qt::LeftButton);
+    QVERIFY(line.Hold->WaitHeld(10000));
+    QTRY_VERIFY(!log.ConsoleEdit()->isEnabled());
+    QCOMPARE(log.ConsoleEdit()->placeholderText(), QStringLiteral("Not while a transfer runs: wait for it to end."));
+    line.Hold->Release();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
+}
+
+// With no port open there is nothing to send on.
+void TestLogConsole::noPortOpen()
+{
+    TLogoAppForm w;
+    w.show();
+    TLogDlog &log = w.Log();
+    log.ShowConsole();
+    QTRY_COMPARE(log.ConsoleEdit()->placeholderText(), QStringLiteral("No port is open: pick one in the Port menu."));
+    QVERIFY(!log.ConsoleEdit()->isEnabled());
+}
+
+// The header of a saved log names the port, its device and the version the
+// mixer told Get Version.
+void TestLogConsole::savedLogHeader()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    QTRY_VERIFY(!log.HeaderLines(QDateTime::currentDateTime()).at(3).contains("none"));
+    QCOMPARE(log.HeaderLines(QDateTime::currentDateTime()).at(4), QByteArray("QVR-1 version: not known"));
+    QTest::mouseClick(Find<QPushButton>(w, "VersionButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    const QByteArrayList header = log.HeaderLines(QDateTime(QDate(2026, 12, 30), QTime(14, 5, 12)));
+    QCOMPARE(header.at(1), QByteArray("Saved: 2026-12-30 14:05:12"));
+    QVERIFY2(header.at(3).startsWith("Port: COM1"), header.at(3).constData());
+    QCOMPARE(header.at(4), "QVR-1 version: " + line.Mixer.Config().System.DeviceVersion);
+}
+
+// A read with a file open leaves a backup named by that file and the port.
+void TestLogConsole::backupNamedByTheFile()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    const QString file = m_dir.filePath(QStringLiteral("Hotel Lobby.qvx"));
+    QVERIFY(SaveConfigFile(file, DeviceConfig()));
+    w.OpenRecentFile(file);
+    QCOMPARE(w.ConfigFileName, file);
+    QVERIFY(ReadThroughTheWindow(w));
+    QVERIFY2(Backups::List().first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")), qPrintable(Backups::List().first()));
+}
+
+QTEST_MAIN(TestLogConsole)
+#include "tst_logconsole.moc"
