@@ -69,6 +69,8 @@ void TestMainWindowOutcome::outcome_data()
                                    << int(QMessageBox::Critical);
     QTest::newRow("get version") << QStringLiteral("VersionButton") << SimulatorOptions() << "QVR-1 version 1.05"
                                  << int(QMessageBox::NoIcon);
+    QTest::newRow("get version from the Mixer menu") << QStringLiteral("MixerGetVersionItem") << SimulatorOptions()
+                                                     << "QVR-1 version 1.05" << int(QMessageBox::NoIcon);
 }
 
 void TestMainWindowOutcome::outcome()
@@ -87,7 +89,10 @@ void TestMainWindowOutcome::outcome()
     // come once the click is over.
     if (button == QLatin1String("SetDefaultButton") || button == QLatin1String("ResetButton"))
         AnswerNextQuestion(QMessageBox::Yes);
-    Find<QPushButton>(w, qPrintable(button))->click();
+    if (auto *item = w.findChild<QAction *>(button))
+        item->trigger();
+    else
+        Find<QPushButton>(w, qPrintable(button))->click();
     MessageBoxCatcher boxes;
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QTRY_COMPARE(w.TransferOutcomeText(), status);
