@@ -29,6 +29,7 @@
 #include "CommandChannel.h"
 #include "CommandExport.h"
 #include "ConfigPages.h"
+#include "LiveMode.h"
 #include "LogDialog.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
@@ -343,6 +344,22 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QCOMPARE(line.Mixer.Config().Outputs[6].Name, QByteArray("Pool"));
     QCOMPARE(line.Mixer.Config().System.EMLevel, 12);
+
+    // Ctrl+L switches Live on and off as its check box does; the pages hold
+    // what the mixer holds, so it asks nothing.
+    {
+        ModalScript noQuestion;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *live = Find<QCheckBox>(w, "LiveCheckBox");
+        QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(live->isChecked());
+        QVERIFY(w.Live().IsOn());
+        QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(!live->isChecked());
+        QVERIFY(!w.Live().IsOn());
+        QVERIFY(noQuestion.Done());
+    }
 
     // F8 shows the log, and hides it again from the log itself.
     w.activateWindow();
