@@ -419,7 +419,8 @@ void TestMainWindowMixer::verifyAfterSendInTheMenu()
     QVERIFY(item->isChecked());
     {
         // The next window starts with it as it was left.
-        TLogoAppForm next(SimulatedLine().TakeWorker());
+        SimulatedLine nextLine;
+        TLogoAppForm next(nextLine.TakeWorker());
         QVERIFY(Find<QAction>(next, "VerifyAfterSendItem")->isChecked());
     }
 

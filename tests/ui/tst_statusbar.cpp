@@ -86,8 +86,11 @@ private slots:
     void usualTextsReadWhole_data();
     void usualTextsReadWhole();
     void hintsLeaveTheOutcome();
+    void cleanupTestCase();
 
 private:
+    // The line outlives the window that holds its worker.
+    SimulatedLine m_line;
     std::unique_ptr<TLogoAppForm> m_window;
 };
 
@@ -97,7 +100,7 @@ void TestStatusBar::initTestCase()
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(12);
     QApplication::setFont(font);
-    m_window = std::make_unique<TLogoAppForm>(SimulatedLine().TakeWorker());
+    m_window = std::make_unique<TLogoAppForm>(m_line.TakeWorker());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     qInfo("window %dx%d", m_window->width(), m_window->height());
@@ -222,6 +225,11 @@ void TestStatusBar::hintsLeaveTheOutcome()
     QVERIFY(outcomePart->isVisible());
     QCOMPARE(outcomePart->ShownText(), QStringLiteral("Send All: 345 commands, all answered."));
     QVERIFY(Find<QMenu>(w, "MixerMenu")->toolTipsVisible());
+}
+
+void TestStatusBar::cleanupTestCase()
+{
+    m_window.reset();
 }
 
 QTEST_MAIN(TestStatusBar)
