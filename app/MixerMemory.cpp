@@ -18,12 +18,15 @@ void MixerMemory::Forget(Forgot why)
     switch (why) {
     case Forgot::Plain:
         m_why.clear();
+        m_whyShort.clear();
         break;
     case Forgot::PortChanged:
         m_why = QStringLiteral("the port changed: what the QVR-1 holds is not known");
+        m_whyShort = QStringLiteral("Port changed: QVR-1 not known");
         break;
     case Forgot::LineLost:
         m_why = QStringLiteral("the line was lost: what the QVR-1 holds is not known");
+        m_whyShort = QStringLiteral("Line lost: QVR-1 not known");
         break;
     }
 }
@@ -35,6 +38,8 @@ bool MixerMemory::VersionReported(const QByteArray &version)
         return false;
     m_why = QStringLiteral("the QVR-1 answered version %1, not %2: what it holds is not known")
                 .arg(QString::fromLatin1(version), QString::fromLatin1(known));
+    m_whyShort = QStringLiteral("QVR-1 V%1, not V%2: not known")
+                     .arg(QString::fromLatin1(version), QString::fromLatin1(known));
     return true;
 }
 
@@ -44,6 +49,13 @@ QString MixerMemory::Summary(const DeviceConfig &pages) const
     if (!m_mixer.AnyKnown() && !m_why.isEmpty())
         return m_why;
     return m_mixer.Summary(pages);
+}
+
+QString MixerMemory::ShortSummary(const DeviceConfig &pages) const
+{
+    if (!m_mixer.AnyKnown() && !m_whyShort.isEmpty())
+        return m_whyShort;
+    return m_mixer.ShortSummary(pages);
 }
 
 int MixerMemory::WholeUnknownParts(const MixerState &mixer, const DeviceConfig &pages)

@@ -32,6 +32,8 @@ public:
     bool VersionReported(const QByteArray &version);
     // The status bar's words: why nothing is known, or MixerState::Summary.
     QString Summary(const DeviceConfig &pages) const;
+    // The same in a few words (MixerState::ShortSummary).
+    QString ShortSummary(const DeviceConfig &pages) const;
 
     // Parts that Send Changes would send whole, since nothing of them is known.
     static int WholeUnknownParts(const MixerState &mixer, const DeviceConfig &pages);
@@ -39,6 +41,7 @@ public:
 private:
     MixerState &m_mixer;
     QString m_why;
+    QString m_whyShort;
 };
 
 // What Compare with Mixer and Verify show: where `compared` (the pages, or

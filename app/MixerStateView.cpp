@@ -51,8 +51,12 @@ void MixerStateView::Show()
         }
     }
     m_pages.ShowMixerMarks(outputs, inputs);
-    m_label->setText(m_memory.Summary(m_config));
-    m_label->setToolTip(m_mixer.AnyKnown() ? differing.join(QStringLiteral(", ")) : QString());
+    const QString summary = m_memory.Summary(m_config);
+    m_label->SetTexts(summary, m_memory.ShortSummary(m_config));
+    // The whole words, and where the pages differ from the mixer.
+    m_label->setToolTip(m_mixer.AnyKnown() && !differing.isEmpty()
+                            ? summary + QStringLiteral(": ") + differing.join(QStringLiteral(", "))
+                            : summary);
 
     if (!m_overview)
         return;

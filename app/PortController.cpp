@@ -93,7 +93,7 @@ void PortController::OpenPort(int port, std::function<void(const PortOpening &)>
 void PortController::ShowStatus()
 {
     const QString text = m_connection.Text();
-    m_label->setText(text);
+    m_label->SetTexts(text, m_connection.ShortText());
     m_label->setToolTip(text);
 }
 

@@ -27,6 +27,7 @@
 #include "LogConsole.h"
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
+#include "MixerMenu.h"
 #include "MixerReads.h"
 #include "MixerStateView.h"
 #include "OverviewWindow.h"
@@ -63,11 +64,10 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_view = new MixerStateView(m_config, m_mixer, *m_pages, *statusBar(), this);
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
-    // Hints show as tooltips and, through the status bar, as status tips.
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (w->statusTip().isEmpty() && !w->toolTip().isEmpty())
-            w->setStatusTip(w->toolTip());
-    }
+    // Hints show as tooltips, the menus' too: in the status bar they would
+    // hide the last outcome whenever the pointer passed over a control.
+    for (QMenu *menu : findChildren<QMenu *>())
+        menu->setToolTipsVisible(true);
     connect(m_pages, &ConfigPages::Edited, this, &TLogoAppForm::MarkModified);
     m_live = new LiveMode(*m_worker, m_config, m_mixer, this);
     connect(m_pages, &ConfigPages::Edited, m_live, &LiveMode::PagesEdited);
@@ -117,7 +117,8 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_files, &FileController::Renewed, m_edits, [this] { m_edits->Replaced(QStringLiteral("New")); });
     connect(m_files, &FileController::Opened, this, &TLogoAppForm::FileOpened);
     m_fileComparison = new FileComparison(m_config, *m_messages, *this, m_ui->FileCompareItem);
-    SetUpMixerMenu();
+    // F8 shows the log from the main window and hides it again from the log.
+    m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
 
     m_ports = new PortController(
         *m_worker, {m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem, m_ui->Com4MenuItem}, *statusBar(),
@@ -177,6 +178,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
+    connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
+        m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
+    });
     m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
                               *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
                              this);
@@ -191,6 +195,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
         {*m_live, m_config, m_mixer, *m_view, *m_transfers, m_ui->LiveMenuItem, m_ui->LiveCheckBox}, this);
     connect(m_liveControls, &LiveControls::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
     connect(m_liveControls, &LiveControls::LineHeard, m_ports, &PortController::TransferEnded);
+    m_mixerMenu = new MixerMenu(*this, *m_ui, *m_sendDlg, *m_transfers);
 }
 
 TLogoAppForm::~TLogoAppForm()
@@ -203,6 +208,8 @@ TLogoAppForm::~TLogoAppForm()
 
 bool TLogoAppForm::event(QEvent *event)
 {
+    if (event->type() == QEvent::StatusTip)
+        return true;
     const bool handled = QMainWindow::event(event);
     if (m_geometry)
         m_geometry->WindowEvent(*event);
@@ -408,27 +415,6 @@ void TLogoAppForm::OverviewMenuItemClick()
 
 // --- Talking to the mixer -------------------------------------------------
 
-void TLogoAppForm::SetUpMixerMenu()
-{
-    // Keys for the day's commonest steps, clear of the File and Edit menus'
-    // Ctrl keys and of the log's Ctrl+F. F5 stays free for Send Changes.
-    // The items do what their buttons do, and only while those are enabled.
-    connect(m_ui->MixerSendAllItem, &QAction::triggered, this, [this] {
-        if (m_ui->SendButton->isEnabled())
-            SendButtonClick();
-    });
-    connect(m_ui->MixerReadQvr1Item, &QAction::triggered, this, [this] {
-        if (m_ui->ReadQvr1Button->isEnabled())
-            ReadQvr1ButtonClick();
-    });
-    connect(m_ui->MixerMenu, &QMenu::aboutToShow, this, [this] {
-        m_ui->MixerSendAllItem->setEnabled(m_ui->SendButton->isEnabled());
-        m_ui->MixerReadQvr1Item->setEnabled(m_ui->ReadQvr1Button->isEnabled());
-    });
-    // F8 shows the log from the main window and hides it again from the log.
-    m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
-}
-
 void TLogoAppForm::SendKind(Transfers::Kind kind, int position, TransferController::Then then)
 {
     m_transfers->Send(kind, m_config, m_mixer, *m_view, position, std::move(then));
@@ -439,7 +425,7 @@ void TLogoAppForm::SendButtonClick()
     if (m_transfers->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
         return;
     // Send All leaves the window enabled, whatever it was before.
-    SendKind(Transfers::Kind::SendAll, 0, [this, verify = m_sendDlg->Verify(), sent = m_config](const TransferEnd &end) {
+    SendKind(Transfers::Kind::SendAll, 0, [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
         setEnabled(true);
         if (verify && end.Status.Ok && !end.Cancelled)
             m_reads->VerifyAfterSend(sent);
@@ -448,7 +434,7 @@ void TLogoAppForm::SendButtonClick()
 
 void TLogoAppForm::SendChangesButtonClick()
 {
-    m_reads->SendChanges(this, m_sendDlg->Verify());
+    m_reads->SendChanges(this, m_mixerMenu->Verify());
 }
 
 void TLogoAppForm::SendOutputButtonClick()
@@ -478,12 +464,14 @@ void TLogoAppForm::SendSystemButtonClick()
 
 void TLogoAppForm::SetDefaultButtonClick()
 {
-    SendKind(Transfers::Kind::SetDefaults);
+    if (m_mixerMenu->Confirm(Transfers::Kind::SetDefaults))
+        SendKind(Transfers::Kind::SetDefaults);
 }
 
 void TLogoAppForm::ResetButtonClick()
 {
-    SendKind(Transfers::Kind::ResetMixer);
+    if (m_mixerMenu->Confirm(Transfers::Kind::ResetMixer))
+        SendKind(Transfers::Kind::ResetMixer);
 }
 
 void TLogoAppForm::SendKeyButtonClick()

@@ -23,6 +23,7 @@ class FileComparison;
 class LiveControls;
 class LiveMode;
 class LogWindowMenu;
+class MixerMenu;
 class MixerReads;
 class MixerStateView;
 class OverviewWindow;
@@ -153,8 +154,6 @@ private:
     void HelpAboutItemClick();
     void OverviewMenuItemClick();
 
-    // The Mixer menu and the keys for the buttons that talk to the mixer.
-    void SetUpMixerMenu();
     // The pages show a configuration that came from the mixer: one step of
     // the Edit menu's, named `step`.
     void ShowConfigFromMixer(const QString &step);
@@ -178,6 +177,7 @@ private:
     TransferController *m_transfers = nullptr;
     MixerReads *m_reads = nullptr;
     LiveControls *m_liveControls = nullptr;
+    MixerMenu *m_mixerMenu = nullptr;
     EditController *m_edits = nullptr;
     FileComparison *m_fileComparison = nullptr;
     DeviceConfig m_config;

@@ -4,7 +4,9 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "CommandChannel.h"
 #include "ConfigPages.h"
@@ -93,7 +95,8 @@ void TransferController::Run(const QString &title, const LineJob &job, int total
     });
 }
 
-void TransferController::RunReported(const QString &title, const ReportedJob &job, bool planned, ReportThen then)
+void TransferController::RunReported(const QString &title, const ReportedJob &job, bool planned, ReportThen then,
+                                     std::shared_ptr<const DeviceConfig> sent)
 {
     if (m_dialog.IsRunning())
         return;
@@ -113,8 +116,8 @@ void TransferController::RunReported(const QString &title, const ReportedJob &jo
     auto report = std::make_shared<TransferReport>();
     Start(
         title, [job, report](CommandChannel &channel) { return job(channel, report.get()); }, commands, estimatedMs,
-        [this, title, report, then = std::move(then)](const TransferEnd &end) {
-            ShowOutcome(title, Outcome::Judge(*report, end.Status), report->Sent() > 0);
+        [this, title, report, sent, then = std::move(then)](const TransferEnd &end) {
+            ShowOutcome(title, Outcome::Judge(*report, end.Status, sent.get()), report->Sent() > 0);
             if (then)
                 then(end, *report);
         });
@@ -127,12 +130,14 @@ void TransferController::SendConfig(const QString &title, const DeviceConfig &co
     RunReported(
         title,
         [sent, transfer](CommandChannel &channel, TransferReport *report) { return transfer(channel, *sent, report); },
-        true, [&mixer, &view, sent, then = std::move(then)](const TransferEnd &end, const TransferReport &report) {
+        true,
+        [&mixer, &view, sent, then = std::move(then)](const TransferEnd &end, const TransferReport &report) {
             mixer.SendEnded(report, *sent);
             view.Show();
             if (then)
                 then(end);
-        });
+        },
+        sent);
 }
 
 void TransferController::Send(Transfers::Kind kind, const DeviceConfig &config, MixerState &mixer,
@@ -157,6 +162,15 @@ void TransferController::Send(Transfers::Kind kind, const DeviceConfig &config, 
             if (then)
                 then(end);
         });
+}
+
+void TransferController::SendAgain(const QList<SettingRef> &settings, const DeviceConfig &config, MixerState &mixer,
+                                   MixerStateView &view)
+{
+    SendConfig(Transfers::Title(Transfers::Kind::SendAgain), config, mixer, view,
+               [settings](CommandChannel &channel, const DeviceConfig &sent, TransferReport *report) {
+                   return Transfers::SendSettings(channel, sent, settings, report);
+               });
 }
 
 void TransferController::SendKey(ConfigPages &pages)
@@ -192,15 +206,15 @@ QString TransferController::OutcomeText() const
     return m_outcomeLabel->text();
 }
 
-void TransferController::SetOutcomeText(const QString &text)
+void TransferController::SetOutcomeText(const QString &text, const QString &shortText)
 {
-    m_outcomeLabel->setText(text);
+    m_outcomeLabel->SetTexts(text, shortText);
 }
 
 void TransferController::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome,
                                      bool anythingSent)
 {
-    SetOutcomeText(outcome.Words);
+    SetOutcomeText(outcome.Words, outcome.ShortWords);
     switch (outcome.Kind) {
     case Outcome::Verdict::Taken:
         // A send that went through stays as quiet as it always was.
@@ -210,9 +224,18 @@ void TransferController::ShowOutcome(const QString &title, const Outcome::Transf
         if (anythingSent)
             QMessageBox::information(m_window, title, outcome.Status.Message);
         break;
-    case Outcome::Verdict::Refused:
-        QMessageBox::warning(m_window, title, outcome.Status.Message);
+    case Outcome::Verdict::Refused: {
+        QMessageBox box(QMessageBox::Warning, title, outcome.Status.Message, QMessageBox::Ok, m_window);
+        QPushButton *again = outcome.SendAgain.isEmpty()
+                                 ? nullptr
+                                 : box.addButton(Transfers::Title(Transfers::Kind::SendAgain), QMessageBox::AcceptRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.exec();
+        // Once this transfer has ended for good.
+        if (again && box.clickedButton() == again)
+            QTimer::singleShot(0, this, [this, settings = outcome.SendAgain] { emit SendAgainAsked(settings); });
         break;
+    }
     case Outcome::Verdict::Unanswered:
     case Outcome::Verdict::Failed:
     case Outcome::Verdict::Lost:

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QString>
 
 #include "LineWorker.h"
 #include "Result.h"
+#include "TransferReport.h"
 #include "Transfers.h"
 
 class CommandChannel;
@@ -20,7 +22,6 @@ class TransferDialog;
 class WindowMessages;
 struct DeviceConfig;
 struct TransferEnd;
-struct TransferReport;
 namespace Outcome {
 struct TransferOutcome;
 }
@@ -51,7 +52,10 @@ public:
     // well, filled on the line thread.
     using ReportedJob = std::function<Result(CommandChannel &, TransferReport *)>;
     using ReportThen = std::function<void(const TransferEnd &, const TransferReport &)>;
-    void RunReported(const QString &title, const ReportedJob &job, bool planned, ReportThen then = {});
+    // With `sent`, the configuration the job sends, a refusal is told by
+    // setting and may be sent again.
+    void RunReported(const QString &title, const ReportedJob &job, bool planned, ReportThen then = {},
+                     std::shared_ptr<const DeviceConfig> sent = nullptr);
     // A send of `config` as it is now: the line thread works on a copy, so
     // the pages stay free to change once the transfer is over. What the
     // mixer then holds follows from the report the transfer fills.
@@ -64,17 +68,26 @@ public:
     void Send(Transfers::Kind kind, const DeviceConfig &config, MixerState &mixer, MixerStateView &view,
               int position = 0, Then then = {});
 
+    // Send Again: the settings `settings` of `config` alone, as Send
+    // Changes sends them.
+    void SendAgain(const QList<SettingRef> &settings, const DeviceConfig &config, MixerState &mixer,
+                   MixerStateView &view);
+
     // Send Key: the keys on the INSTALLER KEY page checked, the fields at
     // fault marked, and sent only when they pass.
     void SendKey(ConfigPages &pages);
 
     // What the status bar says about the last transfer.
     QString OutcomeText() const;
-    void SetOutcomeText(const QString &text);
+    // With a shorter form for where the whole text does not fit.
+    void SetOutcomeText(const QString &text, const QString &shortText = QString());
 
 signals:
     // After every transfer: what the line showed of the mixer.
     void LineHeard(const TransferReport &line);
+    // The user asked for what the mixer refused or left unanswered to be
+    // sent again.
+    void SendAgainAsked(const QList<SettingRef> &settings);
 
 private:
     void ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent);

@@ -1,5 +1,7 @@
 #include "WindowGeometry.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
@@ -9,8 +11,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 
 #include "ConfigPages.h"
+#include "ScreenPlacement.h"
 #include "TLogoAppForm.h"
 #include "ui_TLogoAppForm.h"
 
@@ -78,6 +82,14 @@ void WindowGeometry::KeepFrameOnScreen()
         m_window.move(0, m_window.y());
     if (m_window.frameGeometry().height() >= area.height())
         m_window.move(m_window.x(), 0);
+    // A place kept from a run on other screens may be on none of these.
+    QList<QRect> screens;
+    for (const QScreen *each : QGuiApplication::screens())
+        screens << each->geometry();
+    // Before the window is first shown its frame is not known yet.
+    const int titleHeight = std::max(m_window.geometry().top() - m_window.frameGeometry().top(),
+                                     m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    m_window.move(ScreenPlacement::KeepTitleBarOnScreen(m_window.frameGeometry(), titleHeight, screens));
 }
 
 void WindowGeometry::FitToScreen()

@@ -31,7 +31,8 @@ public:
     static void ApplySkin(bool on);
 
     void PlaceOnFirstScreen();
-    // A window as wide or as high as the screen goes to its left or top edge.
+    // A window as wide or as high as the screen goes to its left or top
+    // edge, and one whose title bar would be on no screen onto the nearest.
     void KeepFrameOnScreen();
     // The window's minimum size must fit in its room on the screen.
     void FitToScreen();

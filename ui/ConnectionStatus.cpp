@@ -95,6 +95,30 @@ QString ConnectionStatus::Text() const
     return PortText();
 }
 
+QString ConnectionStatus::ShortText() const
+{
+    if (!m_portKnown)
+        return {};
+    const QString name = PortName(m_port.Port);
+    if (!m_port.Opened)
+        return name + (IsInUseReason(m_port.Reason) ? QStringLiteral(": in use") : QStringLiteral(": cannot open"));
+    if (m_lost)
+        return name + QStringLiteral(": line lost");
+    if (m_back)
+        return name + QStringLiteral(" back; QVR-1 not known");
+    switch (m_mixer) {
+    case Mixer::Unknown:
+        return name;
+    case Mixer::Answered:
+        if (m_version.isEmpty())
+            return QStringLiteral("%1: answered %2").arg(name, HoursMinutes(m_at));
+        return QStringLiteral("%1: V%2 at %3").arg(name, m_version, HoursMinutes(m_at));
+    case Mixer::Silent:
+        return QStringLiteral("%1: no answer %2").arg(name, HoursMinutes(m_at));
+    }
+    return name;
+}
+
 QString ConnectionStatus::OpenFailure() const
 {
     if (!m_portKnown || m_port.Opened)

@@ -50,6 +50,9 @@ public:
 
     // Empty until the first open has ended.
     QString Text() const;
+    // The same in a few words, for a status bar with little room: the port
+    // without its device, "COM1: V1.05 at 14:05", "COM1: line lost".
+    QString ShortText() const;
     // What the port in use stands for, and the version the mixer on it
     // reported (empty when not known): for the header of a saved log.
     QString Device() const { return m_port.Device; }

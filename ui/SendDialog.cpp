@@ -27,9 +27,10 @@ TSendDlg::TSendDlg(QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
 
     m_ui->VerifyCheckBox->setChecked(SettingsStore().value(VerifyKey, false).toBool());
-    connect(m_ui->VerifyCheckBox, &QCheckBox::toggled, this, [](bool checked) {
+    connect(m_ui->VerifyCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
         QSettings settings = SettingsStore();
         settings.setValue(VerifyKey, checked);
+        emit VerifyChanged(checked);
     });
     connect(m_ui->OKBtn, &QPushButton::clicked, this, &TSendDlg::OKBtnClick);
     connect(m_ui->CancelBtn, &QPushButton::clicked, this, &TSendDlg::reject);

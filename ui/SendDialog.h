@@ -27,6 +27,10 @@ public:
     bool Verify() const;
     void SetVerify(bool verify);
 
+signals:
+    // The Verify box was ticked or cleared, here or through SetVerify.
+    void VerifyChanged(bool verify);
+
 public slots:
     void OKBtnClick();
     void reject() override;

@@ -41,10 +41,26 @@ void StatusLabel::SetLeast(int characters)
 QSize StatusLabel::sizeHint() const
 {
     QSize size = QLabel::sizeHint();
-    if (m_mostShare > 0 && parentWidget())
-        size.setWidth(std::max(std::min(size.width(), int(parentWidget()->width() * m_mostShare)),
-                               minimumSizeHint().width()));
+    if (m_mostShare > 0 && parentWidget()) {
+        // Beyond its share only as far as its short form needs, where the
+        // whole text does not fit in it.
+        int most = int(parentWidget()->width() * m_mostShare);
+        if (!ShortText().isEmpty() && size.width() > most) {
+            const int chrome = size.width() - fontMetrics().horizontalAdvance(text());
+            most = std::max(most, fontMetrics().horizontalAdvance(ShortText()) + chrome);
+        }
+        size.setWidth(std::max(std::min(size.width(), most), minimumSizeHint().width()));
+    }
     return size;
+}
+
+void StatusLabel::SetTexts(const QString &whole, const QString &shortText)
+{
+    m_short = shortText == whole ? QString() : shortText;
+    m_shortOf = whole;
+    setText(whole);
+    updateGeometry();
+    update();
 }
 
 void StatusLabel::SetMostShare(double share)
@@ -66,7 +82,9 @@ bool StatusLabel::eventFilter(QObject *watched, QEvent *event)
 QString StatusLabel::ShownText() const
 {
     const int room = contentsRect().width() - 2 * margin();
-    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    if (ShortText().isEmpty() || fontMetrics().horizontalAdvance(text()) <= room)
+        return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+    return fontMetrics().elidedText(ShortText(), Qt::ElideRight, room);
 }
 
 bool StatusLabel::event(QEvent *event)

@@ -22,7 +22,15 @@ public:
     QSize sizeHint() const override;
     void SetMostShare(double share);
 
-    // The text as it shows now: whole, or cut to the label's width.
+    // The whole text, and a shorter form of it for where the whole does not
+    // fit (empty: none). The short form then shows, cut only where even it
+    // does not fit, and the whole text is the tooltip.
+    void SetTexts(const QString &whole, const QString &shortText);
+    // Empty once setText() gave the label another text.
+    QString ShortText() const { return text() == m_shortOf ? m_short : QString(); }
+
+    // The text as it shows now: whole, its short form, or cut to the
+    // label's width.
     QString ShownText() const;
 
 protected:
@@ -31,6 +39,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QString m_short;
+    QString m_shortOf; // the whole text m_short belongs to
     int m_least = 0;
     double m_mostShare = 0;
 };

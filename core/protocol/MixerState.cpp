@@ -143,20 +143,15 @@ void MixerState::SendEnded(const TransferReport &report, const DeviceConfig &sen
         UnitBits &unknown = m_unknown[size_t(index)];
         // The commands went out setting after setting, as many for each as
         // the builder makes of the values sent.
-        const QList<Commands::CommandUnit> units = Commands::PartUnits(sent, *unit.Part);
-        qsizetype result = 0;
-        for (const int setting : unit.Settings) {
-            if (result >= unit.Results.size())
-                break;
-            if (setting < 0 || setting >= units.size() || setting >= MaxUnits)
+        QList<qsizetype> bodies;
+        for (const Commands::CommandUnit &built : Commands::PartUnits(sent, *unit.Part))
+            bodies << built.Bodies.size();
+        for (const SettingEnd &end : SettingEnds(unit, bodies)) {
+            if (end.Setting >= MaxUnits)
                 continue;
-            const qsizetype bodies = units.at(setting).Bodies.size();
-            bool answered = true;
-            for (qsizetype n = 0; n < bodies; ++n, ++result)
-                answered = answered && result < unit.Results.size() && unit.Results.at(result) == ExchangeResult::Answered;
-            const UnitBits bit = UnitBits(1) << setting;
-            if (answered) {
-                Commands::CopyUnit(sent, m_held, *unit.Part, setting);
+            const UnitBits bit = UnitBits(1) << end.Setting;
+            if (end.Answered) {
+                Commands::CopyUnit(sent, m_held, *unit.Part, end.Setting);
                 unknown &= ~bit;
             } else {
                 unknown |= bit;
@@ -246,4 +241,16 @@ QString MixerState::Summary(const DeviceConfig &config) const
     if (differing == 1)
         return QStringLiteral("1 part differs from the QVR-1");
     return QStringLiteral("%1 parts differ from the QVR-1").arg(differing);
+}
+
+QString MixerState::ShortSummary(const DeviceConfig &config) const
+{
+    if (!AnyKnown())
+        return QStringLiteral("QVR-1: not known");
+    const int differing = DifferingParts(config);
+    if (differing == 0)
+        return QStringLiteral("QVR-1 holds the pages");
+    if (differing == 1)
+        return QStringLiteral("1 part differs");
+    return QStringLiteral("%1 parts differ").arg(differing);
 }

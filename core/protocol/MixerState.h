@@ -80,6 +80,9 @@ public:
     // For the status bar: "3 parts differ from the QVR-1", "the QVR-1 holds
     // what the pages show", "what the QVR-1 holds is not known".
     QString Summary(const DeviceConfig &config) const;
+    // The same in a few words, for a status bar with little room: "QVR-1:
+    // not known", "QVR-1 holds the pages", "3 parts differ".
+    QString ShortSummary(const DeviceConfig &config) const;
 
 private:
     // One bit per unit of a part (Commands::PartUnits), set while what the

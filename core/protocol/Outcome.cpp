@@ -173,6 +173,12 @@ QString Subject(const TransferReport &report)
     return report.Title;
 }
 
+// "1 setting", "3 settings".
+QString SettingCount(int settings)
+{
+    return settings == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(settings);
+}
+
 QString OneLine(const QString &message)
 {
     return QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -180,7 +186,7 @@ QString OneLine(const QString &message)
 
 TransferOutcome Failure(Verdict kind, const QString &message)
 {
-    return {kind, Result::Failure(message), OneLine(message)};
+    return {kind, Result::Failure(message), OneLine(message), {}, {}};
 }
 
 QString RefusedList(const TransferReport &report)
@@ -240,7 +246,7 @@ QString ReachedWords(const TransferReport &report, bool partial)
 
 } // namespace
 
-TransferOutcome Judge(const TransferReport &report, const Result &ran)
+TransferOutcome Judge(const TransferReport &report, const Result &ran, const DeviceConfig *sentConfig)
 {
     const int sent = report.Sent();
     if (report.Lost && !ran)
@@ -257,6 +263,19 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     if (const int refused = report.Refused(); refused > 0) {
         if (single)
             return Failure(Verdict::Refused, QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
+        if (const SettingFaults faults = sentConfig ? FaultsBySetting(report, *sentConfig) : SettingFaults();
+            !faults.Refused.isEmpty()) {
+            QString message = QStringLiteral("The QVR-1 refused %1 (%2 of %3): %4.")
+                                  .arg(SettingCount(int(faults.Refused.size())))
+                                  .arg(refused)
+                                  .arg(CommandCount(sent), SettingsWords(faults.Refused));
+            if (!faults.Unanswered.isEmpty())
+                message += QStringLiteral("\nNo answer came for %1: %2.")
+                               .arg(SettingCount(int(faults.Unanswered.size())), SettingsWords(faults.Unanswered));
+            TransferOutcome outcome = Failure(Verdict::Refused, message);
+            outcome.SendAgain = faults.Refused + faults.Unanswered;
+            return outcome;
+        }
         return Failure(Verdict::Refused, QStringLiteral("The QVR-1 refused %1 of %2: %3.")
                                              .arg(refused)
                                              .arg(CommandCount(sent), RefusedList(report)));
@@ -289,10 +308,15 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
     // setting alone says "commands", since it is not a count of its own.
     const QString of = IsSingleSetting(report) ? QStringLiteral("%1 of %2 commands") : QStringLiteral("%1 of %2");
     QStringList doubts;
-    if (const int unanswered = report.Unanswered(); unanswered > 0)
+    QStringList shortDoubts;
+    if (const int unanswered = report.Unanswered(); unanswered > 0) {
         doubts << of.arg(unanswered).arg(sent) + QStringLiteral(" got no answer");
-    if (const int garbled = report.Garbled(); garbled > 0)
+        shortDoubts << QStringLiteral("%1 of %2 unanswered").arg(unanswered).arg(sent);
+    }
+    if (const int garbled = report.Garbled(); garbled > 0) {
         doubts << of.arg(garbled).arg(sent) + QStringLiteral(" got a garbled answer");
+        shortDoubts << QStringLiteral("%1 of %2 garbled").arg(garbled).arg(sent);
+    }
     const QString doubt = doubts.join(QStringLiteral(" and "));
 
     QString words;
@@ -306,7 +330,11 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran)
         words = QStringLiteral("%1: %2, all answered.").arg(Subject(report), CommandCount(sent));
     else
         words = QStringLiteral("%1: %2, %3.").arg(Subject(report), CommandCount(sent), doubt);
-    return {Verdict::Taken, Result::Success(), words};
+    const QString shortWords =
+        doubt.isEmpty() || single
+            ? QString()
+            : QStringLiteral("%1: %2").arg(Subject(report), shortDoubts.join(QStringLiteral(", ")));
+    return {Verdict::Taken, Result::Success(), words, {}, shortWords};
 }
 
 QString CancelledWords(const TransferReport &report)
@@ -366,6 +394,59 @@ QString PartsWords(const QList<ConfigPart> &parts)
     for (const ConfigPart &part : parts)
         names << NameOf(part);
     return NamePhrase(names).Text;
+}
+
+SettingFaults FaultsBySetting(const TransferReport &report, const DeviceConfig &sent)
+{
+    SettingFaults faults;
+    for (const UnitReport &unit : report.Units) {
+        if (!unit.Part)
+            continue;
+        QList<qsizetype> bodies;
+        for (const Commands::CommandUnit &built : Commands::PartUnits(sent, *unit.Part))
+            bodies << built.Bodies.size();
+        for (const SettingEnd &end : SettingEnds(unit, bodies)) {
+            if (end.Refused)
+                faults.Refused << SettingRef{*unit.Part, end.Setting};
+            else if (end.Sent && !end.Answered)
+                faults.Unanswered << SettingRef{*unit.Part, end.Setting};
+        }
+    }
+    return faults;
+}
+
+QString SettingsWords(const QList<SettingRef> &settings)
+{
+    QStringList parts;
+    int partCount = 0;
+    for (qsizetype n = 0; n < settings.size();) {
+        const ConfigPart part = settings.at(n).Part;
+        QStringList names;
+        for (; n < settings.size() && settings.at(n).Part == part; ++n)
+            names << Commands::SettingName(part, settings.at(n).Setting);
+        if (++partCount <= SettingPartsNamed)
+            parts << PartName(part) + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    }
+    QString words = parts.join(QStringLiteral("; "));
+    if (const int more = partCount - SettingPartsNamed; more > 0)
+        words += more == 1 ? QStringLiteral("; and 1 more part") : QStringLiteral("; and %1 more parts").arg(more);
+    return words;
+}
+
+QString QuestionBefore(Transfers::Kind kind)
+{
+    switch (kind) {
+    case Transfers::Kind::ResetMixer:
+        return QStringLiteral("Reset the QVR-1? The mixer is reset at once, and what it holds afterwards is not "
+                              "known here until it is read again.");
+    case Transfers::Kind::SetDefaults:
+        return QStringLiteral("Store the QVR-1's settings as its defaults? The settings the mixer holds now, not "
+                              "necessarily those on the pages, replace the defaults it loads at power-up when its "
+                              "Power Up Mode is Default.");
+    default:
+        break;
+    }
+    return {};
 }
 
 QString VersionWords(const QByteArray &version)

@@ -66,3 +66,26 @@ void CountExchanges(const CommandChannel &channel, qint64 from, qint64 to, UnitR
         }
     }
 }
+
+QList<SettingEnd> SettingEnds(const UnitReport &unit, const QList<qsizetype> &bodies)
+{
+    QList<SettingEnd> ends;
+    qsizetype result = 0;
+    for (const int setting : unit.Settings) {
+        if (result >= unit.Results.size())
+            break;
+        if (setting < 0 || setting >= bodies.size())
+            continue;
+        SettingEnd end;
+        end.Setting = setting;
+        end.Sent = result + bodies.at(setting) <= unit.Results.size();
+        end.Answered = end.Sent;
+        for (qsizetype n = 0; n < bodies.at(setting); ++n, ++result) {
+            const ExchangeResult got = result < unit.Results.size() ? unit.Results.at(result) : ExchangeResult::NotWritten;
+            end.Answered = end.Answered && got == ExchangeResult::Answered;
+            end.Refused = end.Refused || got == ExchangeResult::Refused;
+        }
+        ends << end;
+    }
+    return ends;
+}

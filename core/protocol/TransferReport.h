@@ -78,6 +78,21 @@ struct TransferReport
     QByteArrayList UnansweredCommands() const;
 };
 
+// How one setting of a unit ended on the line.
+struct SettingEnd
+{
+    int Setting = 0; // an index into Commands::PartUnits() of the unit's part
+    bool Sent = false;     // every command of it went to the line
+    bool Answered = false; // and the mixer answered each without refusing
+    bool Refused = false;  // the mixer refused one of its commands
+};
+
+// The settings `unit` sent, one by one, in the order they went: their
+// commands went out setting after setting, as many for each as `bodies`
+// says (the command count of each setting of the part, as the builders
+// made them of the values sent). A setting outside `bodies` is left out.
+QList<SettingEnd> SettingEnds(const UnitReport &unit, const QList<qsizetype> &bodies);
+
 // Fills `unit`'s counts from the channel's exchanges numbered `from` up to
 // (not including) `to`. Call it once the channel has settled.
 void CountExchanges(const CommandChannel &channel, qint64 from, qint64 to, UnitReport &unit);

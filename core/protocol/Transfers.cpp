@@ -184,12 +184,18 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
     return Run(channel, Title(Kind::SendAll), units, mode, report);
 }
 
-Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
-                   TransferReport *report)
+namespace {
+
+// The settings of each part that are to go, in Send All's order of parts,
+// each part followed by Send All's pause but the last.
+using PartSettings = std::function<QList<int>(const ConfigPart &)>;
+
+Result SendPartSettings(CommandChannel &channel, const DeviceConfig &config, const QString &title,
+                        const PartSettings &settingsOf, TransferReport *report)
 {
     QList<Unit> units;
     for (const ConfigPart &part : MixerState::Parts()) {
-        const QList<int> settings = known.ChangedSettings(config, part);
+        const QList<int> settings = settingsOf(part);
         if (settings.isEmpty())
             continue;
         const QList<Commands::CommandUnit> all = Commands::PartUnits(config, part);
@@ -207,7 +213,34 @@ Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const Mi
     // last part nothing follows, so waiting only delays the end.
     if (!units.isEmpty())
         units.last().PauseAfterMs = 0;
-    return Run(channel, Title(Kind::SendChanges), units, ModeSend, report);
+    return Run(channel, title, units, ModeSend, report);
+}
+
+} // namespace
+
+Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
+                   TransferReport *report)
+{
+    return SendPartSettings(
+        channel, config, Title(Kind::SendChanges),
+        [&config, &known](const ConfigPart &part) { return known.ChangedSettings(config, part); }, report);
+}
+
+Result SendSettings(CommandChannel &channel, const DeviceConfig &config, const QList<SettingRef> &settings,
+                    TransferReport *report)
+{
+    return SendPartSettings(
+        channel, config, Title(Kind::SendAgain),
+        [&config, &settings](const ConfigPart &part) {
+            const qsizetype count = Commands::PartUnits(config, part).size();
+            QList<int> chosen;
+            for (int n = 0; n < count; ++n) {
+                if (settings.contains(SettingRef{part, n}))
+                    chosen << n;
+            }
+            return chosen;
+        },
+        report);
 }
 
 Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const ConfigPart &part, int unit,
@@ -323,13 +356,15 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
 
 namespace {
 
-constexpr std::array<KindInfo, 15> Kinds{{
+constexpr std::array<KindInfo, 16> Kinds{{
     {Kind::SendAll, "Send All",
      [](CommandChannel &c, const DeviceConfig &config, int, TransferReport *r) {
          return SendAll(c, config, ModeSend, r);
      },
      Touches::Everything, false},
     {Kind::SendChanges, "Send Changes", nullptr, Touches::Changes, false},
+    // What the mixer refused or did not answer of a transfer, once more.
+    {Kind::SendAgain, "Send Again", nullptr, Touches::Changes, false},
     {Kind::SendOutput, "Send Output",
      [](CommandChannel &c, const DeviceConfig &config, int position, TransferReport *r) {
          return SendOutput(c, config, position, r);

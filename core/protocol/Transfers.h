@@ -11,6 +11,7 @@
 
 class MixerState;
 struct ConfigPart;
+struct SettingRef;
 struct TransferReport;
 
 // What the buttons that write to the mixer send. Every transfer checks all
@@ -38,6 +39,12 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
 // (Plan() then counts 0 commands).
 Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
                    TransferReport *report = nullptr);
+// The settings `settings` alone (Send Again: those the mixer refused or did
+// not answer), sent as Send Changes sends what differs: part by part in
+// Send All's order, each setting once, with Send All's pause after each
+// zone, group and input but the last.
+Result SendSettings(CommandChannel &channel, const DeviceConfig &config, const QList<SettingRef> &settings,
+                    TransferReport *report = nullptr);
 // One setting of a part on its own, as a live edit sends it: the bodies of
 // unit `unit` of Commands::PartUnits(config, part) and nothing else, with no
 // pause. Every value of the part is checked first, as for any send of it.
@@ -82,6 +89,7 @@ enum class Kind
 {
     SendAll,
     SendChanges,
+    SendAgain,
     SendOutput,
     SendAllOutputs,
     SendInput,

@@ -7,6 +7,7 @@
 #include "MixerSimulator.h"
 #include "MixerState.h"
 #include "Outcome.h"
+#include "SimulatedChannel.h"
 #include "SimulatorLine.h"
 #include "TransferReport.h"
 #include "Transfers.h"
@@ -34,6 +35,11 @@ Result SendSetting(CommandChannel &c, const DeviceConfig &d, TransferReport *r, 
     return Transfers::SendUnit(c, d, part, int(unit - units.begin()), r);
 }
 
+Result SendAll(CommandChannel &c, const DeviceConfig &d, TransferReport *r)
+{
+    return Transfers::SendAll(c, d, ModeSend, r);
+}
+
 Result Zone3Level(CommandChannel &c, const DeviceConfig &d, TransferReport *r)
 {
     return SendSetting(c, d, r, ConfigPart::Output(2), "Zone 3 Level");
@@ -44,6 +50,7 @@ Result Zone3Level(CommandChannel &c, const DeviceConfig &d, TransferReport *r)
 Q_DECLARE_METATYPE(Reported)
 Q_DECLARE_METATYPE(Outcome::Verdict)
 Q_DECLARE_METATYPE(SimulatorOptions)
+Q_DECLARE_METATYPE(QList<SettingRef>)
 
 class TestOutcome : public QObject
 {
@@ -52,6 +59,10 @@ class TestOutcome : public QObject
 private slots:
     void judge_data();
     void judge();
+    void bySetting_data();
+    void bySetting();
+    void sendAgainSendsOnlyThose();
+    void settingsWordsNameAtMostSixParts();
 };
 
 void TestOutcome::judge_data()
@@ -240,3 +251,119 @@ void TestOutcome::judge()
 
 QTEST_GUILESS_MAIN(TestOutcome)
 #include "tst_outcome.moc"
+
+// A refusal in the words of the settings, grouped by part, with the
+// settings refused or left unanswered as what Send Again sends.
+void TestOutcome::bySetting_data()
+{
+    QTest::addColumn<Reported>("transfer");
+    QTest::addColumn<SimulatorOptions>("options");
+    QTest::addColumn<DeviceConfig>("config");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QList<SettingRef>>("again");
+
+    const DeviceConfig defaults;
+    SimulatorOptions level;
+    level.RefusePrefixes = {"Z3.MU,L"};
+    QTest::newRow("one level") << Reported(&Zone3) << level << defaults
+                               << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level."
+                               << QList<SettingRef>{{ConfigPart::Output(2), 4}};
+
+    // A name, a source, an input's gain and the two bodies of a priority
+    // input of None, the second of which alone is refused: that setting
+    // counts once.
+    SimulatorOptions several;
+    several.RefusePrefixes = {"Z2,L=", "Z2.MU,S", "Z1.L1,TO", "Z4.L1,TO", "L1,G"};
+    const auto name = [](const ConfigPart &part, const char *setting) {
+        return SettingRef{part, Commands::SettingIndex(part, QLatin1String(setting))};
+    };
+    QTest::newRow("send all, several parts")
+        << Reported(&SendAll) << several << defaults
+        << "The QVR-1 refused 5 settings (5 of 345 commands): Zone 1: Priority input; Zone 2: Name, Source; "
+           "Zone 4: Priority input; Input 1: Gain."
+        << QList<SettingRef>{name(ConfigPart::Output(0), "Priority input"), name(ConfigPart::Output(1), "Name"),
+                             name(ConfigPart::Output(1), "Source"), name(ConfigPart::Output(3), "Priority input"),
+                             name(ConfigPart::Input(0), "Gain")};
+
+    // The mixer refuses one and leaves others unanswered (the 10th and the
+    // 20th of the zone's commands): both go again.
+    SimulatorOptions mixed;
+    mixed.RefusePrefixes = {"Z3.MU,L"};
+    mixed.DropEvery = 10;
+    QTest::newRow("refused and unanswered")
+        << Reported(&Zone3) << mixed << defaults
+        << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level.\nNo answer came for 2 settings: "
+           "Zone 3: Mic priority 1, Line input 7."
+        << QList<SettingRef>{{ConfigPart::Output(2), 4}, name(ConfigPart::Output(2), "Mic priority 1"),
+                             name(ConfigPart::Output(2), "Line input 7")};
+}
+
+void TestOutcome::bySetting()
+{
+    QFETCH(Reported, transfer);
+    QFETCH(SimulatorOptions, options);
+    QFETCH(DeviceConfig, config);
+    QFETCH(QString, message);
+    QFETCH(QList<SettingRef>, again);
+
+    MixerSimulator mixer(options);
+    VirtualClock clock;
+    SimulatorLine port(mixer, clock);
+    CommandChannel channel(port, clock);
+    TransferReport report;
+    const Result ran = transfer(channel, config, &report);
+    const Outcome::TransferOutcome outcome = Outcome::Judge(report, ran, &config);
+    QCOMPARE(outcome.Kind, Outcome::Verdict::Refused);
+    QCOMPARE(outcome.Status.Message, message);
+    QCOMPARE(outcome.SendAgain, again);
+    // Without the configuration sent, the commands are named as before.
+    QVERIFY(Outcome::Judge(report, ran).Status.Message.contains(QLatin1Char('<')));
+}
+
+// Send Again sends the bodies of those settings and nothing else, in Send
+// All's order of parts, with Send All's pause after each zone, group and
+// input but the last.
+void TestOutcome::sendAgainSendsOnlyThose()
+{
+    DeviceConfig config;
+    config.Outputs[1].Name = "Bar";
+    config.Inputs[0].Gain = 3;
+    const auto ref = [](const ConfigPart &part, const char *setting) {
+        return SettingRef{part, Commands::SettingIndex(part, QLatin1String(setting))};
+    };
+    // Out of order, and one twice: they go once each, in the parts' order.
+    const QList<SettingRef> settings = {ref(ConfigPart::Input(0), "Gain"), ref(ConfigPart::Output(1), "Source"),
+                                        ref(ConfigPart::Output(1), "Name"), ref(ConfigPart::Input(0), "Gain"),
+                                        ref(ConfigPart::System(), "Mute level")};
+    SimulatedChannel line{DeviceConfig()};
+    TransferReport report;
+    const qint64 start = line.clock.NowMs();
+    QVERIFY(Transfers::SendSettings(line.channel, config, settings, &report));
+    const QByteArrayList bodies = line.BodiesSince(0);
+    QCOMPARE(bodies.size(), 4);
+    QCOMPARE(bodies.at(0), QByteArray("Z2,L=Bar"));
+    QVERIFY(bodies.at(1).startsWith("Z2.MU,S"));
+    QVERIFY(bodies.at(2).startsWith("L1,G"));
+    QVERIFY(bodies.at(3).startsWith("SY.EM,L"));
+    QCOMPARE(report.Title, QStringLiteral("Send Again"));
+    QCOMPARE(report.Units.size(), 3);
+    qint64 budget = 2 * Transfers::PauseAfterUnitMs;
+    for (const QByteArray &framed : line.channel.SentCommands())
+        budget += CommandChannel::ExchangeBudgetMs(framed);
+    QCOMPARE(line.clock.NowMs() - start, budget);
+    QCOMPARE(line.mixer.Config().Outputs[1].Name, QByteArray("Bar"));
+    QCOMPARE(line.mixer.Config().Inputs[0].Gain, 3);
+}
+
+void TestOutcome::settingsWordsNameAtMostSixParts()
+{
+    QList<SettingRef> settings;
+    for (int i = 0; i < InputCount; ++i)
+        settings << SettingRef{ConfigPart::Input(i), 1};
+    QCOMPARE(Outcome::SettingsWords(settings.mid(0, 1)), QStringLiteral("Input 1: Gain"));
+    QCOMPARE(Outcome::SettingsWords(settings.mid(0, 7)),
+             QStringLiteral("Input 1: Gain; Input 2: Gain; Input 3: Gain; Input 4: Gain; Input 5: Gain; Input 6: "
+                            "Gain; and 1 more part"));
+    QCOMPARE(Outcome::SettingsWords({SettingRef{ConfigPart::System(), 0}, SettingRef{ConfigPart::Output(9), 0}}),
+             QStringLiteral("System: Power up mode; Group 2: Name"));
+}

@@ -16,7 +16,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *box = qobject_cast<QMessageBox *>(w);
-                if (box && box->isVisible()) {
+                if (box && box->isVisible() && !(LeaveQuestions && box->icon() == QMessageBox::Question)) {
                     Texts << box->text();
                     Icons << box->icon();
                     box->accept();
@@ -27,6 +27,8 @@ public:
     }
     QStringList Texts;
     QList<QMessageBox::Icon> Icons;
+    // Questions are left to the test to answer.
+    bool LeaveQuestions = false;
 
 private:
     QTimer m_timer;

@@ -105,7 +105,8 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
 
     // The real line on the real clock; only the system's own list of ports
     // is the test's, so no serial device of this machine is asked.
-    QList<PortProbe::SystemPort> system{{silent.SlavePath(), QStringLiteral("Silent adapter")},
+    QList<PortProbe::SystemPort> system{{silent.SlavePath(), QStringLiteral("Silent adapter"), QStringLiteral("FTDI"),
+                                         QStringLiteral("A50285BI")},
                                         {QStringLiteral("/nonexistent/ttyUSB9"), QStringLiteral("Gone")}};
     TLogoAppForm w;
     w.SetSystemPorts([&system] { return system; });
@@ -127,7 +128,7 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     QCOMPARE(boxes.FoundButtons, QStringList{QStringLiteral("Close")});
     const QString unopened = QStringLiteral(": cannot open: No such file or directory");
     QCOMPARE(boxes.FoundOthers.split(QLatin1Char('\n')),
-             (QStringList{QStringLiteral("Also asked:"), QStringLiteral("COM2 (%1) \u2014 Silent adapter: no answer").arg(silent.SlavePath()),
+             (QStringList{QStringLiteral("Also asked:"), QStringLiteral("COM2 (%1) \u2014 Silent adapter, FTDI, A50285BI: no answer").arg(silent.SlavePath()),
                           QStringLiteral("COM3 (/nonexistent/qvr-find-tty3)") + unopened,
                           QStringLiteral("COM4 (/nonexistent/qvr-find-tty4)") + unopened,
                           QStringLiteral("/nonexistent/ttyUSB9 \u2014 Gone") + unopened}));

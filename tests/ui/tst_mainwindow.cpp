@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -134,24 +135,33 @@ void TestMainWindow::storedPosition_data()
 {
     QTest::addColumn<QVariant>("xpos");
     QTest::addColumn<QVariant>("ypos");
-    QTest::addColumn<bool>("xTaken");
-    QTest::addColumn<bool>("yTaken");
+    // Where each edge ends: "stored", "centred", or, for a title bar that
+    // would be on no screen, the nearest edge of the screen: "left", "top",
+    // or "screen" (the window's far edge on the screen's far edge).
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
 
     const int height = QGuiApplication::primaryScreen()->geometry().height();
-    QTest::newRow("both taken") << QVariant(12) << QVariant(34) << true << true;
-    QTest::newRow("off screen left is kept") << QVariant(-300) << QVariant(0) << true << true;
-    QTest::newRow("ypos at screen height") << QVariant(5) << QVariant(height) << true << true;
-    QTest::newRow("ypos below screen ignored") << QVariant(5) << QVariant(height + 1) << true << false;
-    QTest::newRow("ypos far below ignored") << QVariant(5000) << QVariant(5000) << true << false;
-    QTest::newRow("xpos not a number") << QVariant(QStringLiteral("left")) << QVariant(40) << false << true;
+    const QString stored = QStringLiteral("stored");
+    const QString centred = QStringLiteral("centred");
+    const QString screen = QStringLiteral("screen");
+    QTest::newRow("both taken") << QVariant(12) << QVariant(34) << stored << stored;
+    QTest::newRow("off screen left, title bar on it") << QVariant(-300) << QVariant(0) << stored << stored;
+    QTest::newRow("ypos below screen ignored") << QVariant(5) << QVariant(height + 1) << stored << centred;
+    QTest::newRow("xpos not a number") << QVariant(QStringLiteral("left")) << QVariant(40) << centred << stored;
+    // The title bar would be on no screen: onto the nearest.
+    QTest::newRow("ypos at screen height") << QVariant(5) << QVariant(height) << stored << screen;
+    QTest::newRow("xpos far right, ypos ignored") << QVariant(5000) << QVariant(5000) << screen << centred;
+    QTest::newRow("both far off, left and above") << QVariant(-100000) << QVariant(-100000) << QStringLiteral("left")
+                                                  << QStringLiteral("top");
 }
 
 void TestMainWindow::storedPosition()
 {
     QFETCH(QVariant, xpos);
     QFETCH(QVariant, ypos);
-    QFETCH(bool, xTaken);
-    QFETCH(bool, yTaken);
+    QFETCH(QString, x);
+    QFETCH(QString, y);
     {
         QSettings store = Store();
         store.setValue(QStringLiteral("Xpos"), xpos);
@@ -159,10 +169,21 @@ void TestMainWindow::storedPosition()
     }
     TLogoAppForm w;
     const QPoint centred = Centred(w);
-    QCOMPARE(w.x(), xTaken ? xpos.toInt() : centred.x());
-    QCOMPARE(w.y(), yTaken ? ypos.toInt() : centred.y());
-    // An unusable "Xpos" counts as missing and is written again at once.
-    QCOMPARE(Store().value(QStringLiteral("Xpos")).toInt(), w.x());
+    const QRect area = QGuiApplication::screens().constFirst()->geometry();
+    const QSize outer = w.frameGeometry().size();
+    const QMap<QString, int> xs = {{QStringLiteral("stored"), xpos.toInt()},
+                                   {QStringLiteral("centred"), centred.x()},
+                                   {QStringLiteral("screen"), area.right() + 1 - outer.width()},
+                                   {QStringLiteral("left"), area.left()}};
+    const QMap<QString, int> ys = {{QStringLiteral("stored"), ypos.toInt()},
+                                   {QStringLiteral("centred"), centred.y()},
+                                   {QStringLiteral("screen"), area.bottom() + 1 - outer.height()},
+                                   {QStringLiteral("top"), area.top()}};
+    QCOMPARE(w.x(), xs.value(x));
+    QCOMPARE(w.y(), ys.value(y));
+    // An unusable "Xpos" counts as missing and is written again at once; a
+    // usable one stays as it was until the window is closed.
+    QCOMPARE(Store().value(QStringLiteral("Xpos")).toInt(), x == QLatin1String("centred") ? w.x() : xpos.toInt());
 }
 
 void TestMainWindow::skinSwitch()

@@ -3,6 +3,7 @@
 // that make the mixer's state unknown, Compare with Mixer and its three
 // ways out, Verify after Send All, and the backup every read leaves.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -85,6 +86,7 @@ private slots:
     void compareWithMixer_data();
     void compareWithMixer();
     void verifyAfterSendAll();
+    void verifyAfterSendInTheMenu();
     void backupThatCannotBeWritten();
     void openBackup();
 
@@ -155,7 +157,7 @@ void TestMainWindowMixer::sendChangesAfterARead()
     QVERIFY(w.Pages().InputMark(0).isEmpty());
     QCOMPARE(Find<QComboBox>(w, "ZoneSelectComboBox")->itemText(2), QStringLiteral("Zone 3"));
     QCOMPARE(Find<QComboBox>(w, "ZoneSelectComboBox")->currentText(), QStringLiteral("Zone 3"));
-    QCOMPARE(Find<QLabel>(w, "MixerStateLabel")->toolTip(), QStringLiteral("Zone 3"));
+    QCOMPARE(Find<QLabel>(w, "MixerStateLabel")->toolTip(), QStringLiteral("1 part differs from the QVR-1: Zone 3"));
 
     line.Mixer.ClearArrivals();
     QTest::mouseClick(sendChanges, Qt::LeftButton);
@@ -202,6 +204,7 @@ void TestMainWindowMixer::whatMakesTheMixerUnknown()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     MessageBoxCatcher boxes;
+    boxes.LeaveQuestions = true;
     QVERIFY(ReadThroughTheWindow(w));
     QCOMPARE(StateText(w), Holds);
 
@@ -225,6 +228,8 @@ void TestMainWindowMixer::whatMakesTheMixerUnknown()
             w.Pages().NewKeyRepeatEdit()->setText(QStringLiteral("1234"));
         }
         const int before = line.Mixer.FramesReceived();
+        if (action == QLatin1String("ResetButton") || action == QLatin1String("SetDefaultButton"))
+            AnswerNextQuestion(QMessageBox::Yes);
         emit Find<QPushButton>(w, qPrintable(action))->clicked();
         QTRY_VERIFY(!w.Transfer().IsRunning());
         QCOMPARE(line.Mixer.FramesReceived(), before + 1);
@@ -387,6 +392,65 @@ void TestMainWindowMixer::verifyAfterSendAll()
     QCOMPARE(third.Summary, QStringLiteral("The QVR-1 holds exactly what was sent."));
     QCOMPARE(Received(line.Mixer), QByteArray("<Z3.MU,L20/><Z8.MU,L61/><SY,VQ/><Z3.MU,LQ/><Z8.MU,LQ/>"));
     QCOMPARE(StateText(w), Holds);
+}
+
+// Mixer > Verify After Send is the confirmation's Verify box under another
+// name: ticking one ticks the other, the setting keeps it, and Send Changes
+// then reads back what it sent.
+void TestMainWindowMixer::verifyAfterSendInTheMenu()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *item = Find<QAction>(w, "VerifyAfterSendItem");
+    auto *box = w.findChild<QCheckBox *>(QStringLiteral("VerifyCheckBox"));
+    QVERIFY(box);
+    QVERIFY(item->isCheckable());
+    QVERIFY(!item->isChecked() && !box->isChecked());
+
+    item->trigger();
+    QVERIFY(box->isChecked());
+    QCOMPARE(SettingsStore().value(QStringLiteral("Verify")).toBool(), true);
+    box->setChecked(false);
+    QVERIFY(!item->isChecked());
+    QCOMPARE(SettingsStore().value(QStringLiteral("Verify")).toBool(), false);
+    box->setChecked(true);
+    QVERIFY(item->isChecked());
+    {
+        // The next window starts with it as it was left.
+        SimulatedLine nextLine;
+        TLogoAppForm next(nextLine.TakeWorker());
+        QVERIFY(Find<QAction>(next, "VerifyAfterSendItem")->isChecked());
+    }
+
+    QVERIFY(ReadThroughTheWindow(w));
+    Find<QTabWidget>(w, "PageControl")->setCurrentIndex(1);
+    Choose(w, "ZoneSelectComboBox", 2);
+    Choose(w, "LevelComboBox", 10);
+    line.Mixer.ClearArrivals();
+    Comparison seen;
+    ModalScript script;
+    script.Inspect(QStringLiteral("TCompareDlg"), Answer(seen, QStringLiteral("CloseButton")));
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(seen.Title, QStringLiteral("Verify"));
+    QCOMPARE(seen.Summary, QStringLiteral("The QVR-1 holds exactly what was sent."));
+    const QByteArray received = Received(line.Mixer);
+    QVERIFY2(received.startsWith("<Z3.MU,L10/>"), received.constData());
+    // The write, then the version and the one setting read back.
+    QCOMPARE(line.Mixer.Arrivals().size(), 3);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+
+    // Cleared in the menu, Send Changes reads nothing back.
+    item->trigger();
+    QVERIFY(!box->isChecked());
+    Choose(w, "LevelComboBox", 12);
+    line.Mixer.ClearArrivals();
+    QTest::mouseClick(Find<QPushButton>(w, "SendChangesButton"), Qt::LeftButton);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(Received(line.Mixer), QByteArray("<Z3.MU,L12/>"));
+    QVERIFY(script.Unexpected.isEmpty());
 }
 
 void TestMainWindowMixer::backupThatCannotBeWritten()

@@ -3,6 +3,8 @@
 // at the end, the progress dialog while the mixer stays silent, and the
 // question before a read-back replaces unsaved changes.
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -18,6 +20,7 @@
 #include "WindowControls.h"
 
 Q_DECLARE_METATYPE(SimulatorOptions)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 class TestMainWindowOutcome : public QObject
 {
@@ -29,6 +32,9 @@ private slots:
     void progressTellsOfASilentLine();
     void readBackOverUnsavedChanges_data();
     void readBackOverUnsavedChanges();
+    void askBeforeResetAndSetDefaults_data();
+    void askBeforeResetAndSetDefaults();
+    void sendAgainAfterARefusal();
 };
 
 // How the window tells the end of a transfer: the status bar always, a box
@@ -51,7 +57,7 @@ void TestMainWindowOutcome::outcome_data()
                                   << int(QMessageBox::NoIcon);
     QTest::newRow("some unanswered") << send << dropping << "Zone 3 sent: 27 commands, 2 of 27 got no answer."
                                      << int(QMessageBox::NoIcon);
-    QTest::newRow("refused") << send << refusing << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>."
+    QTest::newRow("refused") << send << refusing << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level."
                              << int(QMessageBox::Warning);
     QTest::newRow("silent") << send << silent
                             << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable."
@@ -63,6 +69,8 @@ void TestMainWindowOutcome::outcome_data()
                                    << int(QMessageBox::Critical);
     QTest::newRow("get version") << QStringLiteral("VersionButton") << SimulatorOptions() << "QVR-1 version 1.05"
                                  << int(QMessageBox::NoIcon);
+    QTest::newRow("get version from the Mixer menu") << QStringLiteral("MixerGetVersionItem") << SimulatorOptions()
+                                                     << "QVR-1 version 1.05" << int(QMessageBox::NoIcon);
 }
 
 void TestMainWindowOutcome::outcome()
@@ -77,8 +85,15 @@ void TestMainWindowOutcome::outcome()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     Choose(w, "ZoneSelectComboBox", 2);
+    // Reset QVR1 and Set Defaults ask first; the boxes after the transfer
+    // come once the click is over.
+    if (button == QLatin1String("SetDefaultButton") || button == QLatin1String("ResetButton"))
+        AnswerNextQuestion(QMessageBox::Yes);
+    if (auto *item = w.findChild<QAction *>(button))
+        item->trigger();
+    else
+        Find<QPushButton>(w, qPrintable(button))->click();
     MessageBoxCatcher boxes;
-    Find<QPushButton>(w, qPrintable(button))->click();
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QTRY_COMPARE(w.TransferOutcomeText(), status);
     if (icon == QMessageBox::NoIcon) {
@@ -176,3 +191,105 @@ void TestMainWindowOutcome::readBackOverUnsavedChanges()
 
 QTEST_MAIN(TestMainWindowOutcome)
 #include "tst_mainwindow_outcome.moc"
+
+// Reset QVR1 and Set Defaults change what the mixer holds beyond the
+// pages' settings: each asks first, from its button and from the Mixer
+// menu alike, with No as the default; No sends nothing.
+void TestMainWindowOutcome::askBeforeResetAndSetDefaults_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QByteArray>("sent");
+
+    const QString reset = QStringLiteral("Reset the QVR-1? ");
+    const QString defaults = QStringLiteral("Store the QVR-1's settings as its defaults? ");
+    QTest::newRow("Reset QVR1, yes") << "ResetButton" << QMessageBox::Yes << "Reset QVR1" << reset
+                                     << QByteArray("<SY,R/>");
+    QTest::newRow("Reset QVR1, no") << "ResetButton" << QMessageBox::No << "Reset QVR1" << reset << QByteArray();
+    QTest::newRow("Reset QVR1... in the menu, yes") << "MixerResetItem" << QMessageBox::Yes << "Reset QVR1" << reset
+                                                    << QByteArray("<SY,R/>");
+    QTest::newRow("Set Defaults, yes") << "SetDefaultButton" << QMessageBox::Yes << "Set Defaults" << defaults
+                                       << QByteArray("<SY,SD/>");
+    QTest::newRow("Set Defaults, no") << "SetDefaultButton" << QMessageBox::No << "Set Defaults" << defaults
+                                      << QByteArray();
+    QTest::newRow("Set Defaults... in the menu, no") << "MixerSetDefaultsItem" << QMessageBox::No << "Set Defaults"
+                                                     << defaults << QByteArray();
+}
+
+void TestMainWindowOutcome::askBeforeResetAndSetDefaults()
+{
+    QFETCH(QString, control);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, question);
+    QFETCH(QByteArray, sent);
+
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QuestionSeen seen;
+    AnswerNextQuestion(answer, &seen);
+    if (auto *item = w.findChild<QAction *>(control))
+        item->trigger();
+    else
+        Find<QPushButton>(w, qPrintable(control))->click();
+    QCOMPARE(seen.Title, title);
+    QVERIFY2(seen.Text.startsWith(question), qPrintable(seen.Text));
+    QVERIFY(seen.Text.size() > question.size() + 20);
+    QCOMPARE(seen.Default, QMessageBox::No);
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QByteArray received;
+    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
+        received += arrival.Bytes;
+    QCOMPARE(received, sent);
+    QCOMPARE(w.TransferOutcomeText().isEmpty(), sent.isEmpty());
+}
+
+// A refusal names the settings, part by part, and Send Again in its box
+// sends those settings alone, as Send Changes sends them.
+void TestMainWindowOutcome::sendAgainAfterARefusal()
+{
+    SimulatorOptions options;
+    options.RefusePrefixes = {"Z3.MU,L", "Z5,L="};
+    SimulatedLine line(options);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    QString text;
+    QStringList buttons;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            buttons << button->text();
+        // What the mixer would not take a moment ago, it takes now.
+        line.Mixer.Options().RefusePrefixes.clear();
+        line.Mixer.ClearArrivals();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == QLatin1String("Send Again"))
+                button->click();
+        }
+        poll.stop();
+    });
+    poll.start(10);
+    Find<QPushButton>(w, "SendAllOutputButton")->click();
+    QTRY_VERIFY(!poll.isActive());
+    QCOMPARE(text, QStringLiteral("The QVR-1 refused 2 settings (2 of 310 commands): Zone 3: Level; Zone 5: Name."));
+    QCOMPARE(buttons.size(), 2);
+    QVERIFY(buttons.contains(QStringLiteral("Send Again")));
+
+    QTRY_COMPARE(w.TransferOutcomeText(), QStringLiteral("Send Again: 2 commands, all answered."));
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QByteArray received;
+    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
+        received += arrival.Bytes;
+    QCOMPARE(received, QByteArray("<Z3.MU,L61/><Z5,L=Zone 5/>"));
+    QCOMPARE(line.Mixer.Config().Outputs[4].Name, QByteArray("Zone 5"));
+}

@@ -29,6 +29,7 @@
 #include "CommandChannel.h"
 #include "CommandExport.h"
 #include "ConfigPages.h"
+#include "LiveMode.h"
 #include "LogDialog.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
@@ -266,7 +267,8 @@ void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
     QTimer watch;
     connect(&watch, &QTimer::timeout, &w, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
+        // The question before Set Defaults is answered below.
+        if (!box || !box->isVisible() || box->icon() == QMessageBox::Question)
             return;
         progressDialogs = int(w.findChildren<QProgressDialog *>().size());
         enabled = w.isEnabled();
@@ -274,6 +276,8 @@ void TestMainWindowTransfer::shortTransferEndsBeforeItsMessage()
         box->button(QMessageBox::Ok)->click();
     });
     watch.start(5);
+    if (button == QLatin1String("SetDefaultButton"))
+        AnswerNextQuestion(QMessageBox::Yes);
     QTest::mouseClick(Find<QPushButton>(w, qPrintable(button)), Qt::LeftButton);
     QTRY_COMPARE(texts.size(), 1);
     QCOMPARE(progressDialogs, 0);
@@ -302,7 +306,9 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QStringList items;
     for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
         items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
-    QCOMPARE(items, (QStringList{"Send All... F9", "Send Changes F5", "Read QVR1 F6", "Compare with Mixer... ", " ", "Live "}));
+    QCOMPARE(items, (QStringList{"Get Version ", " ", "Send All... F9", "Send Changes F5", "Verify After Send ",
+                                 "Read QVR1 F6", "Compare with Mixer... ", " ", "Live Ctrl+L", " ",
+                                 "Set Defaults... ", "Reset QVR1... "}));
     QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
     QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
     for (QAction *item : w.findChildren<QAction *>()) {
@@ -338,6 +344,22 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QCOMPARE(line.Mixer.Config().Outputs[6].Name, QByteArray("Pool"));
     QCOMPARE(line.Mixer.Config().System.EMLevel, 12);
+
+    // Ctrl+L switches Live on and off as its check box does; the pages hold
+    // what the mixer holds, so it asks nothing.
+    {
+        ModalScript noQuestion;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto *live = Find<QCheckBox>(w, "LiveCheckBox");
+        QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(live->isChecked());
+        QVERIFY(w.Live().IsOn());
+        QTest::keyClick(&w, Qt::Key_L, Qt::ControlModifier);
+        QTRY_VERIFY(!live->isChecked());
+        QVERIFY(!w.Live().IsOn());
+        QVERIFY(noQuestion.Done());
+    }
 
     // F8 shows the log, and hides it again from the log itself.
     w.activateWindow();
