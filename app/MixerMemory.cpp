@@ -21,11 +21,11 @@ void MixerMemory::Forget(Forgot why)
         m_whyShort.clear();
         break;
     case Forgot::PortChanged:
-        m_why = QStringLiteral("the port changed: what the QVR-1 holds is not known");
+        m_why = QStringLiteral("the port changed: ") + ConfigReport::MixerNotKnown();
         m_whyShort = QStringLiteral("Port changed: QVR-1 not known");
         break;
     case Forgot::LineLost:
-        m_why = QStringLiteral("the line was lost: what the QVR-1 holds is not known");
+        m_why = QStringLiteral("the line was lost: ") + ConfigReport::MixerNotKnown();
         m_whyShort = QStringLiteral("Line lost: QVR-1 not known");
         break;
     }

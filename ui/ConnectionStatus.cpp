@@ -1,5 +1,6 @@
 #include "ConnectionStatus.h"
 
+#include "ConfigReport.h"
 #include "PortAccessHint.h"
 #include "PortLock.h"
 #include "PortNames.h"
@@ -81,7 +82,7 @@ QString ConnectionStatus::Text() const
     if (m_lost)
         return PortText() + QStringLiteral(": the line was lost; waiting for it to come back");
     if (m_back)
-        return PortText() + QStringLiteral(" is back; what the QVR-1 holds is not known");
+        return PortText() + QStringLiteral(" is back; ") + ConfigReport::MixerNotKnown();
     switch (m_mixer) {
     case Mixer::Unknown:
         return PortText();

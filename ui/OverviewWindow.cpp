@@ -72,7 +72,7 @@ QList<ConfigPart> RowParts()
     return parts;
 }
 
-const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
+const QString NotKnown = ConfigReport::MixerNotKnown();
 const QColor DiffersBackground(0xFF, 0xD2, 0x9E);
 const QColor UnknownText(0x80, 0x80, 0x80);
 

@@ -14,6 +14,11 @@ QString NotInList(const QString &value)
 
 } // namespace
 
+QString MixerNotKnown()
+{
+    return QStringLiteral("what the QVR-1 holds is not known");
+}
+
 QString Entry(const QStringList &list, int index, const QString &unit)
 {
     if (!Choices::InRange(list, index))

@@ -44,6 +44,11 @@ QStringList ShowLines(const DeviceConfig &config);
 // The installer key is never part of a configuration, so never compared.
 QList<ReportDifference> Differences(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer = false);
 
+// "what the QVR-1 holds is not known": the words for a mixer of which
+// nothing is known to be held, in the status bar, the Overview and the
+// reasons for forgetting.
+QString MixerNotKnown();
+
 // "Zone 1 Level: -61 dB -> -20 dB", one line per setting that differs.
 QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer = false);
 

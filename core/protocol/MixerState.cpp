@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ConfigReport.h"
 #include "MixerVersion.h"
 #include "ReadBack.h"
 
@@ -234,7 +235,7 @@ int MixerState::DifferingParts(const DeviceConfig &config) const
 QString MixerState::Summary(const DeviceConfig &config) const
 {
     if (!AnyKnown())
-        return QStringLiteral("what the QVR-1 holds is not known");
+        return ConfigReport::MixerNotKnown();
     const int differing = DifferingParts(config);
     if (differing == 0)
         return QStringLiteral("the QVR-1 holds what the pages show");
