@@ -66,12 +66,15 @@ function(qvr_precompile target kind)
     endif()
 endfunction()
 
+# A library also builds as a unity build (cmake/Unity.cmake).
 function(qvr_precompile_core target)
     qvr_precompile(${target} CORE)
+    qvr_unity_library(${target})
 endfunction()
 
 function(qvr_precompile_widgets target)
     qvr_precompile(${target} WIDGETS)
+    qvr_unity_library(${target})
 endfunction()
 
 # Whether any of the libraries brings QtWidgets into what links it: a test
