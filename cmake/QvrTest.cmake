@@ -60,6 +60,11 @@ function(qvr_add_tests)
         else()
             add_test(NAME ${name} COMMAND ${program} ${name})
         endif()
+        # A test on the real clock mostly waits for the line: started first,
+        # the others fill the cores meanwhile instead of after it.
+        if("realtime" IN_LIST T_LABELS)
+            set_tests_properties(${name} PROPERTIES COST 100)
+        endif()
         set_tests_properties(${name} PROPERTIES
             TIMEOUT ${T_TIMEOUT}
             LABELS "${T_LABELS}"
