@@ -2,7 +2,7 @@
 # a time in one compiler run (UNITY_BUILD), so the Qt templates that every
 # source instantiates, and with the sanitizers their instrumented code, are
 # made once per batch instead of once per source. The tests stay one source
-# a compile: each is a program of its own with its own main().
+# a compile: each class's source has a main() and a moc file of its own.
 #
 #   qvr_unity_library(target)   called for every library of ours by
 #                               qvr_precompile_core / qvr_precompile_widgets
