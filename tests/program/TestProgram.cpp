@@ -1,6 +1,8 @@
 // The main() of every test program: it runs the Qt Test class that the first
 // argument names, with the rest of the arguments as Qt Test takes them. A
 // program of one class runs that one without it.
+#include "TestProgram.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -8,8 +10,6 @@
 
 #include <QByteArray>
 #include <QtGlobal>
-
-#include "TestProgram.h"
 
 #undef main
 

@@ -14,8 +14,8 @@ using QvrTestMainFunction = int (*)(int argc, char *argv[]);
 // Keeps `function` under the name of `file` (its path, as __FILE__ gives it).
 bool QvrRegisterTestMain(const char *file, QvrTestMainFunction function);
 
-#define main(...)                                                                                                     \
+#define main(...)                                                                                                      \
     QvrTestMainUnused();                                                                                               \
     static int QvrTestMain(int, char *[]);                                                                             \
-    [[maybe_unused]] static const bool QvrTestMainRegistered = QvrRegisterTestMain(__FILE__, QvrTestMain);            \
+    [[maybe_unused]] static const bool QvrTestMainRegistered = QvrRegisterTestMain(__FILE__, QvrTestMain);             \
     static int QvrTestMain(__VA_ARGS__)
