@@ -49,6 +49,12 @@ set(QVR_PCH_TEST
     <QTemporaryDir>)
 set(QVR_PCH_TEST_WIDGETS ${QVR_PCH_TEST} ${QVR_PCH_WIDGETS})
 list(REMOVE_DUPLICATES QVR_PCH_TEST_WIDGETS)
+# Last in the tests' headers: what lets several test classes share a program
+# (tests/program/TestProgram.h), for every source of a test program.
+set(QVR_TEST_PROGRAM_HEADER ${CMAKE_CURRENT_LIST_DIR}/../tests/program/TestProgram.h)
+cmake_path(NORMAL_PATH QVR_TEST_PROGRAM_HEADER)
+list(APPEND QVR_PCH_TEST ${QVR_TEST_PROGRAM_HEADER})
+list(APPEND QVR_PCH_TEST_WIDGETS ${QVR_TEST_PROGRAM_HEADER})
 
 option(QVR1_PCH "Precompile the Qt headers" ON)
 
@@ -66,12 +72,15 @@ function(qvr_precompile target kind)
     endif()
 endfunction()
 
+# A library also builds as a unity build (cmake/Unity.cmake).
 function(qvr_precompile_core target)
     qvr_precompile(${target} CORE)
+    qvr_unity_library(${target})
 endfunction()
 
 function(qvr_precompile_widgets target)
     qvr_precompile(${target} WIDGETS)
+    qvr_unity_library(${target})
 endfunction()
 
 # Whether any of the libraries brings QtWidgets into what links it: a test
@@ -105,6 +114,7 @@ endfunction()
 # made with the same position-independent code flags as the tests use.
 function(qvr_precompile_test target)
     if(NOT QVR1_PCH)
+        target_compile_options(${target} PRIVATE -include ${QVR_TEST_PROGRAM_HEADER})
         return()
     endif()
     qvr_links_widgets(widgets ${ARGN})
@@ -118,7 +128,8 @@ function(qvr_precompile_test target)
         # A host of its own, so that no test's own definitions go into it.
         string(TOLOWER qvr_pch_${kind} host)
         set(source ${PROJECT_BINARY_DIR}/generated/${host}.cpp)
-        file(WRITE ${source} "int main()\n{\n    return 0;\n}\n")
+        # Its main() is a plain one (TestProgram.h renames those of the tests).
+        file(WRITE ${source} "#undef main\nint main()\n{\n    return 0;\n}\n")
         add_executable(${host} EXCLUDE_FROM_ALL ${source})
         set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         target_link_libraries(${host} PRIVATE Qt6::Network qvr_test_settings)
