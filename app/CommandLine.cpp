@@ -40,15 +40,25 @@ namespace {
 // before it, and must not call them unknown.
 QStringList WithoutPlatformOptions(const QStringList &arguments)
 {
-    static const QStringList withValue{
-        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-        QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
-        QStringLiteral("qwindowtitle"), QStringLiteral("title"),          QStringLiteral("qwindowicon"),
-        QStringLiteral("icon"),     QStringLiteral("style"),              QStringLiteral("stylesheet"),
-        QStringLiteral("session"),  QStringLiteral("display"),            QStringLiteral("name"),
-        QStringLiteral("qmljsdebugger")};
-    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
-                                   QStringLiteral("dograb"), QStringLiteral("sync"), QStringLiteral("testability")};
+    static const QStringList withValue{QStringLiteral("platform"),
+                                       QStringLiteral("platformpluginpath"),
+                                       QStringLiteral("platformtheme"),
+                                       QStringLiteral("plugin"),
+                                       QStringLiteral("qwindowgeometry"),
+                                       QStringLiteral("geometry"),
+                                       QStringLiteral("qwindowtitle"),
+                                       QStringLiteral("title"),
+                                       QStringLiteral("qwindowicon"),
+                                       QStringLiteral("icon"),
+                                       QStringLiteral("style"),
+                                       QStringLiteral("stylesheet"),
+                                       QStringLiteral("session"),
+                                       QStringLiteral("display"),
+                                       QStringLiteral("name"),
+                                       QStringLiteral("qmljsdebugger")};
+    static const QStringList alone{QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                   QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                   QStringLiteral("sync"),    QStringLiteral("testability")};
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -74,7 +84,8 @@ QStringList WithoutPlatformOptions(const QStringList &arguments)
 bool CommandLine::EndsWithoutWindow(const QStringList &arguments)
 {
     const bool understood = m_parser.parse(WithoutPlatformOptions(arguments));
-    return !understood || m_parser.isSet(m_help) || m_parser.isSet(m_version) || m_parser.positionalArguments().size() > 1;
+    return !understood || m_parser.isSet(m_help) || m_parser.isSet(m_version)
+           || m_parser.positionalArguments().size() > 1;
 }
 
 void CommandLine::PrintAndExit(int &argc, char **argv)

@@ -28,8 +28,8 @@ FileController::FileController(TLogoAppForm &window, WindowMessages &messages, Q
     connect(m_recent, &RecentFilesMenu::OpenRequested, &window, &TLogoAppForm::OpenRecentFile);
 }
 
-QString FileController::PickFile(const char *dialogName, bool save, const QString &filter,
-                                 const QString &defaultSuffix, const QString &preset, const QString &folder)
+QString FileController::PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
+                                 const QString &preset, const QString &folder)
 {
     // The program's own dialog, so the skin reaches it as it does every
     // other window of the program.

@@ -34,10 +34,10 @@ void LiveControls::Clicked(bool checked)
     // Live edits change one setting at a time: what the mixer holds beyond
     // them stays as it is.
     if (m_window.Mixer.DifferingParts(m_window.Config) > 0) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Live"),
-                        QStringLiteral("The pages and the QVR-1 may not agree: %1.")
-                            .arg(m_window.Mixer.Summary(m_window.Config)),
-                        QMessageBox::NoButton, m_parent);
+        QMessageBox box(
+            QMessageBox::Question, QStringLiteral("Live"),
+            QStringLiteral("The pages and the QVR-1 may not agree: %1.").arg(m_window.Mixer.Summary(m_window.Config)),
+            QMessageBox::NoButton, m_parent);
         box.setObjectName(QStringLiteral("LiveQuestionBox"));
         box.setInformativeText(QStringLiteral("Send the changes first, so that they agree before live edits go out, "
                                               "or send only the edits made from now on?"));
@@ -88,8 +88,9 @@ void LiveControls::ShowStopped(const QString &message)
     Show();
     // The window stays usable meanwhile: the edits are still on the pages.
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Live"),
-                                message + QStringLiteral("\n\nLive is off. The edits stay on the pages; Send Changes "
-                                                         "sends what the QVR-1 is not known to hold."),
+                                message
+                                    + QStringLiteral("\n\nLive is off. The edits stay on the pages; Send Changes "
+                                                     "sends what the QVR-1 is not known to hold."),
                                 QMessageBox::Ok, m_parent);
     box->setObjectName(QStringLiteral("LiveStoppedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);

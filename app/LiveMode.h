@@ -90,7 +90,8 @@ private:
         QTimer *Timer = nullptr;
     };
 
-    void Settle(const QString &name, const ConfigPart &part, int unit, const std::shared_ptr<const DeviceConfig> &config);
+    void Settle(const QString &name, const ConfigPart &part, int unit,
+                const std::shared_ptr<const DeviceConfig> &config);
     void Send(const QString &name);
     void SendEnded(const TransferReport &report, const DeviceConfig &sent, const Result &result);
 

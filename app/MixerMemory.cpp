@@ -38,8 +38,8 @@ bool MixerMemory::VersionReported(const QByteArray &version)
         return false;
     m_why = QStringLiteral("the QVR-1 answered version %1, not %2: what it holds is not known")
                 .arg(QString::fromLatin1(version), QString::fromLatin1(known));
-    m_whyShort = QStringLiteral("QVR-1 V%1, not V%2: not known")
-                     .arg(QString::fromLatin1(version), QString::fromLatin1(known));
+    m_whyShort =
+        QStringLiteral("QVR-1 V%1, not V%2: not known").arg(QString::fromLatin1(version), QString::fromLatin1(known));
     return true;
 }
 

@@ -11,8 +11,7 @@
 #include "TransferController.h"
 #include "ui_TLogoAppForm.h"
 
-MixerMenu::MixerMenu(TLogoAppForm &window, Ui::TLogoAppForm &ui, TSendDlg &sendDialog,
-                     TransferController &transfers)
+MixerMenu::MixerMenu(TLogoAppForm &window, Ui::TLogoAppForm &ui, TSendDlg &sendDialog, TransferController &transfers)
     : QObject(&window)
     , m_window(window)
     , m_sendDialog(sendDialog)

@@ -7,19 +7,19 @@
 #include <QStatusBar>
 
 #include "Backups.h"
-#include "ConfigPart.h"
 #include "CommandChannel.h"
 #include "CompareDialog.h"
 #include "CompareQuestion.h"
 #include "ConfigPages.h"
+#include "ConfigPart.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
 #include "MixerMemory.h"
 #include "MixerState.h"
 #include "MixerStateView.h"
 #include "Outcome.h"
-#include "SendChangesQuestion.h"
 #include "PortNames.h"
+#include "SendChangesQuestion.h"
 #include "TransferController.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -199,8 +199,7 @@ void MixerReads::ShowComparison(const QString &title, const QString &same, const
                                 const DeviceConfig &compared, const DeviceConfig &read,
                                 const QList<SettingRef> &notRead)
 {
-    const MixerComparison comparison =
-        MixerComparison::Make(same, different, compared, read, notRead, m_window.Config);
+    const MixerComparison comparison = MixerComparison::Make(same, different, compared, read, notRead, m_window.Config);
     TCompareDlg dialog(m_parent);
     dialog.setWindowTitle(title);
     dialog.SetComparison(comparison.Summary, comparison.Differences);

@@ -2,8 +2,8 @@
 
 #include <QStatusBar>
 
-#include "ConfigPart.h"
 #include "ConfigPages.h"
+#include "ConfigPart.h"
 #include "DeviceConfig.h"
 #include "MixerState.h"
 #include "OverviewWindow.h"

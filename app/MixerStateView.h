@@ -18,8 +18,7 @@ class MixerStateView final : public QObject
     Q_OBJECT
 
 public:
-    MixerStateView(const DeviceConfig &config, MixerState &mixer, ConfigPages &pages, QStatusBar &bar,
-                   QObject *parent);
+    MixerStateView(const DeviceConfig &config, MixerState &mixer, ConfigPages &pages, QStatusBar &bar, QObject *parent);
 
     // The Overview, once it is made, follows as well.
     void SetOverview(OverviewWindow *overview) { m_overview = overview; }

@@ -24,8 +24,8 @@
 #include "TransferReport.h"
 #include "Transfers.h"
 
-PortController::PortController(LineWorker &worker, const QList<QAction *> &portItems, QStatusBar &bar,
-                               QWidget *window, std::function<bool()> lineFree)
+PortController::PortController(LineWorker &worker, const QList<QAction *> &portItems, QStatusBar &bar, QWidget *window,
+                               std::function<bool()> lineFree)
     : QObject(window)
     , m_worker(worker)
     , m_window(window)
@@ -79,7 +79,8 @@ void PortController::OpenPort(int port, std::function<void(const PortOpening &)>
                 channel.ResetLoss();
             return opening->Opened ? Result::Success() : Result::Failure(opening->Reason);
         },
-        this, [this, opening, assigned, done = std::move(done)](const Result &) {
+        this,
+        [this, opening, assigned, done = std::move(done)](const Result &) {
             if (opening->Device.isEmpty())
                 opening->Device = assigned;
             m_connection.PortOpened(*opening);
@@ -185,8 +186,11 @@ void PortController::FindQvr1(TransferController &transfers)
                     emit VersionFound(answer.Version);
                     m_watcher->Stop();
                 }
-                found << FindQvr1Dialog::Port{PortList::Line(answer.Where), PortProbe::Outcome(answer),
-                                              answer.Answered, answer.OnOpenPort, answer.Where.Port,
+                found << FindQvr1Dialog::Port{PortList::Line(answer.Where),
+                                              PortProbe::Outcome(answer),
+                                              answer.Answered,
+                                              answer.OnOpenPort,
+                                              answer.Where.Port,
                                               answer.Where.Device};
             }
             const int chosen = FindQvr1Dialog::Ask(m_window, found, CheckedPort(), !PortNamesAreDevices());

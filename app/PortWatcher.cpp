@@ -58,7 +58,8 @@ void PortWatcher::LookNow()
             channel.ResetLoss();
             return Result::Success();
         },
-        this, [this, opening, round](const Result &) {
+        this,
+        [this, opening, round](const Result &) {
             if (round != m_round)
                 return;
             m_trying = false;

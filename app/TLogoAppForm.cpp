@@ -30,8 +30,8 @@
 #include "MixerMenu.h"
 #include "MixerReads.h"
 #include "MixerStateView.h"
-#include "OverviewWindow.h"
 #include "Outcome.h"
+#include "OverviewWindow.h"
 #include "PortController.h"
 #include "PortNames.h"
 #include "PortWatcher.h"
@@ -120,9 +120,9 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     // F8 shows the log from the main window and hides it again from the log.
     m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
 
-    m_ports = new PortController(
-        *m_worker, {m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem, m_ui->Com4MenuItem}, *statusBar(),
-        this, [this] { return !m_transfers->IsRunning() && !m_worker->IsBusy(); });
+    m_ports =
+        new PortController(*m_worker, {m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem, m_ui->Com4MenuItem},
+                           *statusBar(), this, [this] { return !m_transfers->IsRunning() && !m_worker->IsBusy(); });
     connect(m_ports, &PortController::PortOpened, this, &TLogoAppForm::PortOpened);
     connect(m_ports, &PortController::PortChanging, this, [this] { LineChanged(MixerMemory::Forgot::PortChanged); });
     connect(m_ports, &PortController::LineLost, this, [this] { LineChanged(MixerMemory::Forgot::LineLost); });
@@ -356,8 +356,9 @@ void TLogoAppForm::FormCloseQuery(bool &canClose)
     if (m_transfer && m_transfer->IsRunning()) {
         // The line thread holds a copy of the configuration and the port;
         // closing under it would cut the transfer off half-way.
-        QMessageBox::information(this, QStringLiteral("Transfer running"),
-                                 QStringLiteral("A transfer to the QVR-1 is running.\nCancel it or let it finish first."));
+        QMessageBox::information(
+            this, QStringLiteral("Transfer running"),
+            QStringLiteral("A transfer to the QVR-1 is running.\nCancel it or let it finish first."));
         canClose = false;
         return;
     }
@@ -425,11 +426,12 @@ void TLogoAppForm::SendButtonClick()
     if (m_transfers->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
         return;
     // Send All leaves the window enabled, whatever it was before.
-    SendKind(Transfers::Kind::SendAll, 0, [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
-        setEnabled(true);
-        if (verify && end.Status.Ok && !end.Cancelled)
-            m_reads->VerifyAfterSend(sent);
-    });
+    SendKind(Transfers::Kind::SendAll, 0,
+             [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
+                 setEnabled(true);
+                 if (verify && end.Status.Ok && !end.Cancelled)
+                     m_reads->VerifyAfterSend(sent);
+             });
 }
 
 void TLogoAppForm::SendChangesButtonClick()
@@ -494,10 +496,11 @@ void TLogoAppForm::ReadQvr1ButtonClick()
                                 m_config = read;
                                 ShowConfigFromMixer(Transfers::Title(Transfers::Kind::ReadQvr1));
                                 if (!notRead.isEmpty())
-                                    QMessageBox::warning(this, Transfers::Title(Transfers::Kind::ReadQvr1),
-                                                         Outcome::NotReadWords(notRead)
-                                                             + QStringLiteral("\nThe pages show no value of the "
-                                                                              "QVR-1's for them; Send Changes sends them."));
+                                    QMessageBox::warning(
+                                        this, Transfers::Title(Transfers::Kind::ReadQvr1),
+                                        Outcome::NotReadWords(notRead)
+                                            + QStringLiteral("\nThe pages show no value of the "
+                                                             "QVR-1's for them; Send Changes sends them."));
                             });
 }
 

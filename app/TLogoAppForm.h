@@ -196,5 +196,4 @@ private:
     TSendDlg *m_sendDlg = nullptr;
     OverviewWindow *m_overview = nullptr;
     LiveMode *m_live = nullptr;
-
 };

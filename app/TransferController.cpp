@@ -84,8 +84,7 @@ void TransferController::Start(const QString &title, const LineJob &job, int tot
         m_messages.ShowError(QStringLiteral("The line is busy."));
 }
 
-void TransferController::Run(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs,
-                             Then then)
+void TransferController::Run(const QString &title, const LineJob &job, int totalCommands, qint64 estimatedMs, Then then)
 {
     Start(title, job, totalCommands, estimatedMs, [this, then = std::move(then)](const TransferEnd &end) {
         if (!end.Status.Ok && !end.Cancelled)
@@ -140,8 +139,8 @@ void TransferController::SendConfig(const QString &title, const DeviceConfig &co
         sent);
 }
 
-void TransferController::Send(Transfers::Kind kind, const DeviceConfig &config, MixerState &mixer,
-                              MixerStateView &view, int position, Then then)
+void TransferController::Send(Transfers::Kind kind, const DeviceConfig &config, MixerState &mixer, MixerStateView &view,
+                              int position, Then then)
 {
     const auto job = [kind, position](CommandChannel &channel, const DeviceConfig &sent, TransferReport *report) {
         return Transfers::Send(kind, channel, sent, position, report);
@@ -211,8 +210,7 @@ void TransferController::SetOutcomeText(const QString &text, const QString &shor
     m_outcomeLabel->SetTexts(text, shortText);
 }
 
-void TransferController::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome,
-                                     bool anythingSent)
+void TransferController::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent)
 {
     SetOutcomeText(outcome.Words, outcome.ShortWords);
     switch (outcome.Kind) {

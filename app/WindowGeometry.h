@@ -22,7 +22,6 @@ class WindowGeometry final : public QObject
     Q_OBJECT
 
 public:
-
     WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, ConfigPages &pages);
 
     // The first screen the system lists, or the primary one.

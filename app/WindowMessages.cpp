@@ -33,8 +33,9 @@ void WindowMessages::AfterErrorLater(std::function<void()> next)
         return;
     }
     // Queued: the next message must not open from inside the closing one.
-    connect(m_errorLater, &QDialog::finished, this, [next = std::move(next)] { next(); },
-            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(
+        m_errorLater, &QDialog::finished, this, [next = std::move(next)] { next(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 bool WindowMessages::Ask(const QString &question, bool withCancel)

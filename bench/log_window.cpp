@@ -180,8 +180,9 @@ void Print(const char *what, const Run &run)
     std::printf("log %s: Send All, %d exchanges, %d log lines in %.1f s; window process CPU %.3f s = %.2f %% of wall"
                 " (window thread %.2f %%)%s%s\n",
                 what, run.Commands, run.LogLines, wallS, double(run.ProcessCpuUs) / 1e6,
-                100.0 * double(run.ProcessCpuUs) / double(run.WallUs), 100.0 * double(run.WindowCpuUs) / double(run.WallUs),
-                run.Ok ? "" : " -- ", run.Ok ? "" : qPrintable(run.Failure));
+                100.0 * double(run.ProcessCpuUs) / double(run.WallUs),
+                100.0 * double(run.WindowCpuUs) / double(run.WallUs), run.Ok ? "" : " -- ",
+                run.Ok ? "" : qPrintable(run.Failure));
     std::fflush(stdout);
 }
 

@@ -178,14 +178,15 @@ int main(int argc, char *argv[])
             const qint64 floorMs = exchangesMs + qint64(pauses) * Transfers::PauseAfterUnitMs;
             const double replyMs = firstCommand.isValid() && lastReply.isValid() ? firstCommand.msecsTo(lastReply) : -1;
             const double ratio = replyMs / double(floorMs);
-            const QByteArray target = c.TargetSeconds > 0
-                                          ? QByteArray("target at most ") + QByteArray::number(c.TargetSeconds, 'f', 2)
-                                                + " s" + (replyMs >= 0 && replyMs <= c.TargetSeconds * 1000 ? "" : ", MISSED")
-                                          : QByteArray("no target");
-            std::printf("  %-28s %2lld commands, %d pauses: last reply at %6.0f ms (%s), wall %7.1f ms, floor %5lld ms, "
-                        "ratio %.4f (target within 1.01)%s\n",
-                        c.Name, static_cast<long long>(sent.size()), pauses, replyMs, target.constData(), wallMs,
-                        static_cast<long long>(floorMs), ratio, replyMs >= 0 && ratio <= 1.01 ? "" : "  MISSED");
+            const QByteArray target =
+                c.TargetSeconds > 0 ? QByteArray("target at most ") + QByteArray::number(c.TargetSeconds, 'f', 2) + " s"
+                                          + (replyMs >= 0 && replyMs <= c.TargetSeconds * 1000 ? "" : ", MISSED")
+                                    : QByteArray("no target");
+            std::printf(
+                "  %-28s %2lld commands, %d pauses: last reply at %6.0f ms (%s), wall %7.1f ms, floor %5lld ms, "
+                "ratio %.4f (target within 1.01)%s\n",
+                c.Name, static_cast<long long>(sent.size()), pauses, replyMs, target.constData(), wallMs,
+                static_cast<long long>(floorMs), ratio, replyMs >= 0 && ratio <= 1.01 ? "" : "  MISSED");
             if (sent.size() != plan.Commands || report->Refused() + report->Unanswered() != 0
                 || known.DifferingParts(edited) != 0) {
                 std::printf("    the mixer did not take every command\n");

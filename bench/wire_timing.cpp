@@ -17,8 +17,8 @@
 #include "CommandChannel.h"
 #include "CommandExport.h"
 #include "DeviceConfig.h"
-#include "LineWorker.h"
 #include "LineDevicePort.h"
+#include "LineWorker.h"
 #include "SimulatorProcess.h"
 #include "Transfers.h"
 
@@ -65,13 +65,14 @@ int main(int argc, char *argv[])
             return Fail(opened.Message);
 
         const DeviceConfig config;
-        const Transfers::TransferPlan plan = Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+        const Transfers::TransferPlan plan =
+            Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
 
         const qint64 cpuBefore = CpuMs(RUSAGE_SELF);
         QElapsedTimer wall;
         wall.start();
-        const Result done = worker.RunSync([&config](CommandChannel &c) { return Transfers::SendAll(c, config); },
-                                           plan.Commands);
+        const Result done =
+            worker.RunSync([&config](CommandChannel &c) { return Transfers::SendAll(c, config); }, plan.Commands);
         const double wallMs = double(wall.nsecsElapsed()) / 1e6;
         const qint64 cpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
         QCoreApplication::processEvents();
@@ -95,8 +96,8 @@ int main(int argc, char *argv[])
                     sent == recorded ? "same as" : "DIFFERENT from");
         std::printf("  wall time     %.1f ms\n", wallMs);
         std::printf("  budget        %lld ms (exchanges %lld ms + %d pauses %lld ms)\n",
-                    static_cast<long long>(budgetMs), static_cast<long long>(exchangesMs),
-                    OutputCount + InputCount, static_cast<long long>(pausesMs));
+                    static_cast<long long>(budgetMs), static_cast<long long>(exchangesMs), OutputCount + InputCount,
+                    static_cast<long long>(pausesMs));
         std::printf("  ratio         %.5f (target at most 1.01)%s\n", ratio, ratio <= 1.01 ? "" : "  MISSED");
         std::printf("  cpu           %lld ms, %.3f %% of wall (target at most 1 %%)%s\n", static_cast<long long>(cpuMs),
                     cpuShare, cpuShare <= 1.0 ? "" : "  MISSED");

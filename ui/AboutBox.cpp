@@ -14,22 +14,17 @@ namespace {
 
 // One paragraph each; the blanks at the ends belong to the text.
 const QStringList CommentLines = {
-    QStringLiteral("This software works best with QVR-1 software "),
-    QStringLiteral("V1.05 and above."),
-    QStringLiteral("If your QVR-1 has a lower version you should "),
-    QStringLiteral("upgrade it. "),
-    QStringLiteral("Before upgrading use this tool to back up the "),
-    QStringLiteral("existing settings on the QVR-1"),
-    QStringLiteral("This tool cannot read labels from a QVR-1 with "),
-    QStringLiteral("software V1.04 or lower."),
+    QStringLiteral("This software works best with QVR-1 software "),   QStringLiteral("V1.05 and above."),
+    QStringLiteral("If your QVR-1 has a lower version you should "),   QStringLiteral("upgrade it. "),
+    QStringLiteral("Before upgrading use this tool to back up the "),  QStringLiteral("existing settings on the QVR-1"),
+    QStringLiteral("This tool cannot read labels from a QVR-1 with "), QStringLiteral("software V1.04 or lower."),
 };
 
 } // namespace
 
 TAboutBox::TAboutBox(QWidget *parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , m_ui(std::make_unique<Ui::TAboutBox>())
 {
     m_ui->setupUi(this);

@@ -11,10 +11,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -39,8 +39,8 @@ public:
     explicit PageBlocker(const QWidget &pages)
     {
         for (QObject *o : pages.findChildren<QObject *>()) {
-            if (qobject_cast<QComboBox *>(o) || qobject_cast<QLineEdit *>(o)
-                || qobject_cast<QAbstractButton *>(o) || qobject_cast<QButtonGroup *>(o))
+            if (qobject_cast<QComboBox *>(o) || qobject_cast<QLineEdit *>(o) || qobject_cast<QAbstractButton *>(o)
+                || qobject_cast<QButtonGroup *>(o))
                 m_blockers.emplace_back(o);
         }
     }
@@ -124,13 +124,12 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
     m_groupMembers = {ui.GroupMember1CheckBox, ui.GroupMember2CheckBox, ui.GroupMember3CheckBox,
                       ui.GroupMember4CheckBox, ui.GroupMember5CheckBox, ui.GroupMember6CheckBox,
                       ui.GroupMember7CheckBox, ui.GroupMember8CheckBox};
-    m_lineEnables = {ui.Line1EnableCheckBox, ui.Line2EnableCheckBox, ui.Line3EnableCheckBox,
-                     ui.Line4EnableCheckBox, ui.Line5EnableCheckBox, ui.Line6EnableCheckBox,
-                     ui.Line7EnableCheckBox, ui.Line8EnableCheckBox};
-    m_micEnables = {ui.MicEnableZoneCheckBox1, ui.MicEnableZoneCheckBox2,
-                    ui.MicEnableZoneCheckBox3, ui.MicEnableZoneCheckBox4};
-    m_micPriorities = {ui.MicPriorityZoneCheckBox1, ui.MicPriorityZoneCheckBox2,
-                       ui.MicPriorityZoneCheckBox3, ui.MicPriorityZoneCheckBox4};
+    m_lineEnables = {ui.Line1EnableCheckBox, ui.Line2EnableCheckBox, ui.Line3EnableCheckBox, ui.Line4EnableCheckBox,
+                     ui.Line5EnableCheckBox, ui.Line6EnableCheckBox, ui.Line7EnableCheckBox, ui.Line8EnableCheckBox};
+    m_micEnables = {ui.MicEnableZoneCheckBox1, ui.MicEnableZoneCheckBox2, ui.MicEnableZoneCheckBox3,
+                    ui.MicEnableZoneCheckBox4};
+    m_micPriorities = {ui.MicPriorityZoneCheckBox1, ui.MicPriorityZoneCheckBox2, ui.MicPriorityZoneCheckBox3,
+                       ui.MicPriorityZoneCheckBox4};
     m_micGates = {ui.MicGateCheckBox1, ui.MicGateCheckBox2, ui.MicGateCheckBox3, ui.MicGateCheckBox4};
     m_accessContacts->addButton(ui.AccessContactRadio0, 0);
     m_accessContacts->addButton(ui.AccessContactRadio1, 1);
@@ -194,8 +193,8 @@ void ConfigPages::KeepTitlesWhole()
         const QFontMetrics metrics = box->fontMetrics();
         const QMargins margins = box->layout()->contentsMargins();
         const int title = metrics.horizontalAdvance(box->title()) + 3 * metrics.averageCharWidth() + 12;
-        auto *strut = new QSpacerItem(title - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Minimum);
+        auto *strut =
+            new QSpacerItem(title - margins.left() - margins.right(), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
         if (auto *grid = qobject_cast<QGridLayout *>(box->layout())) {
             grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
         } else if (auto *column = qobject_cast<QVBoxLayout *>(box->layout())) {
@@ -291,7 +290,8 @@ const SettingTable::Setting *ConfigPages::BoundSetting(const ListBinding &bindin
 {
     switch (binding.Of) {
     case ListBinding::Scope::Output:
-        return SettingTable::Find(ConfigPart::Output(qBound(0, m_state.SelectedOutput, OutputCount - 1)), binding.Field);
+        return SettingTable::Find(ConfigPart::Output(qBound(0, m_state.SelectedOutput, OutputCount - 1)),
+                                  binding.Field);
     case ListBinding::Scope::Input:
         return SettingTable::Find(ConfigPart::Input(qBound(0, m_state.SelectedInput, InputCount - 1)), binding.Field);
     case ListBinding::Scope::System:
@@ -417,9 +417,18 @@ QString ConfigPages::InputMark(int position) const
     return m_ui->InputSelectComboBox->itemData(position, Qt::ToolTipRole).toString();
 }
 
-QLineEdit *ConfigPages::OldKeyEdit() const { return m_ui->OldKeyEdit; }
-QLineEdit *ConfigPages::NewKeyEdit() const { return m_ui->NewKeyEdit; }
-QLineEdit *ConfigPages::NewKeyRepeatEdit() const { return m_ui->NewKeyRepeatEdit; }
+QLineEdit *ConfigPages::OldKeyEdit() const
+{
+    return m_ui->OldKeyEdit;
+}
+QLineEdit *ConfigPages::NewKeyEdit() const
+{
+    return m_ui->NewKeyEdit;
+}
+QLineEdit *ConfigPages::NewKeyRepeatEdit() const
+{
+    return m_ui->NewKeyRepeatEdit;
+}
 
 void ConfigPages::SetKeyRejected(QLineEdit *edit, bool rejected)
 {

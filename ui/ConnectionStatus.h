@@ -3,7 +3,6 @@
 #include <QString>
 #include <QTime>
 
-
 // How an open of COM1-COM4 ended, as the line thread saw it.
 struct PortOpening
 {

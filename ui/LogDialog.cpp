@@ -368,11 +368,11 @@ QByteArrayList TLogDlog::HeaderLines(const QDateTime &when) const
         port += QStringLiteral(" (%1)").arg(header.Device);
     const QString version = header.MixerVersion.isEmpty() ? QStringLiteral("not known") : header.MixerVersion;
     QByteArrayList lines;
-    for (const QString &line : {QStringLiteral("QVR-1 communication log"),
-                                QStringLiteral("Saved: %1").arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
-                                QStringLiteral("Program: qvr1config %1").arg(QStringLiteral(QVR1_VERSION)),
-                                QStringLiteral("Port: %1").arg(port), QStringLiteral("QVR-1 version: %1").arg(version),
-                                QString()})
+    for (const QString &line :
+         {QStringLiteral("QVR-1 communication log"),
+          QStringLiteral("Saved: %1").arg(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))),
+          QStringLiteral("Program: qvr1config %1").arg(QStringLiteral(QVR1_VERSION)),
+          QStringLiteral("Port: %1").arg(port), QStringLiteral("QVR-1 version: %1").arg(version), QString()})
         lines << line.toLatin1();
     return lines;
 }
@@ -392,7 +392,8 @@ void TLogDlog::SaveLogButtonClick()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Text File (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
-    dialog.selectFile(QStringLiteral("qvr1-log-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    dialog.selectFile(
+        QStringLiteral("qvr1-log-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();

@@ -6,11 +6,8 @@
 #include <QScreen>
 #include <QWidget>
 
-LogWindowMenu::LogWindowMenu(QAction *logWindowMenuItem,
-                             QAction *logWindowOnTopMenuItem,
-                             QWidget *logWindow,
-                             QWidget *mainWindow,
-                             QObject *parent)
+LogWindowMenu::LogWindowMenu(QAction *logWindowMenuItem, QAction *logWindowOnTopMenuItem, QWidget *logWindow,
+                             QWidget *mainWindow, QObject *parent)
     : QObject(parent)
     , m_logWindowMenuItem(logWindowMenuItem)
     , m_logWindowOnTopMenuItem(logWindowOnTopMenuItem)

@@ -20,10 +20,7 @@ class LogWindowMenu : public QObject
     Q_OBJECT
 
 public:
-    LogWindowMenu(QAction *logWindowMenuItem,
-                  QAction *logWindowOnTopMenuItem,
-                  QWidget *logWindow,
-                  QWidget *mainWindow,
+    LogWindowMenu(QAction *logWindowMenuItem, QAction *logWindowOnTopMenuItem, QWidget *logWindow, QWidget *mainWindow,
                   QObject *parent = nullptr);
 
 public slots:

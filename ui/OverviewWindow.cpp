@@ -25,18 +25,9 @@ namespace {
 // group's levels, a zone's members) leaves the cell empty. Every other
 // setting shows in the row's header when it differs.
 constexpr SettingField ColumnFields[] = {
-    SettingField::Name,
-    SettingField::Source,
-    SettingField::Level,
-    SettingField::MaxLevel,
-    SettingField::MinLevel,
-    SettingField::Treble,
-    SettingField::Mid,
-    SettingField::Bass,
-    SettingField::PageTrigger,
-    SettingField::Enabled,
-    SettingField::Members,
-    SettingField::Gain,
+    SettingField::Name,        SettingField::Source,  SettingField::Level,   SettingField::MaxLevel,
+    SettingField::MinLevel,    SettingField::Treble,  SettingField::Mid,     SettingField::Bass,
+    SettingField::PageTrigger, SettingField::Enabled, SettingField::Members, SettingField::Gain,
 };
 constexpr int ColumnCount = int(std::size(ColumnFields));
 
@@ -220,7 +211,8 @@ void OverviewWindow::Refresh()
             if (differs)
                 notes[size_t(row)] << ConfigReport::MixerDiffLine({setting->Section, setting->Text, value, mixerValue});
             else if (!itemKnown && known != Known::Nothing)
-                notes[size_t(row)] << setting->Section + QLatin1Char(' ') + setting->Text + QStringLiteral(": ") + NotKnown;
+                notes[size_t(row)] << setting->Section + QLatin1Char(' ') + setting->Text + QStringLiteral(": ")
+                                          + NotKnown;
 
             const int column = ColumnOf(setting->Field);
             if (column < 0)

@@ -27,8 +27,7 @@ QString PortDevicesDialog::ItemText(const PortList::SystemPort &port)
 
 QList<QComboBox *> PortDevicesDialog::Combos() const
 {
-    return {m_ui->Com1DeviceComboBox, m_ui->Com2DeviceComboBox, m_ui->Com3DeviceComboBox,
-            m_ui->Com4DeviceComboBox};
+    return {m_ui->Com1DeviceComboBox, m_ui->Com2DeviceComboBox, m_ui->Com3DeviceComboBox, m_ui->Com4DeviceComboBox};
 }
 
 void PortDevicesDialog::SetDevices(const QStringList &devices)

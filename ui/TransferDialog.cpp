@@ -83,8 +83,8 @@ bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands,
     progress->setValue(0);
     // As wide from the start as its widest text, so that it does not grow
     // under the user's eyes as the counts and the silence line come.
-    progress->setLabelText(ProgressText(qMax(totalCommands - 1, 0), totalCommands, qMax<qint64>(estimatedMs, 1000)) + QLatin1Char('\n')
-                           + SilenceText(qMax(totalCommands, 5)));
+    progress->setLabelText(ProgressText(qMax(totalCommands - 1, 0), totalCommands, qMax<qint64>(estimatedMs, 1000))
+                           + QLatin1Char('\n') + SilenceText(qMax(totalCommands, 5)));
     progress->setMinimumWidth(progress->sizeHint().width());
     progress->setLabelText(ProgressText(0, totalCommands, estimatedMs));
     progress->hide();

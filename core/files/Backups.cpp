@@ -34,7 +34,7 @@ const QRegularExpression &NamePattern()
 // `text` with every run of characters that `kept` refuses turned into one
 // "-": no separator, no "/" or ":" that a file name cannot hold, and no
 // leading dot (a hidden file, ".."). Empty when nothing is left.
-template<typename Kept>
+template <typename Kept>
 QString NamePart(const QString &text, int length, Kept kept)
 {
     QString part;
@@ -136,12 +136,12 @@ Result Write(const DeviceConfig &config, const QString &port, QString *path, con
     return Write(config, QString(), port, path, folder, when);
 }
 
-Result Write(const DeviceConfig &config, const QString &file, const QString &port, QString *path,
-             const QString &folder, const QDateTime &when)
+Result Write(const DeviceConfig &config, const QString &file, const QString &port, QString *path, const QString &folder,
+             const QDateTime &when)
 {
     const auto failed = [&folder](const QString &reason) {
-        return Result::Failure(
-            QStringLiteral("The backup of what was read could not be written to %1: %2").arg(QDir::toNativeSeparators(folder), reason));
+        return Result::Failure(QStringLiteral("The backup of what was read could not be written to %1: %2")
+                                   .arg(QDir::toNativeSeparators(folder), reason));
     };
     if (!QDir().mkpath(folder))
         return failed(QStringLiteral("the folder cannot be made"));

@@ -43,8 +43,8 @@ QStringList List(const QString &folder = Folder());
 // removes all but the newest Kept there. The result names the folder and
 // the system's reason when the file could not be written; `path`, when
 // given, receives the file written.
-Result Write(const DeviceConfig &config, const QString &port, QString *path = nullptr,
-             const QString &folder = Folder(), const QDateTime &when = QDateTime::currentDateTime());
+Result Write(const DeviceConfig &config, const QString &port, QString *path = nullptr, const QString &folder = Folder(),
+             const QDateTime &when = QDateTime::currentDateTime());
 // As above, named with the base name of the file open in the program.
 Result Write(const DeviceConfig &config, const QString &file, const QString &port, QString *path = nullptr,
              const QString &folder = Folder(), const QDateTime &when = QDateTime::currentDateTime());

@@ -72,17 +72,10 @@ constexpr bool Contiguous(const std::array<Field<Record>, N> &fields)
 
 using O = OutputSettings;
 constexpr std::array OutputLine{
-    FlagField(1, &O::Stereo),
-    NameField(5, &O::Name),
-    HexField(21, &O::MicEnables),
-    HexField(25, &O::MicPriorities),
-    HexField(29, &O::PriorityInput),
-    HexField(33, &O::LineEnables),
-    HexField(37, &O::PageTrigger),
-    HexField(41, &O::Source),
-    HexField(45, &O::Level),
-    HexField(49, &O::MaxLevel),
-    HexField(53, &O::MinLevel),
+    FlagField(1, &O::Stereo),        NameField(5, &O::Name),          HexField(21, &O::MicEnables),
+    HexField(25, &O::MicPriorities), HexField(29, &O::PriorityInput), HexField(33, &O::LineEnables),
+    HexField(37, &O::PageTrigger),   HexField(41, &O::Source),        HexField(45, &O::Level),
+    HexField(49, &O::MaxLevel),      HexField(53, &O::MinLevel),
 };
 static_assert(Contiguous(OutputLine));
 
@@ -240,9 +233,11 @@ QString NamesCutMessage(const QStringList &names)
     if (names.isEmpty())
         return QString();
     if (names.size() == 1)
-        return QStringLiteral("%1's name was cut to %2 characters in the file.").arg(names.constFirst()).arg(NameLength);
-    const QString listed = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
-                           + names.constLast();
+        return QStringLiteral("%1's name was cut to %2 characters in the file.")
+            .arg(names.constFirst())
+            .arg(NameLength);
+    const QString listed =
+        names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.constLast();
     return QStringLiteral("The names of %1 were cut to %2 characters in the file.").arg(listed).arg(NameLength);
 }
 
@@ -273,7 +268,7 @@ Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, c
     }
 
     DeviceConfig loaded;
-    int n = 2;  // the version line is not examined
+    int n = 2; // the version line is not examined
     for (OutputSettings &out : loaded.Outputs)
         ReadLine(configLines.at(n++), out, OutputLine);
     for (EqSettings &eq : loaded.Eq)

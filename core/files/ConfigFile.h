@@ -37,15 +37,13 @@ Result SaveConfigFile(const QString &path, const DeviceConfig &config);
 // than 35 lines, or one whose first line is not the header, is refused whole
 // and `config` stays as it was; `fileName` names the file in that message.
 // The version line is not examined; lines after the 35th are ignored.
-Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config,
-                      const QString &fileName = QString());
+Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, const QString &fileName = QString());
 
 // Reads the file (lines ending in CR LF, LF or CR) and loads it. Only a
 // regular file is read, and only its first 35 lines (see TextFile::ReadLines).
 // On failure `config` is untouched. `configLines`, when given, receives the
 // lines read once they have loaded.
-Result OpenConfigFile(const QString &path, DeviceConfig &config,
-                      QByteArrayList *configLines = nullptr);
+Result OpenConfigFile(const QString &path, DeviceConfig &config, QByteArrayList *configLines = nullptr);
 
 // The same from a device already open for reading, such as the standard
 // input: no more than the first 35 lines are taken from it. `name` names it

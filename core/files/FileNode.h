@@ -13,7 +13,7 @@ namespace FileNode {
 
 enum class Kind
 {
-    NotFound,  // nothing there, or the path cannot be looked at
+    NotFound, // nothing there, or the path cannot be looked at
     Regular,
     Directory,
     Fifo,

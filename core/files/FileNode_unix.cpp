@@ -56,7 +56,7 @@ int OpenNow(const QByteArray &name, int flags)
 
 Kind KindOfOpen(int fd)
 {
-    struct stat info{};
+    struct stat info = {};
     return ::fstat(fd, &info) == 0 ? FromMode(info.st_mode) : Kind::Other;
 }
 
@@ -64,7 +64,7 @@ Kind KindOfOpen(int fd)
 
 Kind KindOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return Kind::NotFound;
     return FromMode(info.st_mode);
@@ -73,7 +73,7 @@ Kind KindOf(const QString &path)
 bool OpenForReading(const QString &path, QFile &file, Kind &kind, QString &error)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info{};
+    struct stat info = {};
     if (::stat(name.constData(), &info) != 0) {
         kind = Kind::NotFound;
         error = SystemError(errno);

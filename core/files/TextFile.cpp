@@ -46,7 +46,7 @@ Result SaveWhole(const QString &path, const QByteArray &bytes)
     if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        file.commit();  // only removes the temporary file now
+        file.commit(); // only removes the temporary file now
         return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), error));
     }
     if (!file.commit())
@@ -117,10 +117,9 @@ Result ReadLines(QIODevice &device, const QString &name, QByteArrayList &lines, 
             continue;
         }
         if (line.size() >= MaxLineLength) {
-            return Result::Failure(Failed(QStringLiteral("read"), name,
-                                          QStringLiteral("line %1 is longer than %2 characters")
-                                              .arg(read.size() + 1)
-                                              .arg(MaxLineLength)));
+            return Result::Failure(
+                Failed(QStringLiteral("read"), name,
+                       QStringLiteral("line %1 is longer than %2 characters").arg(read.size() + 1).arg(MaxLineLength)));
         }
         line += c;
         lineStarted = true;

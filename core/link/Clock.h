@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <atomic>
 #include <chrono>
+
+#include <QtGlobal>
 
 // Milliseconds since a fixed start, and a blocking wait. The command channel
 // reads its pauses from here, so tests can run them in virtual time.

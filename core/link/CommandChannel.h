@@ -189,8 +189,8 @@ private:
     std::deque<QByteArray> m_echoes; // "<" and the body in lower case, per exchange
     qint64 m_firstKept = 0;
     std::deque<qint64> m_owed; // oldest first
-    QByteArray m_pending;       // the start of a frame not yet complete
-    qint64 m_pendingFrom = -1;  // whose read began it
+    QByteArray m_pending;      // the start of a frame not yet complete
+    qint64 m_pendingFrom = -1; // whose read began it
     int m_settleLimitMs = SettleMs;
     int m_failedWrites = 0;
     bool m_lost = false;

@@ -106,7 +106,8 @@ QString LineDevicePort::Name() const
 {
     if (m_portNumber == 0)
         return m_target;
-    return m_target.isEmpty() ? PortName(m_portNumber) : QStringLiteral("%1 (%2)").arg(PortName(m_portNumber), m_target);
+    return m_target.isEmpty() ? PortName(m_portNumber)
+                              : QStringLiteral("%1 (%2)").arg(PortName(m_portNumber), m_target);
 }
 
 bool LineDevicePort::IsGone() const

@@ -158,7 +158,8 @@ void LineWorker::Queue(LineJob job, QObject *context, std::function<void(const R
     Post([this, job = std::move(job), context, done = std::move(done)] {
         const Result result = Guarded(job);
         if (done)
-            QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [done, result] { done(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -174,7 +175,8 @@ bool LineWorker::QueueLatest(const QString &key, LineJob job, QObject *context,
             m_channel->ResetCancel();
             const Result result = Guarded(job);
             if (done)
-                QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    context, [done, result] { done(result); }, Qt::QueuedConnection);
         },
         key);
 }

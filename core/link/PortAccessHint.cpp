@@ -15,5 +15,6 @@ QString PortAccessHint(const QString &reason, bool outsideDialout)
     // no hint.
     if (!outsideDialout || !reason.contains(QLatin1String("permission"), Qt::CaseInsensitive))
         return {};
-    return QStringLiteral("the user may need to be in the dialout group (sudo adduser $USER dialout, then log in again)");
+    return QStringLiteral(
+        "the user may need to be in the dialout group (sudo adduser $USER dialout, then log in again)");
 }

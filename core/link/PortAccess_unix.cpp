@@ -1,9 +1,9 @@
-#include "PortAccessHint.h"
-
 #include <vector>
 
 #include <grp.h>
 #include <unistd.h>
+
+#include "PortAccessHint.h"
 
 bool UserOutsideDialout()
 {

@@ -15,9 +15,12 @@ std::optional<qint64> PortLockHolder(const QString &device)
     if (name.startsWith(QLatin1String("/dev/")))
         name = name.mid(5);
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QStringList places{QStringLiteral("/var/lock"),        QStringLiteral("/run/lock"),
-                             QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                             QStringLiteral("/tmp"),             QStringLiteral("/var/tmp"),
+    const QStringList places{QStringLiteral("/var/lock"),
+                             QStringLiteral("/run/lock"),
+                             QStringLiteral("/var/spool/locks"),
+                             QStringLiteral("/var/spool/uucp"),
+                             QStringLiteral("/tmp"),
+                             QStringLiteral("/var/tmp"),
                              QDir::tempPath()};
     for (const QString &place : places) {
         QFile lock(place + QStringLiteral("/LCK..") + name);

@@ -58,7 +58,8 @@ bool IsHostName(QStringView host)
         if (label.isEmpty() || label.front() == QLatin1Char('-') || label.back() == QLatin1Char('-'))
             return false;
         for (QChar c : label) {
-            const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+            const bool letter =
+                (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
             const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
             if (!letter && !digit && c != QLatin1Char('-'))
                 return false;
@@ -77,7 +78,8 @@ bool IsIpv6Text(QStringView host)
     if (address.isEmpty())
         return false;
     for (QChar c : address) {
-        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        const bool hex = (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
                          || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
         if (!hex && c != QLatin1Char(':') && c != QLatin1Char('.'))
             return false;
@@ -88,9 +90,11 @@ bool IsIpv6Text(QStringView host)
     if (zone.isEmpty())
         return false;
     for (QChar c : zone) {
-        const bool letter = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        const bool letter =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
         const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!letter && !digit && c != QLatin1Char('.') && c != QLatin1Char('_') && c != QLatin1Char('~') && c != QLatin1Char('-'))
+        if (!letter && !digit && c != QLatin1Char('.') && c != QLatin1Char('_') && c != QLatin1Char('~')
+            && c != QLatin1Char('-'))
             return false;
     }
     return true;
@@ -167,8 +171,8 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString &text, QString *
         if (literal.protocol() != QAbstractSocket::IPv6Protocol)
             return fail(QStringLiteral("%1 is not an IPv6 address").arg(host));
     } else if (host.isEmpty() || !IsHostName(host)) {
-        return fail(QStringLiteral("\"%1\" is not a host name or an IPv4 address; an IPv6 address goes in brackets")
-                        .arg(host));
+        return fail(
+            QStringLiteral("\"%1\" is not a host name or an IPv4 address; an IPv6 address goes in brackets").arg(host));
     }
     return NetworkAddress{host.toString(), quint16(number)};
 }

@@ -46,7 +46,8 @@ QList<ReportItem> Items(const DeviceConfig &config)
 {
     QList<ReportItem> items;
     for (const SettingTable::Setting &setting : SettingTable::All())
-        items.append({setting.Section, setting.Text, SettingTable::ValueText(config, setting), setting.EarlyMixerReports});
+        items.append(
+            {setting.Section, setting.Text, SettingTable::ValueText(config, setting), setting.EarlyMixerReports});
     return items;
 }
 
@@ -84,7 +85,8 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
 {
     QStringList lines;
     for (const ReportDifference &d : Differences(from, to, earlyMixer))
-        lines << d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" -> ") + d.To;
+        lines << d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" -> ")
+                     + d.To;
     return lines;
 }
 

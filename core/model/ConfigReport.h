@@ -11,9 +11,9 @@
 // configurations say the same thing, in qvr1ctl and in the window alike.
 struct ReportItem
 {
-    QString Section;  // "Zone 1", "Group 2", "Input 3", "System"
-    QString Setting;  // "Level"
-    QString Value;    // "-20 dB"
+    QString Section; // "Zone 1", "Group 2", "Input 3", "System"
+    QString Setting; // "Level"
+    QString Value;   // "-20 dB"
     // False for what an early mixer (1.04 and below) cannot report: the
     // names, the microphone gates, the paging mic attenuation.
     bool EarlyMixerReports = true;
@@ -24,8 +24,8 @@ struct ReportDifference
 {
     QString Section;
     QString Setting;
-    QString From;  // the first configuration's value
-    QString To;    // the second's
+    QString From; // the first configuration's value
+    QString To;   // the second's
 };
 
 namespace ConfigReport {

@@ -9,18 +9,30 @@
 // seconds or a channel number. Bit sets: bit n stands for channel n + 1.
 // Names are single-byte (Latin-1) text, as on the line and in the files.
 
-inline constexpr int OutputCount = 12;  // positions 0-7 zones 1-8, 8-11 groups 1-4
+inline constexpr int OutputCount = 12; // positions 0-7 zones 1-8, 8-11 groups 1-4
 inline constexpr int ZoneCount = 8;
 inline constexpr int GroupCount = 4;
 inline constexpr int InputCount = 8;
 inline constexpr int MicCount = 4;
 
-inline constexpr bool IsZone(int position) { return position >= 0 && position < ZoneCount; }
-inline constexpr bool IsGroup(int position) { return position >= ZoneCount && position < OutputCount; }
+inline constexpr bool IsZone(int position)
+{
+    return position >= 0 && position < ZoneCount;
+}
+inline constexpr bool IsGroup(int position)
+{
+    return position >= ZoneCount && position < OutputCount;
+}
 // The Groups entry that a group position owns.
-inline constexpr int GroupOf(int position) { return position - ZoneCount; }
+inline constexpr int GroupOf(int position)
+{
+    return position - ZoneCount;
+}
 // Only zones 1 and 2 can be stereo; every other output is mono.
-inline constexpr bool IsStereoCapable(int position) { return position == 0 || position == 1; }
+inline constexpr bool IsStereoCapable(int position)
+{
+    return position == 0 || position == 1;
+}
 
 // The longest output or input name the editor lets be typed, and the width
 // of a name field in the configuration file.
@@ -39,20 +51,20 @@ struct OutputSettings
     QByteArray Name;
     qint32 MicEnables = 0;
     qint32 MicPriorities = 0;
-    qint32 PriorityInput = 0;  // 0 = None, 1-8 = Line 1-8
+    qint32 PriorityInput = 0; // 0 = None, 1-8 = Line 1-8
     qint32 LineEnables = 0xFF;
-    qint32 PageTrigger = 0;    // Off, Vox, Access
-    qint32 Source = 0;         // input index + 1 is the input number
-    qint32 Level = 61;         // 0-61 = -i dB, MutedLevel = muted
-    qint32 MaxLevel = 0;       // 0-62 = -i dB
-    qint32 MinLevel = MutedLevel;  // as Level
+    qint32 PageTrigger = 0;       // Off, Vox, Access
+    qint32 Source = 0;            // input index + 1 is the input number
+    qint32 Level = 61;            // 0-61 = -i dB, MutedLevel = muted
+    qint32 MaxLevel = 0;          // 0-62 = -i dB
+    qint32 MinLevel = MutedLevel; // as Level
 
     bool operator==(const OutputSettings &) const = default;
 };
 
 struct EqSettings
 {
-    qint32 Treble = 7;  // index i = (14 - 2i) dB
+    qint32 Treble = 7; // index i = (14 - 2i) dB
     qint32 Mid = 7;
     qint32 Bass = 7;
 
@@ -61,7 +73,7 @@ struct EqSettings
 
 struct GroupSettings
 {
-    qint32 Members = 0;  // bit n = zone n + 1
+    qint32 Members = 0; // bit n = zone n + 1
     bool Enabled = false;
 
     bool operator==(const GroupSettings &) const = default;
@@ -70,7 +82,7 @@ struct GroupSettings
 struct InputSettings
 {
     QByteArray Name;
-    qint32 Gain = 12;  // index i = (12 - i) dB
+    qint32 Gain = 12; // index i = (12 - i) dB
 
     bool operator==(const InputSettings &) const = default;
 };
@@ -78,21 +90,21 @@ struct InputSettings
 struct SystemSettings
 {
     qint32 MicGates = 0x0F;
-    qint32 MicPriorityAttenuation = 30;  // -i dB
-    qint32 MicPriorityHold = 2;          // i + 1 s
+    qint32 MicPriorityAttenuation = 30; // -i dB
+    qint32 MicPriorityHold = 2;         // i + 1 s
     qint32 MicPriorityRelease = 0;
-    qint32 PagingMicOffset = 0;          // TXVA offset 0-15
+    qint32 PagingMicOffset = 0; // TXVA offset 0-15
     bool AccessContactsInput = true;
     qint32 PMPriorityAttenuation = 3;
     qint32 PMPriorityHold = 2;
     qint32 PMPriorityRelease = 0;
     qint32 LinePriorityHold = 2;
     qint32 LinePriorityRelease = 0;
-    qint32 PowerUpMode = 0;              // Factory, Default, Last
-    qint32 ZoneOffset = 0;               // HLX offset 8 * i
+    qint32 PowerUpMode = 0; // Factory, Default, Last
+    qint32 ZoneOffset = 0;  // HLX offset 8 * i
     bool MuteContactsNO = true;
-    qint32 EMLevel = 0;                  // -i dB
-    qint32 EMSource = 0;                 // OFF, Input 1-8, Mic 1-4
+    qint32 EMLevel = 0;  // -i dB
+    qint32 EMSource = 0; // OFF, Input 1-8, Mic 1-4
     // The mixer's software version as last reported; not a setting: never
     // sent and not stored in the configuration file.
     QByteArray DeviceVersion;

@@ -35,9 +35,13 @@ const QStringList &MuteContactsWords()
 
 // A field of a record of the configuration, const or not:
 // Of(zone3, &OutputSettings::Level)(config) is zone 3's level.
-template <typename Record, typename Member> auto Of(Record record, Member member)
+template <typename Record, typename Member>
+auto Of(Record record, Member member)
 {
-    return [record, member](auto &config) -> auto & { return record(config).*member; };
+    return [ record, member ](auto &config) -> auto &
+    {
+        return record(config).*member;
+    };
 }
 
 // Adds the settings of one part, keyed and named after it.
@@ -86,7 +90,8 @@ public:
         m_settings << std::move(s);
     }
 
-    template <typename Field> void Name(Field field)
+    template <typename Field>
+    void Name(Field field)
     {
         Setting s = Base("name", "Name", SettingField::Name, SettingKind::Name, false);
         s.GetName = [field](const DeviceConfig &c) { return field(c); };
@@ -108,7 +113,8 @@ private:
         return s;
     }
 
-    template <typename Field> static void Number(Setting &s, Field field)
+    template <typename Field>
+    static void Number(Setting &s, Field field)
     {
         s.GetNumber = [field](const DeviceConfig &c) { return field(c); };
         s.SetNumber = [field](DeviceConfig &c, qint32 value) { field(c) = value; };
@@ -125,7 +131,10 @@ void AddOutput(QList<Setting> &settings, int o)
     using F = SettingField;
     using O = OutputSettings;
     Builder b(settings, ConfigPart::Output(o));
-    const auto out = [o](auto &c) -> auto & { return c.Outputs[size_t(o)]; };
+    const auto out = [o](auto &c) -> auto &
+    {
+        return c.Outputs[size_t(o)];
+    };
     b.Name(Of(out, &O::Name));
     if (IsStereoCapable(o))
         b.Switch("output_type", "Output type", F::OutputType, Of(out, &O::Stereo), Choices::OutputType());
@@ -139,17 +148,23 @@ void AddOutput(QList<Setting> &settings, int o)
     b.Bits("mic_priorities", "Mic priority", F::MicPriorities, Of(out, &O::MicPriorities), Choices::Mics(),
            "Mic priority");
     b.Bits("line_enables", "Line inputs", F::LineEnables, Of(out, &O::LineEnables), Choices::Lines(), "Line input");
-    b.List("priority_input", "Priority input", F::PriorityInput, Of(out, &O::PriorityInput),
-           Choices::PriorityInput(), "priority inputs");
+    b.List("priority_input", "Priority input", F::PriorityInput, Of(out, &O::PriorityInput), Choices::PriorityInput(),
+           "priority inputs");
     if (IsZone(o)) {
-        const auto eq = [o](auto &c) -> auto & { return c.Eq[size_t(o)]; };
+        const auto eq = [o](auto &c) -> auto &
+        {
+            return c.Eq[size_t(o)];
+        };
         b.List("page_trigger", "Page trigger", F::PageTrigger, Of(out, &O::PageTrigger), Choices::PageTrigger(),
                "page triggers");
         b.List("treble", "Treble", F::Treble, Of(eq, &EqSettings::Treble), Choices::Eq(), "EQ values", Db);
         b.List("mid", "Mid", F::Mid, Of(eq, &EqSettings::Mid), Choices::Eq(), "EQ values", Db);
         b.List("bass", "Bass", F::Bass, Of(eq, &EqSettings::Bass), Choices::Eq(), "EQ values", Db);
     } else {
-        const auto group = [o](auto &c) -> auto & { return c.Groups[size_t(GroupOf(o))]; };
+        const auto group = [o](auto &c) -> auto &
+        {
+            return c.Groups[size_t(GroupOf(o))];
+        };
         // The mixer sets a group's members in one unit, never zone by zone.
         b.Bits("members", "Members", F::Members, Of(group, &GroupSettings::Members), Choices::Zones(), nullptr);
         b.Switch("enabled", "Enabled", F::Enabled, Of(group, &GroupSettings::Enabled), EnabledWords());
@@ -159,7 +174,10 @@ void AddOutput(QList<Setting> &settings, int o)
 void AddInput(QList<Setting> &settings, int i)
 {
     Builder b(settings, ConfigPart::Input(i));
-    const auto in = [i](auto &c) -> auto & { return c.Inputs[size_t(i)]; };
+    const auto in = [i](auto &c) -> auto &
+    {
+        return c.Inputs[size_t(i)];
+    };
     b.Name(Of(in, &InputSettings::Name));
     b.List("gain", "Gain", SettingField::Gain, Of(in, &InputSettings::Gain), Choices::Gain(), "gain values", Db);
 }
@@ -169,7 +187,10 @@ void AddSystem(QList<Setting> &settings)
     using F = SettingField;
     using S = SystemSettings;
     Builder b(settings, ConfigPart::System());
-    const auto sys = [](auto &c) -> auto & { return c.System; };
+    const auto sys = [](auto &c) -> auto &
+    {
+        return c.System;
+    };
     const char *times = "hold and release times";
     b.List("paging_mic_offset", "TXVA offset", F::PagingMicOffset, Of(sys, &S::PagingMicOffset),
            Choices::PagingMicOffset(), "TXVA offsets");
@@ -182,16 +203,16 @@ void AddSystem(QList<Setting> &settings)
     b.List("pm_priority_attenuation", "Paging mic attenuation", F::PMPriorityAttenuation,
            Of(sys, &S::PMPriorityAttenuation), Choices::Attenuation(), "attenuations", Db, false);
     b.Bits("mic_gates", "Mic gates", F::MicGates, Of(sys, &S::MicGates), Choices::Mics(), "Mic gate", false);
-    b.List("mic_priority_hold", "Mic priority hold", F::MicPriorityHold, Of(sys, &S::MicPriorityHold),
-           Choices::Time(), times, Seconds);
+    b.List("mic_priority_hold", "Mic priority hold", F::MicPriorityHold, Of(sys, &S::MicPriorityHold), Choices::Time(),
+           times, Seconds);
     b.List("mic_priority_release", "Mic priority release", F::MicPriorityRelease, Of(sys, &S::MicPriorityRelease),
            Choices::Time(), times, Seconds);
     b.List("mic_priority_attenuation", "Mic priority attenuation", F::MicPriorityAttenuation,
            Of(sys, &S::MicPriorityAttenuation), Choices::Attenuation(), "attenuations", Db);
     b.List("line_priority_hold", "Line priority hold", F::LinePriorityHold, Of(sys, &S::LinePriorityHold),
            Choices::Time(), times, Seconds);
-    b.List("line_priority_release", "Line priority release", F::LinePriorityRelease,
-           Of(sys, &S::LinePriorityRelease), Choices::Time(), times, Seconds);
+    b.List("line_priority_release", "Line priority release", F::LinePriorityRelease, Of(sys, &S::LinePriorityRelease),
+           Choices::Time(), times, Seconds);
     b.Switch("mute_contacts", "Mute contacts", F::MuteContacts, Of(sys, &S::MuteContactsNO), MuteContactsWords());
     b.List("em_level", "Mute level", F::EMLevel, Of(sys, &S::EMLevel), Choices::EmLevel(), "mute levels", Db);
     b.List("em_source", "Emergency source", F::EMSource, Of(sys, &S::EMSource), Choices::EmSource(),

@@ -80,9 +80,9 @@ namespace SettingTable {
 
 struct Setting
 {
-    QString Key;      // "zone3.level"
-    QString Section;  // "Zone 3", "System": PartName(Part)
-    QString Text;     // "Level", as listings and comparisons name it
+    QString Key;     // "zone3.level"
+    QString Section; // "Zone 3", "System": PartName(Part)
+    QString Text;    // "Level", as listings and comparisons name it
     ConfigPart Part;
     SettingField Field = SettingField::Name;
     SettingKind Kind = SettingKind::List;
@@ -108,7 +108,6 @@ struct Setting
     std::function<QByteArray(const DeviceConfig &)> GetName;
     std::function<void(DeviceConfig &, const QByteArray &)> SetName;
 };
-
 
 // Every setting the mixer has, in the order of the pages: zones, groups,
 // inputs, system, and within a part the order of listings. A setting only

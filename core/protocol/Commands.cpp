@@ -99,14 +99,17 @@ public:
     }
 
     // A unit of the bodies `bodies` makes of a setting's stored number.
-    template <typename Make> void Unit(SettingField field, Make bodies)
+    template <typename Make>
+    void Unit(SettingField field, Make bodies)
     {
         const Setting &s = Find(field);
-        Add(s, 0, [&s, bodies](const DeviceConfig &c) { return bodies(s.GetNumber(c)); },
+        Add(
+            s, 0, [&s, bodies](const DeviceConfig &c) { return bodies(s.GetNumber(c)); },
             [&s](const DeviceConfig &from, DeviceConfig &to) { s.SetNumber(to, s.GetNumber(from)); });
     }
     // A unit of one body made from a setting's stored number.
-    template <typename Make> void One(SettingField field, Make body)
+    template <typename Make>
+    void One(SettingField field, Make body)
     {
         Unit(field, [body](qint32 value) {
             // A body made with "+" and returned as auto would point into
@@ -116,23 +119,29 @@ public:
         });
     }
     // The name's one body.
-    template <typename Make> void Name(Make body)
+    template <typename Make>
+    void Name(Make body)
     {
         const Setting &s = Find(SettingField::Name);
-        Add(s, 0, [&s, body](const DeviceConfig &c) { return QByteArrayList{body(s.GetName(c))}; },
+        Add(
+            s, 0, [&s, body](const DeviceConfig &c) { return QByteArrayList{body(s.GetName(c))}; },
             [&s](const DeviceConfig &from, DeviceConfig &to) { s.SetName(to, s.GetName(from)); });
     }
     // One unit for each bit of a bit set: `set(n)` when bit n is set,
     // `clear(n)` when not, n counted from 1.
-    template <typename Make> void Bits(SettingField field, Make set, Make clear)
+    template <typename Make>
+    void Bits(SettingField field, Make set, Make clear)
     {
         const Setting &s = Find(field);
         for (int bit = 0; bit < SettingTable::UnitCount(s); ++bit) {
             const qint32 mask = qint32(1) << bit;
             const QByteArray on = set(bit + 1);
             const QByteArray off = clear(bit + 1);
-            Add(s, bit,
-                [&s, mask, on, off](const DeviceConfig &c) { return QByteArrayList{(s.GetNumber(c) & mask) ? on : off}; },
+            Add(
+                s, bit,
+                [&s, mask, on, off](const DeviceConfig &c) {
+                    return QByteArrayList{(s.GetNumber(c) & mask) ? on : off};
+                },
                 [&s, mask](const DeviceConfig &from, DeviceConfig &to) {
                     s.SetNumber(to, (s.GetNumber(to) & ~mask) | (s.GetNumber(from) & mask));
                 });

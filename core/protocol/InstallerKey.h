@@ -18,7 +18,7 @@ bool IsValidInstallerKey(const QString &text);
 // installer sees every mistake at once; the edits flagged go red.
 struct KeyCheck
 {
-    QStringList Messages;  // in the order they are to be shown
+    QStringList Messages; // in the order they are to be shown
     bool OldKeyRed = false;
     bool NewKeyRed = false;
     bool RepeatKeyRed = false;

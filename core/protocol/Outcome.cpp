@@ -233,7 +233,8 @@ QString ReachedWords(const TransferReport &report, bool partial)
     if (inPart) {
         const Phrase part = NamePhrase({*inPart});
         if (said.isEmpty())
-            said << part.Text + (part.Plural ? QStringLiteral(" were sent in part") : QStringLiteral(" was sent in part"));
+            said << part.Text
+                        + (part.Plural ? QStringLiteral(" were sent in part") : QStringLiteral(" was sent in part"));
         else
             said << part.Text + QStringLiteral(" in part");
     }
@@ -262,7 +263,8 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran, const Dev
     const bool single = IsSingleCommand(report) || IsSingleSetting(report);
     if (const int refused = report.Refused(); refused > 0) {
         if (single)
-            return Failure(Verdict::Refused, QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
+            return Failure(Verdict::Refused,
+                           QStringLiteral("%1: the QVR-1 refused %2.").arg(report.Title, RefusedList(report)));
         if (const SettingFaults faults = sentConfig ? FaultsBySetting(report, *sentConfig) : SettingFaults();
             !faults.Refused.isEmpty()) {
             QString message = QStringLiteral("The QVR-1 refused %1 (%2 of %3): %4.")
@@ -282,10 +284,11 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran, const Dev
     }
     if (sent > 0 && report.Answered() == 0 && report.Garbled() == 0) {
         if (single)
-            return Failure(Verdict::Unanswered,
-                           QStringLiteral("%1: the QVR-1 did not answer. Check the port and the cable.").arg(report.Title));
-        const QString which = sent == 1 ? QStringLiteral("the 1 command")
-                                        : QStringLiteral("any of the %1 commands").arg(sent);
+            return Failure(
+                Verdict::Unanswered,
+                QStringLiteral("%1: the QVR-1 did not answer. Check the port and the cable.").arg(report.Title));
+        const QString which =
+            sent == 1 ? QStringLiteral("the 1 command") : QStringLiteral("any of the %1 commands").arg(sent);
         return Failure(Verdict::Unanswered,
                        QStringLiteral("The QVR-1 did not answer %1. Check the port and the cable.").arg(which));
     }
@@ -354,8 +357,8 @@ QString LostWords(const TransferReport &report)
     return QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (%3) on %4: %5.")
         .arg(report.LostAt)
         .arg(report.Commands())
-        .arg(QString::fromLatin1(report.LostCommand), report.LostLine.isEmpty() ? QStringLiteral("the port") : report.LostLine,
-             ReachedWords(report, false));
+        .arg(QString::fromLatin1(report.LostCommand),
+             report.LostLine.isEmpty() ? QStringLiteral("the port") : report.LostLine, ReachedWords(report, false));
 }
 
 QString UnwrittenMessage(const QString &title, int unwritten, int sent, int total)
@@ -364,7 +367,8 @@ QString UnwrittenMessage(const QString &title, int unwritten, int sent, int tota
     if (total == 1 && sent == 1)
         return QStringLiteral("%1 did not reach the QVR-1: its command could not be written to the line.\n%2")
             .arg(title, check);
-    const QString unsent = sent < total ? QStringLiteral(", and the other %1 were not sent").arg(total - sent) : QString();
+    const QString unsent =
+        sent < total ? QStringLiteral(", and the other %1 were not sent").arg(total - sent) : QString();
     return QStringLiteral("%1 did not reach the QVR-1: %2 of %3 commands could not be written to the line%4.\n%5")
         .arg(title)
         .arg(unwritten)

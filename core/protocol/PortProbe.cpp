@@ -82,7 +82,8 @@ QList<Answer> Probe(const QList<Candidate> &candidates, const ProbeLine &line)
             answer.OnOpenPort = true;
             answer.Opened = true;
             Ask(*line.OpenChannel, answer);
-        } else if (std::unique_ptr<LinePort> port = line.Open ? line.Open(candidate.Device, &answer.OpenError) : nullptr) {
+        } else if (std::unique_ptr<LinePort> port =
+                       line.Open ? line.Open(candidate.Device, &answer.OpenError) : nullptr) {
             answer.Opened = true;
             answer.OpenError.clear();
             CommandChannel channel(*port, clock);

@@ -55,8 +55,8 @@ bool ReadPart(Reader &reader, DeviceConfig &config, const ConfigPart &part, cons
                                                                          ExchangeResult result) {
                 Unconverted unconverted;
                 for (const ReadBackQueries::Value &value : query.Values) {
-                    const ReadBackQueries::Parsed parsed = ReadBackQueries::Parse(
-                        value, frame, result == ExchangeResult::Answered, config, part, n);
+                    const ReadBackQueries::Parsed parsed =
+                        ReadBackQueries::Parse(value, frame, result == ExchangeResult::Answered, config, part, n);
                     if (parsed.NotANumber) {
                         reader.NotANumberIn(body, *parsed.NotANumber, result);
                         break;
@@ -101,9 +101,9 @@ bool ReadScope::Wants(const SettingRef &setting) const
 
 bool ReadScope::Touches(const ConfigPart &part) const
 {
-    return Parts.contains(part)
-           || std::any_of(Settings.begin(), Settings.end(),
-                          [&part](const SettingRef &setting) { return setting.Part == part; });
+    return Parts.contains(part) || std::any_of(Settings.begin(), Settings.end(), [&part](const SettingRef &setting) {
+               return setting.Part == part;
+           });
 }
 
 bool ReadScope::IsEmpty() const
@@ -198,7 +198,7 @@ Result ReadOutputSettings(CommandChannel &channel, DeviceConfig &config, int n)
         return Result::Success();
     Reader reader(channel);
     return ReadPart(reader, config, ConfigPart::Output(n - 1), {}) && reader.Settle() ? Result::Success()
-                                                                                     : reader.Failure();
+                                                                                      : reader.Failure();
 }
 
 Result ReadInputSettings(CommandChannel &channel, DeviceConfig &config, int n)
@@ -207,14 +207,14 @@ Result ReadInputSettings(CommandChannel &channel, DeviceConfig &config, int n)
         return Result::Success();
     Reader reader(channel);
     return ReadPart(reader, config, ConfigPart::Input(n - 1), {}) && reader.Settle() ? Result::Success()
-                                                                                    : reader.Failure();
+                                                                                     : reader.Failure();
 }
 
 Result ReadSystemSettings(CommandChannel &channel, DeviceConfig &config, const ReadOptions &options)
 {
     Reader reader(channel);
     return ReadPart(reader, config, ConfigPart::System(), options) && reader.Settle() ? Result::Success()
-                                                                                     : reader.Failure();
+                                                                                      : reader.Failure();
 }
 
 namespace {
@@ -326,6 +326,5 @@ ReadAllResult ReadPartial(CommandChannel &channel, DeviceConfig &target, const R
 {
     return Read(channel, target, &scope, onTotalKnown, options, onVersionWarning);
 }
-
 
 } // namespace ReadBack

@@ -29,7 +29,10 @@ Value InList(F field, Cut where, const QStringList &(*list)(), Convert conversio
 
 Value OneOf(F field, Cut where, QByteArrayList words, Target into = Target::Setting)
 {
-    return {.Field = field, .Where = std::move(where), .Conversion = Convert::Words, .Words = std::move(words),
+    return {.Field = field,
+            .Where = std::move(where),
+            .Conversion = Convert::Words,
+            .Words = std::move(words),
             .Into = into};
 }
 
@@ -214,8 +217,8 @@ QByteArray Body(const Query &query, const ConfigPart &part, int n)
     return QByteArray(query.Body).replace("{p}", prefix).replace("{n}", QByteArray::number(n));
 }
 
-Parsed Parse(const Value &value, const QByteArray &frame, bool answered, DeviceConfig &config,
-             const ConfigPart &part, int n)
+Parsed Parse(const Value &value, const QByteArray &frame, bool answered, DeviceConfig &config, const ConfigPart &part,
+             int n)
 {
     const SettingTable::Setting *setting = SettingTable::Find(part, value.Field);
     Q_ASSERT(setting);

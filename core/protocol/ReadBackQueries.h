@@ -111,8 +111,8 @@ struct Parsed
 // Cuts `value` out of the query's own frame (empty when it got none) and
 // stores it in the setting it reports; `answered` is false when the frame,
 // if any, is a refusal, whose numbers do not count.
-Parsed Parse(const Value &value, const QByteArray &frame, bool answered, DeviceConfig &config,
-             const ConfigPart &part, int n);
+Parsed Parse(const Value &value, const QByteArray &frame, bool answered, DeviceConfig &config, const ConfigPart &part,
+             int n);
 // Before the first of a repeated query: its bit sets and numbers to 0.
 void Clear(const Query &query, DeviceConfig &config, const ConfigPart &part);
 

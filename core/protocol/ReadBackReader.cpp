@@ -110,8 +110,9 @@ Stop Reader::LostStop(const QByteArray &query) const
 {
     const QString line = m_channel.LostLine();
     return {false, true,
-            Quoted(query) + (line.isEmpty() ? QStringLiteral(": the line to the QVR-1 was lost.")
-                                            : QStringLiteral(": the line to the QVR-1 was lost on %1.").arg(line))};
+            Quoted(query)
+                + (line.isEmpty() ? QStringLiteral(": the line to the QVR-1 was lost.")
+                                  : QStringLiteral(": the line to the QVR-1 was lost on %1.").arg(line))};
 }
 
 bool Reader::Flush(bool all)

@@ -6,7 +6,8 @@
 
 namespace {
 
-template <typename Field> int Sum(const QList<UnitReport> &units, Field field)
+template <typename Field>
+int Sum(const QList<UnitReport> &units, Field field)
 {
     return std::accumulate(units.begin(), units.end(), 0,
                            [field](int sum, const UnitReport &unit) { return sum + unit.*field; });
@@ -14,13 +15,34 @@ template <typename Field> int Sum(const QList<UnitReport> &units, Field field)
 
 } // namespace
 
-int TransferReport::Commands() const { return Sum(Units, &UnitReport::Commands); }
-int TransferReport::Sent() const { return Sum(Units, &UnitReport::Sent); }
-int TransferReport::Answered() const { return Sum(Units, &UnitReport::Answered); }
-int TransferReport::Refused() const { return Sum(Units, &UnitReport::Refused); }
-int TransferReport::Unanswered() const { return Sum(Units, &UnitReport::Unanswered); }
-int TransferReport::Garbled() const { return Sum(Units, &UnitReport::Garbled); }
-int TransferReport::NotWritten() const { return Sum(Units, &UnitReport::NotWritten); }
+int TransferReport::Commands() const
+{
+    return Sum(Units, &UnitReport::Commands);
+}
+int TransferReport::Sent() const
+{
+    return Sum(Units, &UnitReport::Sent);
+}
+int TransferReport::Answered() const
+{
+    return Sum(Units, &UnitReport::Answered);
+}
+int TransferReport::Refused() const
+{
+    return Sum(Units, &UnitReport::Refused);
+}
+int TransferReport::Unanswered() const
+{
+    return Sum(Units, &UnitReport::Unanswered);
+}
+int TransferReport::Garbled() const
+{
+    return Sum(Units, &UnitReport::Garbled);
+}
+int TransferReport::NotWritten() const
+{
+    return Sum(Units, &UnitReport::NotWritten);
+}
 
 QByteArrayList TransferReport::RefusedCommands() const
 {
@@ -81,7 +103,8 @@ QList<SettingEnd> SettingEnds(const UnitReport &unit, const QList<qsizetype> &bo
         end.Sent = result + bodies.at(setting) <= unit.Results.size();
         end.Answered = end.Sent;
         for (qsizetype n = 0; n < bodies.at(setting); ++n, ++result) {
-            const ExchangeResult got = result < unit.Results.size() ? unit.Results.at(result) : ExchangeResult::NotWritten;
+            const ExchangeResult got =
+                result < unit.Results.size() ? unit.Results.at(result) : ExchangeResult::NotWritten;
             end.Answered = end.Answered && got == ExchangeResult::Answered;
             end.Refused = end.Refused || got == ExchangeResult::Refused;
         }

@@ -81,7 +81,7 @@ struct TransferReport
 // How one setting of a unit ended on the line.
 struct SettingEnd
 {
-    int Setting = 0; // an index into Commands::PartUnits() of the unit's part
+    int Setting = 0;       // an index into Commands::PartUnits() of the unit's part
     bool Sent = false;     // every command of it went to the line
     bool Answered = false; // and the mixer answered each without refusing
     bool Refused = false;  // the mixer refused one of its commands

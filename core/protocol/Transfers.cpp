@@ -52,7 +52,9 @@ Unit OutputUnit(const DeviceConfig &config, int position, int pauseMs)
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendOutputCommands(c, config, position, mode);
             },
-            pauseMs, ConfigPart::Output(position), {}};
+            pauseMs,
+            ConfigPart::Output(position),
+            {}};
 }
 
 Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
@@ -61,14 +63,18 @@ Unit InputUnit(const DeviceConfig &config, int position, int pauseMs)
             [&config, position](CommandChannel &c, SendMode mode) {
                 return Commands::SendInputCommands(c, config, position, mode);
             },
-            pauseMs, ConfigPart::Input(position), {}};
+            pauseMs,
+            ConfigPart::Input(position),
+            {}};
 }
 
 Unit SystemUnit(const DeviceConfig &config)
 {
     return {PartLabel(ConfigPart::System()),
             [&config](CommandChannel &c, SendMode mode) { return Commands::SendSystemCommands(c, config, mode); },
-            0, ConfigPart::System(), {}};
+            0,
+            ConfigPart::System(),
+            {}};
 }
 
 Unit FixedUnit(const QByteArray &body)
@@ -78,7 +84,9 @@ Unit FixedUnit(const QByteArray &body)
                 c.SendCommand(body, mode);
                 return Result::Success();
             },
-            0, std::nullopt, {}};
+            0,
+            std::nullopt,
+            {}};
 }
 
 Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &units, SendMode mode,
@@ -218,8 +226,7 @@ Result SendPartSettings(CommandChannel &channel, const DeviceConfig &config, con
 
 } // namespace
 
-Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
-                   TransferReport *report)
+Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known, TransferReport *report)
 {
     return SendPartSettings(
         channel, config, Title(Kind::SendChanges),
@@ -257,7 +264,9 @@ Result SendUnit(CommandChannel &channel, const DeviceConfig &config, const Confi
                                   [&config, part, chosen](CommandChannel &c, SendMode mode) {
                                       return Commands::SendPartUnits(c, config, part, {chosen}, mode);
                                   },
-                                  0, part, {unit}}},
+                                  0,
+                                  part,
+                                  {unit}}},
                             ModeSend, &done);
     for (UnitReport &reported : done.Units)
         reported.Unit = unit;
@@ -389,8 +398,8 @@ constexpr std::array<KindInfo, 16> Kinds{{
      [](CommandChannel &c, const DeviceConfig &, int, TransferReport *r) { return SetDefaults(c, r); },
      Touches::Nothing, true},
     {Kind::ResetMixer, "Reset QVR1",
-     [](CommandChannel &c, const DeviceConfig &, int, TransferReport *r) { return ResetMixer(c, r); },
-     Touches::Nothing, true},
+     [](CommandChannel &c, const DeviceConfig &, int, TransferReport *r) { return ResetMixer(c, r); }, Touches::Nothing,
+     true},
     {Kind::SendKey, "Send Key", nullptr, Touches::Nothing, false},
     {Kind::GetVersion, "Get Version", nullptr, Touches::Nothing, false},
     {Kind::ReadQvr1, "Read QVR1", nullptr, Touches::Nothing, false},

@@ -25,7 +25,7 @@ struct TransferReport;
 // how many of its commands went out and how the mixer took them.
 namespace Transfers {
 
-inline constexpr int PauseAfterUnitMs = 500;  // after each output and input of Send All
+inline constexpr int PauseAfterUnitMs = 500; // after each output and input of Send All
 
 // Zones 1-8, groups 1-4, inputs 1-8, each followed by the pause, then the
 // system settings. In ModeRecord nothing pauses: that is the export.
@@ -68,7 +68,6 @@ Result ResetMixer(CommandChannel &channel, TransferReport *report = nullptr);
 // "The QVR-1 refused the installer key change." and that masked reply.
 Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &newKey, const QString &repeatKey,
                TransferReport *report = nullptr);
-
 
 // What a transfer will do on the line, found by running it against a line
 // with no mixer in virtual time: the commands it sends and the time the
@@ -121,8 +120,7 @@ enum class Touches
 
 // A send of the configuration, or of the part at `position` (a zone,
 // group or input) where it sends one.
-using ConfigJob = Result (*)(CommandChannel &channel, const DeviceConfig &config, int position,
-                             TransferReport *report);
+using ConfigJob = Result (*)(CommandChannel &channel, const DeviceConfig &config, int position, TransferReport *report);
 
 struct KindInfo
 {

@@ -8,8 +8,7 @@ namespace Wire {
 
 QByteArray OutputPrefix(int position)
 {
-    return IsZone(position) ? 'Z' + QByteArray::number(position + 1)
-                            : 'G' + QByteArray::number(GroupOf(position) + 1);
+    return IsZone(position) ? 'Z' + QByteArray::number(position + 1) : 'G' + QByteArray::number(GroupOf(position) + 1);
 }
 
 QByteArray InputPrefix(int position)

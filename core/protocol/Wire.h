@@ -6,7 +6,7 @@
 // queries: "Z1"-"Z8" for zones, "G1"-"G4" for groups, "L1"-"L8" for inputs.
 namespace Wire {
 
-QByteArray OutputPrefix(int position);  // position 0-11
-QByteArray InputPrefix(int position);   // position 0-7
+QByteArray OutputPrefix(int position); // position 0-11
+QByteArray InputPrefix(int position);  // position 0-7
 
 } // namespace Wire

@@ -38,31 +38,57 @@ void TestBackups::names_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("COM1") << "" << "COM1" << "2025-03-14_09-26-53_COM1.qvx";
-    QTest::newRow("device path") << "" << "/dev/ttyUSB0" << "2025-03-14_09-26-53_dev-ttyUSB0.qvx";
-    QTest::newRow("device server") << "" << "tcp://10.1.2.3:4001" << "2025-03-14_09-26-53_10.1.2.3-4001.qvx";
-    QTest::newRow("IPv6 server") << "" << "tcp://[fd00::12]:4001" << "2025-03-14_09-26-53_fd00-12-4001.qvx";
+    QTest::newRow("COM1") << ""
+                          << "COM1"
+                          << "2025-03-14_09-26-53_COM1.qvx";
+    QTest::newRow("device path") << ""
+                                 << "/dev/ttyUSB0"
+                                 << "2025-03-14_09-26-53_dev-ttyUSB0.qvx";
+    QTest::newRow("device server") << ""
+                                   << "tcp://10.1.2.3:4001"
+                                   << "2025-03-14_09-26-53_10.1.2.3-4001.qvx";
+    QTest::newRow("IPv6 server") << ""
+                                 << "tcp://[fd00::12]:4001"
+                                 << "2025-03-14_09-26-53_fd00-12-4001.qvx";
     // No port text may lead out of the folder or hide the file.
-    QTest::newRow("climbing out") << "" << "../../etc/passwd" << "2025-03-14_09-26-53_etc-passwd.qvx";
-    QTest::newRow("dots only") << "" << ".." << "2025-03-14_09-26-53_port.qvx";
-    QTest::newRow("empty") << "" << "" << "2025-03-14_09-26-53_port.qvx";
-    QTest::newRow("Latin-1 and blanks") << "" << "Ger\xe4t 2" << "2025-03-14_09-26-53_Ger-t-2.qvx";
+    QTest::newRow("climbing out") << ""
+                                  << "../../etc/passwd"
+                                  << "2025-03-14_09-26-53_etc-passwd.qvx";
+    QTest::newRow("dots only") << ""
+                               << ".."
+                               << "2025-03-14_09-26-53_port.qvx";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "2025-03-14_09-26-53_port.qvx";
+    QTest::newRow("Latin-1 and blanks") << ""
+                                        << "Ger\xe4t 2"
+                                        << "2025-03-14_09-26-53_Ger-t-2.qvx";
 
-    QTest::newRow("file and port") << "lobby" << "COM1" << "2025-03-14_09-26-53_lobby_COM1.qvx";
-    QTest::newRow("file and server") << "lobby" << "tcp://10.0.0.5:4001"
+    QTest::newRow("file and port") << "lobby"
+                                   << "COM1"
+                                   << "2025-03-14_09-26-53_lobby_COM1.qvx";
+    QTest::newRow("file and server") << "lobby"
+                                     << "tcp://10.0.0.5:4001"
                                      << "2025-03-14_09-26-53_lobby_10.0.0.5-4001.qvx";
     // The file's text keeps its letters, of any alphabet, and holds neither
     // the separator nor what a file name cannot hold on any system.
-    QTest::newRow("blanks and separators") << "Hotel Lobby_east:2" << "COM2"
+    QTest::newRow("blanks and separators") << "Hotel Lobby_east:2"
+                                           << "COM2"
                                            << "2025-03-14_09-26-53_Hotel-Lobby-east-2_COM2.qvx";
     QTest::newRow("accents") << QString::fromUtf8("Caf\xc3\xa9 Z\xc3\xbcrich") << "COM1"
                              << QString::fromUtf8("2025-03-14_09-26-53_Caf\xc3\xa9-Z\xc3\xbcrich_COM1.qvx");
-    QTest::newRow("forbidden characters") << "a<b>c\"d|e?f*g\\h" << "COM1"
+    QTest::newRow("forbidden characters") << "a<b>c\"d|e?f*g\\h"
+                                          << "COM1"
                                           << "2025-03-14_09-26-53_a-b-c-d-e-f-g-h_COM1.qvx";
-    QTest::newRow("hidden and climbing") << "../.hidden" << "COM1" << "2025-03-14_09-26-53_hidden_COM1.qvx";
-    QTest::newRow("nothing left of the file") << "__" << "COM1" << "2025-03-14_09-26-53_COM1.qvx";
-    QTest::newRow("long file name") << QString(60, QLatin1Char('x')) << "COM1"
-                                    << QStringLiteral("2025-03-14_09-26-53_%1_COM1.qvx").arg(QString(40, QLatin1Char('x')));
+    QTest::newRow("hidden and climbing") << "../.hidden"
+                                         << "COM1"
+                                         << "2025-03-14_09-26-53_hidden_COM1.qvx";
+    QTest::newRow("nothing left of the file") << "__"
+                                              << "COM1"
+                                              << "2025-03-14_09-26-53_COM1.qvx";
+    QTest::newRow("long file name") << QString(
+        60, QLatin1Char(
+                'x')) << "COM1" << QStringLiteral("2025-03-14_09-26-53_%1_COM1.qvx").arg(QString(40, QLatin1Char('x')));
 }
 
 void TestBackups::names()
@@ -85,7 +111,8 @@ void TestBackups::oldAndNewNamesTogether()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path();
-    const QStringList old{QStringLiteral("2025-03-14_09-26-53_COM1.qvx"), QStringLiteral("2025-03-14_09-26-53_COM1_2.qvx"),
+    const QStringList old{QStringLiteral("2025-03-14_09-26-53_COM1.qvx"),
+                          QStringLiteral("2025-03-14_09-26-53_COM1_2.qvx"),
                           QStringLiteral("2025-03-13_10-00-00_tcp-10.1.2.3-4001.qvx")};
     for (const QString &name : old)
         QVERIFY(SaveConfigFile(dir.filePath(name), DeviceConfig()));
@@ -103,8 +130,8 @@ void TestBackups::oldAndNewNamesTogether()
     QVERIFY(Backups::Write(DeviceConfig(), QStringLiteral("lobby"), QStringLiteral("COM1"), &same, folder,
                            When.addSecs(1)));
     QCOMPARE(QFileInfo(same).fileName(), QStringLiteral("2025-03-14_09-26-54_lobby_COM1_2.qvx"));
-    QCOMPARE(Backups::List(folder), (QStringList{same, newer, dir.filePath(old.at(1)), dir.filePath(old.at(0)),
-                                                 dir.filePath(old.at(2))}));
+    QCOMPARE(Backups::List(folder),
+             (QStringList{same, newer, dir.filePath(old.at(1)), dir.filePath(old.at(0)), dir.filePath(old.at(2))}));
 
     // Enough new ones to push the old out: the oldest go first, whatever
     // their names, and the user's files stay.

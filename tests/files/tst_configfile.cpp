@@ -130,7 +130,7 @@ void TestConfigFile::openReadsTheFormat()
     QVERIFY(WriteBytes(path, bytes));
 
     DeviceConfig config;
-    config.System.DeviceVersion = "1.05";  // a file never carries it
+    config.System.DeviceVersion = "1.05"; // a file never carries it
     QByteArrayList lines;
     const Result result = OpenConfigFile(path, config, &lines);
     QVERIFY2(result, qPrintable(result.Message));
@@ -144,7 +144,7 @@ void TestConfigFile::roundTrip()
     DeviceConfig config = SampleConfig();
     config.Outputs[4].Name = "Garden  ";
     config.Outputs[5].Name = "Pool\t";
-    config.Inputs[7].Name = "Caf\xe9";  // Latin-1 above 127 is not trimmed
+    config.Inputs[7].Name = "Caf\xe9"; // Latin-1 above 127 is not trimmed
     config.System.MicGates = 0x0A;
     const QString path = m_dir.filePath(QStringLiteral("round.qvx"));
     QVERIFY(SaveConfigFile(path, config));
@@ -252,8 +252,7 @@ void TestConfigFile::namesOnLoad_data()
     QTest::newRow("16 characters") << "0000ABCDEFGHIJKLMNOP" + rest << QByteArray("ABCDEFGHIJKLMNOP");
     QTest::newRow("empty") << "0000                " + rest << QByteArray();
     QTest::newRow("inner blanks kept") << "0000 A  B           " + rest << QByteArray(" A  B");
-    QTest::newRow("trailing controls") << QByteArray("0000Hall\t\x01\x1f          ") + rest
-                                       << QByteArray("Hall");
+    QTest::newRow("trailing controls") << QByteArray("0000Hall\t\x01\x1f          ") + rest << QByteArray("Hall");
     QTest::newRow("Latin-1 last") << QByteArray("0000Caf\xe9            ") + rest << QByteArray("Caf\xe9");
     QTest::newRow("short flag and name") << QByteArray("00") << QByteArray();
     QTest::newRow("empty line") << QByteArray() << QByteArray();
@@ -292,7 +291,8 @@ void TestConfigFile::refusedFile_data()
     const QString exported = m_dir.filePath(QStringLiteral("export.txt"));
     QVERIFY(CommandExport::ExportCommands(SampleConfig(), exported));
     QVERIFY(TextFile::SplitLines(ReadBytes(exported)).size() > ConfigFileLineCount);
-    QTest::newRow("exported command text") << "hotel.txt" << ReadBytes(exported) << QStringLiteral("hotel.txt") + notHeader;
+    QTest::newRow("exported command text")
+        << "hotel.txt" << ReadBytes(exported) << QStringLiteral("hotel.txt") + notHeader;
 
     QByteArray lower = sample;
     lower.replace("MARLO ELECTRONICS QVR-1 CONFIG", "marlo electronics qvr-1 config");
@@ -300,7 +300,8 @@ void TestConfigFile::refusedFile_data()
     QByteArray blank = sample;
     blank.replace("CONFIG\r\n", "CONFIG \r\n");
     QTest::newRow("blank after the header") << "blank.qvx" << blank << QStringLiteral("blank.qvx") + notHeader;
-    QTest::newRow("empty line before the header") << "late.qvx" << "\r\n" + sample << QStringLiteral("late.qvx") + notHeader;
+    QTest::newRow("empty line before the header") << "late.qvx"
+                                                  << "\r\n" + sample << QStringLiteral("late.qvx") + notHeader;
 }
 
 // Refused whole: the configuration and the lines stay as they were.
@@ -416,10 +417,9 @@ void TestConfigFile::namesCutBySave_data()
     QTest::addColumn<QList<int>>("inputs");
     QTest::addColumn<QString>("message");
     QTest::newRow("16 characters fit") << QList<int>{} << QList<int>{} << QString();
-    QTest::newRow("one zone") << QList<int>{2} << QList<int>{}
-                              << "Zone 3's name was cut to 16 characters in the file.";
-    QTest::newRow("a group and an input") << QList<int>{9} << QList<int>{7}
-                                          << "The names of Group 2 and Input 8 were cut to 16 characters in the file.";
+    QTest::newRow("one zone") << QList<int>{2} << QList<int>{} << "Zone 3's name was cut to 16 characters in the file.";
+    QTest::newRow("a group and an input")
+        << QList<int>{9} << QList<int>{7} << "The names of Group 2 and Input 8 were cut to 16 characters in the file.";
     QTest::newRow("three") << QList<int>{0, 11} << QList<int>{0}
                            << "The names of Zone 1, Group 4 and Input 1 were cut to 16 characters in the file.";
 }

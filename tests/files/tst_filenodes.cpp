@@ -1,11 +1,11 @@
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <functional>
-#include <memory>
-#include <utility>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -37,7 +37,7 @@ QByteArray Encoded(const QString &path)
 
 mode_t ModeOf(const QString &path)
 {
-    struct stat info{};
+    struct stat info = {};
     return ::stat(Encoded(path).constData(), &info) == 0 ? info.st_mode : 0;
 }
 
@@ -182,7 +182,8 @@ void TestFileNodes::saveGoesIntoFifo()
     if (throughLink)
         QCOMPARE(QFileInfo(target).symLinkTarget(), fifo);
     // Nothing was made beside it: no temporary file, no regular file.
-    QStringList names = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList names =
+        QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     names.removeAll(QStringLiteral("file.txt"));
     names.removeAll(QStringLiteral("link.qvx"));
     QCOMPARE(names, QStringList{QStringLiteral("commands.fifo")});
@@ -312,10 +313,14 @@ void TestFileNodes::readRefusesWhatIsNoRegularFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("words");
-    QTest::newRow("FIFO without a writer") << "fifo" << "a FIFO";
-    QTest::newRow("FIFO held open by a writer") << "held fifo" << "a FIFO";
-    QTest::newRow("terminal") << "terminal" << "a character device";
-    QTest::newRow("folder") << "folder" << "a folder";
+    QTest::newRow("FIFO without a writer") << "fifo"
+                                           << "a FIFO";
+    QTest::newRow("FIFO held open by a writer") << "held fifo"
+                                                << "a FIFO";
+    QTest::newRow("terminal") << "terminal"
+                              << "a character device";
+    QTest::newRow("folder") << "folder"
+                            << "a folder";
 }
 
 // File Open, Open Recent and `qvr1ctl show` read through here: a FIFO or a

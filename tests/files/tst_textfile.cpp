@@ -70,7 +70,7 @@ protected:
         qint64 n = 0;
         for (; n < maxSize && m_served < Limit; ++n, ++m_served) {
             data[n] = m_served < m_head.size() ? m_head.at(m_served)
-                                                : m_filler.at((m_served - m_head.size()) % m_filler.size());
+                                               : m_filler.at((m_served - m_head.size()) % m_filler.size());
         }
         return n;
     }
@@ -106,8 +106,8 @@ void TestTextFile::hugeFileReadsOnlyItsHead_data()
     QTest::addColumn<QByteArray>("garbage");
     // Made by growing the file: it holds no blocks, so it costs nothing.
     QTest::newRow("100 MB, NULs and no line end after line 35") << qint64(100) * 1000 * 1000 << QByteArray();
-    QTest::newRow("50 MB of long lines of garbage from line 36") << qint64(50) * 1000 * 1000
-                                                                  << QByteArray(5000, '\xA5') + "\r";
+    QTest::newRow("50 MB of long lines of garbage from line 36")
+        << qint64(50) * 1000 * 1000 << QByteArray(5000, '\xA5') + "\r";
 }
 
 void TestTextFile::hugeFileReadsOnlyItsHead()

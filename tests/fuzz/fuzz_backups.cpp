@@ -28,8 +28,8 @@ namespace {
 // number of a further backup in the same second.
 const QRegularExpression &Pattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4})-(\\d\\d)-(\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)_([A-Za-z0-9.-]+?)(?:_([1-9]\\d*))?\\.qvx$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4})-(\\d\\d)-(\\d\\d)_(\\d\\d)-(\\d\\d)-(\\d\\d)_([A-Za-z0-9.-]+?)(?:_([1-9]\\d*))?\\.qvx$"));
     return pattern;
 }
 
@@ -49,8 +49,8 @@ QTemporaryDir &Folder()
 // A name a file can have in a folder of its own.
 bool CanName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-           && !name.contains(QChar(0)) && QFile::encodeName(name).size() < 200;
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) && QFile::encodeName(name).size() < 200;
 }
 
 } // namespace
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QRegularExpressionMatch newer = Pattern().match(QFileInfo(listed.at(n - 1)).fileName());
         const QRegularExpressionMatch older = Pattern().match(QFileInfo(listed.at(n)).fileName());
         if (!newer.hasMatch() || !older.hasMatch())
-            continue;  // a name the pattern here does not read (a number 0, say)
+            continue; // a name the pattern here does not read (a number 0, say)
         const QString newerStamp = newer.captured(0).left(19);
         const QString olderStamp = older.captured(0).left(19);
         FUZZ_CHECK(newerStamp >= olderStamp);

@@ -148,15 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                          marked ? "differs" : "same", shown ? "differs" : "same");
             for (const ReportDifference &difference : listed) {
                 if (difference.Section == section)
-                    std::fprintf(stderr, "  %s: %s / %s\n", qPrintable(difference.Setting),
-                                 qPrintable(difference.From), qPrintable(difference.To));
+                    std::fprintf(stderr, "  %s: %s / %s\n", qPrintable(difference.Setting), qPrintable(difference.From),
+                                 qPrintable(difference.To));
             }
             for (const int setting : known.ChangedSettings(pages, part))
                 std::fprintf(stderr, "  unit %s\n", qPrintable(Commands::SettingName(part, setting)));
             if (part.Kind != ConfigPart::Kind::System) {
                 const bool output = part.Kind == ConfigPart::Kind::Output;
-                const QByteArray &pageName = output ? pages.Outputs[part.Position].Name : pages.Inputs[part.Position].Name;
-                const QByteArray &mixerName = output ? mixer.Outputs[part.Position].Name : mixer.Inputs[part.Position].Name;
+                const QByteArray &pageName =
+                    output ? pages.Outputs[part.Position].Name : pages.Inputs[part.Position].Name;
+                const QByteArray &mixerName =
+                    output ? mixer.Outputs[part.Position].Name : mixer.Inputs[part.Position].Name;
                 std::fprintf(stderr, "  names: pages [%s], mixer [%s]\n", pageName.toHex().constData(),
                              mixerName.toHex().constData());
             }

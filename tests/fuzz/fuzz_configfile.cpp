@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <QByteArray>
 #include <QBuffer>
+#include <QByteArray>
 #include <QByteArrayList>
 
 #include "ConfigFile.h"
@@ -54,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (tooLong >= 0) {
         FUZZ_CHECK(!read.Ok);
-        FUZZ_CHECK(read.Message == QStringLiteral("Cannot read fuzz.qvx: line %1 is longer than %2 characters")
-                                       .arg(tooLong + 1)
-                                       .arg(TextFile::MaxLineLength));
+        FUZZ_CHECK(read.Message
+                   == QStringLiteral("Cannot read fuzz.qvx: line %1 is longer than %2 characters")
+                          .arg(tooLong + 1)
+                          .arg(TextFile::MaxLineLength));
         FUZZ_CHECK(streamed == QByteArrayList{"kept"});
     } else {
         FUZZ_CHECK(read.Ok);
@@ -76,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(lines.size() >= ConfigFileLineCount);
     FUZZ_CHECK(lines.constFirst() == ConfigFileLines(before).constFirst());
 
-    static const int widths[] = {30, 5, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 12, 12, 12, 12,
-                                 12, 12, 12, 12, 8, 8, 8, 8, 20, 20, 20, 20, 20, 20, 20, 20, 64};
+    static const int widths[] = {30, 5,  56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 12, 12, 12, 12,
+                                 12, 12, 12, 12, 8,  8,  8,  8,  20, 20, 20, 20, 20, 20, 20, 20, 64};
     const QByteArrayList saved = ConfigFileLines(config);
     FUZZ_CHECK(saved.size() == ConfigFileLineCount);
     for (int i = 0; i < ConfigFileLineCount; ++i)

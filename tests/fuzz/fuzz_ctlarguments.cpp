@@ -144,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(!rule->NeedsPort || !request.Port.isEmpty());
     FUZZ_CHECK(Talks(request.Command) || (request.Port.isEmpty() && request.LogFile.isEmpty()));
     FUZZ_CHECK(request.Command != CtlCommand::Read || !request.Output.isEmpty());
-    FUZZ_CHECK(request.Output.isEmpty() || request.Command == CtlCommand::Read || request.Command == CtlCommand::Export);
+    FUZZ_CHECK(request.Output.isEmpty() || request.Command == CtlCommand::Read
+               || request.Command == CtlCommand::Export);
     FUZZ_CHECK(!request.Probe || request.Command == CtlCommand::Ports);
     FUZZ_CHECK(request.ChangesFrom.isEmpty() || (request.Command == CtlCommand::Send && request.Only == SendPart::All));
     FUZZ_CHECK(request.Only == SendPart::All || request.Command == CtlCommand::Send);

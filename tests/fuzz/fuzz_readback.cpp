@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     DeviceConfig target = before;
     int announced = -1;
-    const ReadBack::ReadAllResult result =
-        ReadBack::ReadAll(channel, target, [&](int total) { announced = total; });
+    const ReadBack::ReadAllResult result = ReadBack::ReadAll(channel, target, [&](int total) { announced = total; });
 
     const qsizetype sent = port.Commands.size();
     FUZZ_CHECK(sent >= 1 && sent <= ReadBack::CurrentDeviceCommands);

@@ -21,10 +21,9 @@ namespace {
 const QList<const QStringList *> &Lists()
 {
     static const QList<const QStringList *> lists{
-        &Choices::Level(), &Choices::MaxLevel(), &Choices::Source(), &Choices::Eq(),
-        &Choices::PageTrigger(), &Choices::Gain(), &Choices::ZoneOffset(),
-        &Choices::PagingMicOffset(), &Choices::Attenuation(), &Choices::Time(),
-        &Choices::EmLevel(), &Choices::EmSource()};
+        &Choices::Level(),       &Choices::MaxLevel(), &Choices::Source(),     &Choices::Eq(),
+        &Choices::PageTrigger(), &Choices::Gain(),     &Choices::ZoneOffset(), &Choices::PagingMicOffset(),
+        &Choices::Attenuation(), &Choices::Time(),     &Choices::EmLevel(),    &Choices::EmSource()};
     return lists;
 }
 

@@ -45,11 +45,10 @@ void ReportDifferences(const DeviceConfig &expected, const DeviceConfig &found)
         if (a.Name != b.Name)
             std::fprintf(stderr, "Outputs[%d].Name: expected [%s], found [%s]\n", p, a.Name.constData(),
                          b.Name.constData());
-        const qint32 OutputSettings::*fields[] = {&OutputSettings::MicEnables, &OutputSettings::MicPriorities,
-                                                  &OutputSettings::PriorityInput, &OutputSettings::LineEnables,
-                                                  &OutputSettings::PageTrigger, &OutputSettings::Source,
-                                                  &OutputSettings::Level, &OutputSettings::MaxLevel,
-                                                  &OutputSettings::MinLevel};
+        const qint32 OutputSettings::*fields[] = {
+            &OutputSettings::MicEnables,  &OutputSettings::MicPriorities, &OutputSettings::PriorityInput,
+            &OutputSettings::LineEnables, &OutputSettings::PageTrigger,   &OutputSettings::Source,
+            &OutputSettings::Level,       &OutputSettings::MaxLevel,      &OutputSettings::MinLevel};
         for (auto field : fields) {
             if (a.*field != b.*field)
                 Report("Outputs field", p, a.*field, b.*field);
@@ -69,8 +68,9 @@ void ReportDifferences(const DeviceConfig &expected, const DeviceConfig &found)
     }
     for (int i = 0; i < InputCount; ++i) {
         if (!(expected.Inputs[i] == found.Inputs[i]))
-            std::fprintf(stderr, "Inputs[%d]: expected [%s] %d, found [%s] %d\n", i, expected.Inputs[i].Name.constData(),
-                         expected.Inputs[i].Gain, found.Inputs[i].Name.constData(), found.Inputs[i].Gain);
+            std::fprintf(stderr, "Inputs[%d]: expected [%s] %d, found [%s] %d\n", i,
+                         expected.Inputs[i].Name.constData(), expected.Inputs[i].Gain, found.Inputs[i].Name.constData(),
+                         found.Inputs[i].Gain);
     }
     if (!(expected.System == found.System))
         std::fprintf(stderr, "System settings differ\n");

@@ -32,8 +32,8 @@ namespace {
 struct Script
 {
     bool Opens = false;
-    QByteArray Before;  // on the line before the query
-    QByteArray After;   // the answer to the query
+    QByteArray Before; // on the line before the query
+    QByteArray After;  // the answer to the query
 };
 
 // Some "<sy,vq" ... "/>" among the bytes, without "!", that holds `version`

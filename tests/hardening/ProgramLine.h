@@ -37,15 +37,20 @@ public:
     {
         // Direct: the log and the exchange count are seen on the line
         // thread the moment they happen.
-        QObject::connect(m_worker.get(), &LineWorker::LogEvent, m_worker.get(),
-                         [this](LogColor color, const QByteArray &text) {
-                             const QMutexLocker lock(&m_mutex);
-                             m_log.append({color, text});
-                         }, Qt::DirectConnection);
-        QObject::connect(m_worker.get(), &LineWorker::Progress, m_worker.get(), [this](int done, int, qint64) {
-            if (m_onExchange)
-                m_onExchange(done);
-        }, Qt::DirectConnection);
+        QObject::connect(
+            m_worker.get(), &LineWorker::LogEvent, m_worker.get(),
+            [this](LogColor color, const QByteArray &text) {
+                const QMutexLocker lock(&m_mutex);
+                m_log.append({color, text});
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            m_worker.get(), &LineWorker::Progress, m_worker.get(),
+            [this](int done, int, qint64) {
+                if (m_onExchange)
+                    m_onExchange(done);
+            },
+            Qt::DirectConnection);
     }
 
     LineWorker &Worker() { return *m_worker; }
@@ -55,8 +60,9 @@ public:
     {
         SetPortDevice(1, device);
         return Run([](CommandChannel &c) {
-            return c.Port().Open(1) ? Result::Success() : Result::Failure(QStringLiteral("not opened"));
-        }).Ok;
+                   return c.Port().Open(1) ? Result::Success() : Result::Failure(QStringLiteral("not opened"));
+               })
+            .Ok;
     }
 
     Result Run(const LineJob &job, int total = 0) { return m_worker->RunSync(job, total); }

@@ -248,8 +248,8 @@ void TestBadFiles::refusedFileLeavesConfigAlone_data()
     QByteArrayList longOutput = sample;
     longOutput[2] += QByteArray(1 << 20, '7');
     QTest::newRow("output line of 1 MB") << Joined(longOutput) << tooLong.arg(3);
-    QTest::newRow("4097 characters before the header") << QByteArray(4097, ' ') + "\n" + Joined(sample)
-                                                       << tooLong.arg(1);
+    QTest::newRow("4097 characters before the header")
+        << QByteArray(4097, ' ') + "\n" + Joined(sample) << tooLong.arg(1);
 }
 
 // A file of fewer than 35 lines, or without the header, is refused whole,
@@ -305,10 +305,19 @@ void TestBadFiles::oddFileOpensAsDocumented_data()
     // control characters go.
     QByteArrayList controls = sample;
     controls[2].replace(4, 16, QByteArray("Re\tcep\x01ti\x7Fon\x1B\x02\x03\x04", 16));
-    controls[33].replace(0, 16, QByteArray("\x01\x02" "CD\x1F" "pl\xE9" "yer\x05\x06\x07  ", 16));
+    controls[33].replace(0, 16,
+                         QByteArray("\x01\x02"
+                                    "CD\x1F"
+                                    "pl\xE9"
+                                    "yer\x05\x06\x07  ",
+                                    16));
     DeviceConfig controlNames = Sample();
     controlNames.Outputs[0].Name = QByteArray("Re\tcep\x01ti\x7Fon", 12);
-    controlNames.Inputs[7].Name = QByteArray("\x01\x02" "CD\x1F" "pl\xE9" "yer", 11);
+    controlNames.Inputs[7].Name = QByteArray("\x01\x02"
+                                             "CD\x1F"
+                                             "pl\xE9"
+                                             "yer",
+                                             11);
     QTest::newRow("names with control characters") << Joined(controls) << controlNames;
 
     // Line ends of any kind, mixed, split the lines alike.
@@ -552,11 +561,11 @@ void TestBadFiles::valuesNoMixerKnowsSendNothing()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ffff.qvx"));
     QVERIFY(WriteBytes(path, Joined([] {
-        QByteArrayList lines = ConfigFileLines(DeviceConfig());
-        for (int i = 2; i < lines.size(); ++i)
-            lines[i] = QByteArray(lines[i].size(), 'F');
-        return lines;
-    }())));
+                           QByteArrayList lines = ConfigFileLines(DeviceConfig());
+                           for (int i = 2; i < lines.size(); ++i)
+                               lines[i] = QByteArray(lines[i].size(), 'F');
+                           return lines;
+                       }())));
     DeviceConfig config;
     QVERIFY(OpenConfigFile(path, config).Ok);
     QCOMPARE(config.Outputs[0].Level, 0xFFFF);

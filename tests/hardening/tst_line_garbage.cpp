@@ -122,9 +122,9 @@ void TestLineGarbage::nonsenseEverywhereReadsAsNoSelection()
     for (const InputSettings &in : config.Inputs)
         QCOMPARE(in.Gain, -1);
     const SystemSettings &s = config.System;
-    for (qint32 value : {s.ZoneOffset, s.PagingMicOffset, s.PMPriorityAttenuation, s.PMPriorityHold,
-                         s.PMPriorityRelease, s.MicPriorityAttenuation, s.MicPriorityHold, s.MicPriorityRelease,
-                         s.LinePriorityHold, s.LinePriorityRelease})
+    for (qint32 value :
+         {s.ZoneOffset, s.PagingMicOffset, s.PMPriorityAttenuation, s.PMPriorityHold, s.PMPriorityRelease,
+          s.MicPriorityAttenuation, s.MicPriorityHold, s.MicPriorityRelease, s.LinePriorityHold, s.LinePriorityRelease})
         QCOMPARE(value, -1);
     QCOMPARE(s.MicGates, 0);
     QCOMPARE(s.MuteContactsNO, true);
@@ -178,7 +178,8 @@ void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
     QTRY_COMPARE(catcher.Texts.size(), 2);
 
     QCOMPARE(catcher.Texts.at(0), ReadBack::VersionError());
-    QVERIFY2(catcher.Texts.at(1).contains(QStringLiteral("the QVR-1 refused the query")), qPrintable(catcher.Texts.at(1)));
+    QVERIFY2(catcher.Texts.at(1).contains(QStringLiteral("the QVR-1 refused the query")),
+             qPrintable(catcher.Texts.at(1)));
     QCOMPARE(window.Config(), Edited());
     QVERIFY(!window.State().Modified);
     QVERIFY(window.isEnabled());

@@ -38,7 +38,7 @@ void TestLineLong::restOfReplyStartsTheNextRead()
     QVERIFY2(version.Ok, qPrintable(version.Message));
     QCOMPARE(config.System.DeviceVersion, QByteArray("1.05"));
     QByteArray level;
-    (void)line.Run([&](CommandChannel &c) {  // asking cannot fail; the reply is checked
+    (void)line.Run([&](CommandChannel &c) { // asking cannot fail; the reply is checked
         level = ReadBack::AskDevice(c, "Z1.MU,LQ");
         return Result::Success();
     });

@@ -1,13 +1,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
+#include "MessageBoxCatcher.h"
 #include "PortLock.h"
 #include "PortNames.h"
 #include "ProgramLine.h"
@@ -15,7 +16,6 @@
 #include "SimulatorProcess.h"
 #include "StatusLabel.h"
 #include "TLogoAppForm.h"
-#include "MessageBoxCatcher.h"
 
 // The port held by another program: qvr1ctl sending a configuration to the
 // simulator holds the line, and the window and the line worker cannot have
@@ -37,8 +37,7 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
     QVERIFY(SaveConfigFile(file, DeviceConfig()).Ok);
 
     QProcess other;
-    other.start(QStringLiteral(QVR1CTL_PATH),
-                {QStringLiteral("send"), file, QStringLiteral("--port"), sim.Device()});
+    other.start(QStringLiteral(QVR1CTL_PATH), {QStringLiteral("send"), file, QStringLiteral("--port"), sim.Device()});
     QVERIFY(other.waitForStarted(5000));
     auto stopOther = qScopeGuard([&other] {
         other.kill();

@@ -189,9 +189,8 @@ void TestLineReadBack::endsCompleteOrUnchanged_data()
         << scripted(refuseAllBut("1.04")) << none << true << ReadBack::EarlyDeviceCommands << false
         << QByteArray("1.04") << stoppedAt("SY.EM,Q", refused) << QStringList();
     const Responder noise = FaultReplies::Noise;
-    QTest::newRow("noise, version known")
-        << scripted(noise) << current << true << toEmergency << true << current << stoppedAt("SY.EM,Q", unanswered)
-        << QStringList();
+    QTest::newRow("noise, version known") << scripted(noise) << current << true << toEmergency << true << current
+                                          << stoppedAt("SY.EM,Q", unanswered) << QStringList();
     QTest::newRow("noise, no version yet")
         << scripted(noise) << none << true << 1 << true << none << stoppedAt("SY,VQ", garbled) << QStringList();
     QTest::newRow("64 marks, version known")
@@ -205,9 +204,8 @@ void TestLineReadBack::endsCompleteOrUnchanged_data()
         << toEmergency << true << current << stoppedAt("SY.EM,Q", "\"\" is not a number.") << QStringList();
 
     // The simulated mixer.
-    QTest::newRow("silent, no version yet")
-        << simulated([](Peer &p) { p.Options.Silent = true; }) << none << true << 1 << true << none
-        << stoppedAt("SY,VQ", unanswered) << QStringList();
+    QTest::newRow("silent, no version yet") << simulated([](Peer &p) { p.Options.Silent = true; }) << none << true << 1
+                                            << true << none << stoppedAt("SY,VQ", unanswered) << QStringList();
     QTest::newRow("silent, version known")
         << simulated([](Peer &p) { p.Options.Silent = true; }) << current << true << toEmergency << true << current
         << stoppedAt("SY.EM,Q", unanswered) << QStringList();
@@ -218,10 +216,10 @@ void TestLineReadBack::endsCompleteOrUnchanged_data()
     // the values come out padded and match nothing.
     QTest::newRow("replies longer than a read")
         << simulated([](Peer &p) { p.Options.LongReplies = true; }) << none << true << toEmergency << false << current
-        << stoppedAt("SY.EM,Q", qPrintable("\"0" + QString(56, QLatin1Char(' ')) + "\" is not a number.")) << QStringList();
-    QTest::newRow("replies cut, no version yet")
-        << simulated([](Peer &p) { p.Options.CutReplies = 5; }) << none << true << 1 << true << none
-        << stoppedAt("SY,VQ", garbled) << QStringList();
+        << stoppedAt("SY.EM,Q", qPrintable("\"0" + QString(56, QLatin1Char(' ')) + "\" is not a number."))
+        << QStringList();
+    QTest::newRow("replies cut, no version yet") << simulated([](Peer &p) { p.Options.CutReplies = 5; }) << none << true
+                                                 << 1 << true << none << stoppedAt("SY,VQ", garbled) << QStringList();
     QTest::newRow("replies cut, version known")
         << simulated([](Peer &p) { p.Options.CutReplies = 5; }) << current << true << toEmergency << true << current
         << stoppedAt("SY.EM,Q", garbled) << QStringList();
@@ -248,13 +246,12 @@ void TestLineReadBack::endsCompleteOrUnchanged_data()
                                        << QByteArray("1.04") << QString() << QStringList();
     QTest::newRow("flood") << simulated([](Peer &p) { p.Options.Flood = true; }) << none << true
                            << ReadBack::CurrentDeviceCommands << false << current << QString() << QStringList();
-    QTest::newRow("long refusal of zone 3's level")
-        << simulated([](Peer &p) {
-               p.Options.LongRefusals = true;
-               p.Options.RefusePrefixes = {"Z3.MU,L"};
-           })
-        << current << true << ReadBack::CurrentDeviceCommands << false << current << QString()
-        << QStringList{QStringLiteral("Zone 3 Level")};
+    QTest::newRow("long refusal of zone 3's level") << simulated([](Peer &p) {
+        p.Options.LongRefusals = true;
+        p.Options.RefusePrefixes = {"Z3.MU,L"};
+    }) << current << true << ReadBack::CurrentDeviceCommands
+                                                    << false << current << QString()
+                                                    << QStringList{QStringLiteral("Zone 3 Level")};
     // Line breaks stay inside the one reply and around the fields.
     for (const QByteArray &reply : {emergencyReply, "\r\n" + emergencyReply + "\r\n"}) {
         QTest::addRow("emergency reply to every query%s", reply.startsWith('\r') ? ", in line breaks" : "")

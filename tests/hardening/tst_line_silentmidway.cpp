@@ -56,21 +56,26 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     std::atomic<int> exchanges{0};
     // On the line thread, which owns the mixer while the send runs.
-    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&](int done) {
-        ++exchanges;
-        if (done == SilentAfter)
-            line.Mixer.Options().Silent = true;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window.Worker(), &LineWorker::Progress, &window.Worker(),
+        [&](int done) {
+            ++exchanges;
+            if (done == SilentAfter)
+                line.Mixer.Options().Silent = true;
+        },
+        Qt::DirectConnection);
     std::atomic<int> replies{0};
-    QObject::connect(&window.Worker(), &LineWorker::LogEvent, &window.Worker(), [&](LogColor color, const QByteArray &text) {
-        if (color != LogColor::Black && !text.isEmpty())
-            ++replies;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window.Worker(), &LineWorker::LogEvent, &window.Worker(),
+        [&](LogColor color, const QByteArray &text) {
+            if (color != LogColor::Black && !text.isEmpty())
+                ++replies;
+        },
+        Qt::DirectConnection);
     std::atomic<int> seenEnabled{0};
     std::atomic<int> seenDisabled{0};
-    QObject::connect(&window.Worker(), &LineWorker::Progress, &window, [&] {
-        ++(window.isEnabled() ? seenEnabled : seenDisabled);
-    });
+    QObject::connect(&window.Worker(), &LineWorker::Progress, &window,
+                     [&] { ++(window.isEnabled() ? seenEnabled : seenDisabled); });
 
     window.Config() = Edited();
     window.State().SelectedOutput = 1;

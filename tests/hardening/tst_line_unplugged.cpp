@@ -95,7 +95,8 @@ void TestLineUnplugged::sendStopsAtTheLoss()
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
     QVERIFY(!sent.Ok);
-    const QByteArray lastOut = CommandChannel::Frame(Commands::Bodies(Commands::OutputUnits(config, 0)).at(UnplugAfter - 1));
+    const QByteArray lastOut =
+        CommandChannel::Frame(Commands::Bodies(Commands::OutputUnits(config, 0)).at(UnplugAfter - 1));
     QCOMPARE(sent.Message, QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (%3) on the port: zone 1 "
                                           "was sent in part.")
                                .arg(UnplugAfter)

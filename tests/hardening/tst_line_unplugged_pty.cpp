@@ -53,13 +53,16 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     std::atomic<int> exchanges{0};
     QElapsedTimer sinceKill;
-    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&sim, &exchanges, &sinceKill](int done) {
-        ++exchanges;
-        if (done == UnplugAfter) {
-            sim.Kill();
-            sinceKill.start();
-        }
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window.Worker(), &LineWorker::Progress, &window.Worker(),
+        [&sim, &exchanges, &sinceKill](int done) {
+            ++exchanges;
+            if (done == UnplugAfter) {
+                sim.Kill();
+                sinceKill.start();
+            }
+        },
+        Qt::DirectConnection);
     window.Config().Outputs[0].Name = "Reception";
     window.Config().Outputs[0].Level = 20;
     const DeviceConfig config = window.Config();
@@ -73,15 +76,17 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
     QVERIFY(!window.Transfer().IsRunning());
     // The simulator dies a moment after the kill, so a command or two more
     // may still reach the line before the port finds it gone.
-    QVERIFY2(exchanges.load() > UnplugAfter && exchanges.load() < plan.Commands, qPrintable(QString::number(exchanges)));
+    QVERIFY2(exchanges.load() > UnplugAfter && exchanges.load() < plan.Commands,
+             qPrintable(QString::number(exchanges)));
     QVERIFY(window.isEnabled());
     QCOMPARE(window.Config(), config);
     QVERIFY2(catcher.Texts.first().startsWith(QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (")
                                                   .arg(exchanges.load())
                                                   .arg(plan.Commands)),
              qPrintable(catcher.Texts.first()));
-    QVERIFY2(catcher.Texts.first().contains(QStringLiteral(") on COM1 (%1): zone 1 was sent in part.").arg(sim.Device())),
-             qPrintable(catcher.Texts.first()));
+    QVERIFY2(
+        catcher.Texts.first().contains(QStringLiteral(") on COM1 (%1): zone 1 was sent in part.").arg(sim.Device())),
+        qPrintable(catcher.Texts.first()));
 
     QVERIFY(sim.WaitGone());
     auto *com1 = window.findChild<QAction *>(QStringLiteral("Com1MenuItem"));
@@ -124,10 +129,13 @@ void TestLineUnpluggedPty::adapterBackReopensByItself()
     QTRY_COMPARE(status->text(), QStringLiteral("COM1 (%1)").arg(link));
 
     MessageBoxCatcher catcher;
-    QObject::connect(&window.Worker(), &LineWorker::Progress, &window.Worker(), [&sim](int done) {
-        if (done == UnplugAfter)
-            sim->Kill();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &window.Worker(), &LineWorker::Progress, &window.Worker(),
+        [&sim](int done) {
+            if (done == UnplugAfter)
+                sim->Kill();
+        },
+        Qt::DirectConnection);
     window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(catcher.Texts.size(), 1, 20000);
     QVERIFY2(catcher.Texts.first().startsWith(QStringLiteral("The line to the QVR-1 was lost at command ")),

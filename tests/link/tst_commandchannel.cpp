@@ -247,8 +247,8 @@ void TestCommandChannel::leftoverBytesStartTheNextEntry_data()
     const QByteArray long70 = QByteArray(66, 'x').prepend("<op").append("/>");
     QTest::newRow("reply after the read")
         << QByteArray() << QByteArray("<sy,vq,1.05/>") << QByteArrayList{"", "<sy,vq,1.05/><ok/>"};
-    QTest::newRow("reply over 64 bytes")
-        << long70 << QByteArray() << QByteArrayList{long70.left(64), long70.mid(64) + "<ok/>"};
+    QTest::newRow("reply over 64 bytes") << long70 << QByteArray()
+                                         << QByteArrayList{long70.left(64), long70.mid(64) + "<ok/>"};
 }
 
 void TestCommandChannel::leftoverBytesStartTheNextEntry()
@@ -421,7 +421,8 @@ void TestCommandChannel::exchangeResults()
 
     // The receive buffer keeps exactly what each read brought.
     const QByteArray rest = reads.at(0).mid(LinePort::ReadSize) + reads.at(1);
-    QCOMPARE(f.channel.ReceiveBuffer(), (QByteArrayList{reads.at(0).left(LinePort::ReadSize), rest.left(LinePort::ReadSize)}));
+    QCOMPARE(f.channel.ReceiveBuffer(),
+             (QByteArrayList{reads.at(0).left(LinePort::ReadSize), rest.left(LinePort::ReadSize)}));
     QCOMPARE(f.channel.ExchangeCount(), qint64(2));
     for (int n = 0; n < 2; ++n) {
         const ExchangeRecord &exchange = f.channel.ExchangeAt(n);

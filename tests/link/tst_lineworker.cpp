@@ -1,9 +1,9 @@
-#include <poll.h>
-#include <unistd.h>
-
 #include <latch>
 #include <memory>
 #include <stdexcept>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -64,7 +64,7 @@ public:
     }
 
     QList<Line> Lines;
-    QList<QTime> Times;  // of day, one per line
+    QList<QTime> Times; // of day, one per line
     QList<Tick> Ticks;
     QList<Result> Results;
     bool DeliveredElsewhere = false;
@@ -152,9 +152,8 @@ void TestLineWorker::logEventsArriveInOrder()
     QVERIFY(f.observer->WaitFinished());
 
     const QList<Observer::Line> expected{
-        {LogColor::Black, "<OP1,LV/>"}, {LogColor::Green, "<op1,lv/>"},
-        {LogColor::Black, "<OP2,LV/>"}, {LogColor::Green, "<op2,lv/>"},
-        {LogColor::Black, "<OP3,LV/>"}, {LogColor::Red, "<op3,!/>"},
+        {LogColor::Black, "<OP1,LV/>"}, {LogColor::Green, "<op1,lv/>"}, {LogColor::Black, "<OP2,LV/>"},
+        {LogColor::Green, "<op2,lv/>"}, {LogColor::Black, "<OP3,LV/>"}, {LogColor::Red, "<op3,!/>"},
         {LogColor::Black, "<OP4,LV/>"}, {LogColor::Green, "<op4,lv/>"},
     };
     QCOMPARE(f.observer->Lines, expected);
@@ -326,13 +325,12 @@ void TestLineWorker::droppedEditsNeverRun()
     }));
     started.wait();
     bool ran = false;
-    f.worker->QueueLatest(
-        QStringLiteral("Input 1 Gain"),
-        [&ran](CommandChannel &) {
-            ran = true;
-            return Result::Success();
-        },
-        f.observer.get(), {});
+    f.worker->QueueLatest(QStringLiteral("Input 1 Gain"),
+                          [&ran](CommandChannel &) {
+                              ran = true;
+                              return Result::Success();
+                          },
+                          f.observer.get(), {});
     QCOMPARE(f.worker->DropQueuedLatest(), 1);
     QCOMPARE(f.worker->DropQueuedLatest(), 0);
     release.count_down();
@@ -355,7 +353,7 @@ void TestLineWorker::runSyncReturnsTheResultAndKeepsTheBuffer()
     const Result second = f.worker->RunSync([&](CommandChannel &channel) {
         ranOn = QThread::currentThread();
         return channel.ReceiveBuffer().size() == 2 ? Result::Failure(QString::fromLatin1(channel.LastReply()))
-                                                    : Result::Success();
+                                                   : Result::Success();
     });
     QVERIFY(ranOn != QThread::currentThread());
     QVERIFY(!second.Ok);
@@ -446,15 +444,16 @@ void TestLineWorker::commandGoesOutInPiecesOverARealLine()
     // Pieces of 16, 16 and 1 with the mixer's pause before the next: the
     // 250 ms, less what a busy far end may lose in noting the arrivals.
     for (int i : {16, 32})
-        QVERIFY2(arrivals.at(i) - arrivals.at(i - 1) >= 200, qPrintable(QString::number(arrivals.at(i) - arrivals.at(i - 1))));
+        QVERIFY2(arrivals.at(i) - arrivals.at(i - 1) >= 200,
+                 qPrintable(QString::number(arrivals.at(i) - arrivals.at(i - 1))));
     QVERIFY(observer.Results.constFirst().Ok);
     const QList<Observer::Line> expected{{LogColor::Black, "<" + body + "/>"}, {LogColor::Green, "<op1,nm/>"}};
     QCOMPARE(observer.Lines, expected);
     // The command is logged once its last piece and pause are over, and
     // carries the time its first byte went out; the reply the time it came.
     const QTime commandAt = observer.Times.at(0);
-    QVERIFY2(commandAt.msecsTo(firstByteAt) >= 0,
-             qPrintable(commandAt.toString(Qt::ISODateWithMs) + QLatin1Char(' ') + firstByteAt.toString(Qt::ISODateWithMs)));
+    QVERIFY2(commandAt.msecsTo(firstByteAt) >= 0, qPrintable(commandAt.toString(Qt::ISODateWithMs) + QLatin1Char(' ')
+                                                             + firstByteAt.toString(Qt::ISODateWithMs)));
     QVERIFY(firstByteAt.msecsTo(observer.Times.at(1)) >= 2 * CommandChannel::PiecePauseMs);
 }
 

@@ -17,8 +17,7 @@ void TestLogLineBreaker::breaks_data()
     QTest::addColumn<QByteArrayList>("pieces");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("command and reply") << QByteArrayList{"<Z1,L5/>", "<z1,l5/>"}
-                                       << QByteArray("<Z1,L5/>\n<z1,l5/>\n");
+    QTest::newRow("command and reply") << QByteArrayList{"<Z1,L5/>", "<z1,l5/>"} << QByteArray("<Z1,L5/>\n<z1,l5/>\n");
     QTest::newRow("slash and > in two pieces") << QByteArrayList{"<AB/", ">X"} << QByteArray("<AB/>\nX");
     QTest::newRow("empty piece keeps the slash") << QByteArrayList{"<AB/", "", ">"} << QByteArray("<AB/>\n");
     QTest::newRow("> without slash") << QByteArrayList{"<sy,vq,1.05>", "/ >"} << QByteArray("<sy,vq,1.05>/ >");

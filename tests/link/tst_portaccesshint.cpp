@@ -33,8 +33,8 @@ void TestPortAccessHint::hintFollowsTheReason_data()
     // Root, or a member of the group already: joining it cures nothing.
     QTest::newRow("refused, but in the group") << QStringLiteral("Permission denied") << false << false;
     QTest::newRow("held by another program") << QStringLiteral("Device or resource busy") << true << false;
-    QTest::newRow("held, as SerialCom tells it") << QStringLiteral("in use by another program (process 42)") << true
-                                                 << false;
+    QTest::newRow("held, as SerialCom tells it")
+        << QStringLiteral("in use by another program (process 42)") << true << false;
     QTest::newRow("no such device") << QStringLiteral("No such file or directory") << true << false;
     QTest::newRow("held on Windows") << QStringLiteral("Access is denied.") << true << false;
     QTest::newRow("no device assigned") << QStringLiteral("no device is assigned to it") << true << false;

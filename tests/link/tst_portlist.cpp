@@ -81,8 +81,8 @@ void TestPortList::aLinkIsTheDeviceItPointsTo()
     file.close();
     QVERIFY(QFile::link(device, link));
 
-    const QList<ListedPort> ports = PortList::Ports({{device, QStringLiteral("FT232R USB UART")}},
-                                                    {link, QString(), QString(), QString()});
+    const QList<ListedPort> ports =
+        PortList::Ports({{device, QStringLiteral("FT232R USB UART")}}, {link, QString(), QString(), QString()});
     QCOMPARE(ports.size(), 1);
     QCOMPARE(Row(ports.first()), link + QStringLiteral("|1|FT232R USB UART"));
     QCOMPARE(PortList::Label(ports.first()), QStringLiteral("COM1 (%1)").arg(link));
@@ -98,25 +98,35 @@ void TestPortList::line_data()
     QTest::addColumn<QString>("line");
 
     QTest::newRow("a USB adapter on COM1")
-        << "/dev/ttyUSB0" << 1 << "FT232R USB UART" << "FTDI" << "A50285BI"
-        << QStringLiteral("COM1 (/dev/ttyUSB0) \u2014 FT232R USB UART, FTDI, A50285BI");
-    QTest::newRow("a pseudo-terminal: the label alone") << "/dev/pts/3" << 2 << "" << "" << ""
+        << "/dev/ttyUSB0" << 1 << "FT232R USB UART"
+        << "FTDI"
+        << "A50285BI" << QStringLiteral("COM1 (/dev/ttyUSB0) \u2014 FT232R USB UART, FTDI, A50285BI");
+    QTest::newRow("a pseudo-terminal: the label alone") << "/dev/pts/3" << 2 << ""
+                                                        << ""
+                                                        << ""
                                                         << "COM2 (/dev/pts/3)";
-    QTest::newRow("on no COMn") << "/dev/ttyACM0" << 0 << "" << "Arduino (www.arduino.cc)" << ""
-                                << QStringLiteral("/dev/ttyACM0 \u2014 Arduino (www.arduino.cc)");
-    QTest::newRow("only the serial number") << "/dev/ttyUSB1" << 0 << "" << "" << "A50285BI"
-                                            << QStringLiteral("/dev/ttyUSB1 \u2014 A50285BI");
-    QTest::newRow("a maker that repeats the description")
-        << "/dev/ttyUSB0" << 0 << "Prolific" << "prolific" << ""
-        << QStringLiteral("/dev/ttyUSB0 \u2014 Prolific");
+    QTest::newRow("on no COMn") << "/dev/ttyACM0" << 0 << ""
+                                << "Arduino (www.arduino.cc)"
+                                << "" << QStringLiteral("/dev/ttyACM0 \u2014 Arduino (www.arduino.cc)");
+    QTest::newRow("only the serial number") << "/dev/ttyUSB1" << 0 << ""
+                                            << ""
+                                            << "A50285BI" << QStringLiteral("/dev/ttyUSB1 \u2014 A50285BI");
+    QTest::newRow("a maker that repeats the description") << "/dev/ttyUSB0" << 0 << "Prolific"
+                                                          << "prolific"
+                                                          << "" << QStringLiteral("/dev/ttyUSB0 \u2014 Prolific");
     QTest::newRow("line breaks and tabs in the driver's words")
-        << "/dev/ttyUSB0" << 0 << "USB\tSerial\n" << "  FTDI " << "\r\n"
+        << "/dev/ttyUSB0" << 0 << "USB\tSerial\n"
+        << "  FTDI "
+        << "\r\n"
         << QStringLiteral("/dev/ttyUSB0 \u2014 USB Serial, FTDI");
-    QTest::newRow("COMn that is its own device") << "COM3" << 3 << "Communications Port" << "(Standard port types)"
-                                                  << ""
-                                                  << QStringLiteral("COM3 \u2014 Communications Port, "
-                                                                    "(Standard port types)");
-    QTest::newRow("a device server") << "tcp://10.1.2.3:4001" << 1 << "" << "" << ""
+    QTest::newRow("COMn that is its own device") << "COM3" << 3 << "Communications Port"
+                                                 << "(Standard port types)"
+                                                 << ""
+                                                 << QStringLiteral("COM3 \u2014 Communications Port, "
+                                                                   "(Standard port types)");
+    QTest::newRow("a device server") << "tcp://10.1.2.3:4001" << 1 << ""
+                                     << ""
+                                     << ""
                                      << "COM1 (tcp://10.1.2.3:4001)";
 }
 

@@ -1,12 +1,11 @@
+#include <cerrno>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include <memory>
 
 #include <QElapsedTimer>
 #include <QSettings>

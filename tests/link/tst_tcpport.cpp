@@ -125,8 +125,8 @@ void TestTcpPort::addresses_data()
     // Qt would read these as addresses: an interface of any characters,
     // and nothing after a NUL.
     QTest::newRow("interface with a colon") << "tcp://[fe80::1%e:40]:4001" << true << "" << 0;
-    QTest::newRow("NUL in the brackets") << QStringLiteral("tcp://[f0::1") + QChar(0) + QStringLiteral("x]:4001") << true
-                                         << "" << 0;
+    QTest::newRow("NUL in the brackets") << QStringLiteral("tcp://[f0::1") + QChar(0) + QStringLiteral("x]:4001")
+                                         << true << "" << 0;
     QTest::newRow("three numbers") << "tcp://10.1.2:4001" << true << "" << 0;
     QTest::newRow("number above 255") << "tcp://10.1.2.300:4001" << true << "" << 0;
     QTest::newRow("leading zero") << "tcp://10.01.2.3:4001" << true << "" << 0;
@@ -170,8 +170,8 @@ void TestTcpPort::openFailures_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("waitsTheLimit");
 
-    QTest::newRow("nobody listens") << QStringLiteral("tcp://127.0.0.1:%1").arg(UnusedPort())
-                                    << "connection refused" << false;
+    QTest::newRow("nobody listens") << QStringLiteral("tcp://127.0.0.1:%1").arg(UnusedPort()) << "connection refused"
+                                    << false;
     // A label of 64 characters is more than a name may have: no resolver can
     // answer it, so the test asks nothing of the network.
     QTest::newRow("name that does not resolve") << "tcp://" + QString(64, QLatin1Char('q')) + ".example:4001"

@@ -95,7 +95,8 @@ void TestTcpSendAll::piecesAndPausesArriveAsOnTheLine()
             QVERIFY2(gap >= least - SchedulingSlackMs,
                      qPrintable(QStringLiteral("%1 ms before %2").arg(gap).arg(QString::fromLatin1(framed))));
         }
-        for (qsizetype piece = CommandChannel::PieceLength; piece < framed.size(); piece += CommandChannel::PieceLength) {
+        for (qsizetype piece = CommandChannel::PieceLength; piece < framed.size();
+             piece += CommandChannel::PieceLength) {
             const qint64 gap = stream.AtMs.at(at + piece) - stream.AtMs.at(at + piece - 1);
             QVERIFY2(gap >= CommandChannel::PiecePauseMs - SchedulingSlackMs,
                      qPrintable(QStringLiteral("%1 ms inside %2").arg(gap).arg(QString::fromLatin1(framed))));

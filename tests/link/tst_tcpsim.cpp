@@ -63,10 +63,13 @@ public:
         auto port = std::make_unique<LineDevicePort>();
         m_port = port.get();
         m_worker = std::make_unique<LineWorker>(std::move(port), nullptr);
-        QObject::connect(m_worker.get(), &LineWorker::Progress, m_worker.get(), [this](int done, int, qint64) {
-            if (OnExchange)
-                OnExchange(done);
-        }, Qt::DirectConnection);
+        QObject::connect(
+            m_worker.get(), &LineWorker::Progress, m_worker.get(),
+            [this](int done, int, qint64) {
+                if (OnExchange)
+                    OnExchange(done);
+            },
+            Qt::DirectConnection);
     }
 
     Result Run(const LineJob &job) { return m_worker->RunSync(job); }

@@ -67,14 +67,15 @@ void TestCopySettings::settings_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QStringList>("keys");
 
-    const QStringList zone{"source", "level", "max_level", "min_level", "mic_enables", "mic_priorities",
-                           "line_enables", "priority_input", "page_trigger", "treble", "mid", "bass"};
+    const QStringList zone{"source",       "level",          "max_level",    "min_level",
+                           "mic_enables",  "mic_priorities", "line_enables", "priority_input",
+                           "page_trigger", "treble",         "mid",          "bass"};
     QTest::newRow("zone 1") << 0 << QStringList{"name", "output_type"} + zone;
     QTest::newRow("zone 2") << 1 << QStringList{"name", "output_type"} + zone;
     QTest::newRow("zone 3") << 2 << QStringList{"name"} + zone;
     QTest::newRow("zone 8") << 7 << QStringList{"name"} + zone;
-    const QStringList group{"name", "source", "level", "mic_enables", "mic_priorities", "line_enables",
-                            "priority_input", "members", "enabled"};
+    const QStringList group{"name",         "source",         "level",   "mic_enables", "mic_priorities",
+                            "line_enables", "priority_input", "members", "enabled"};
     QTest::newRow("group 1") << 8 << group;
     QTest::newRow("group 4") << 11 << group;
     QTest::newRow("no output") << 12 << QStringList();
@@ -94,8 +95,9 @@ void TestCopySettings::settings()
     const QList<ReportItem> items = ConfigReport::Items(DeviceConfig());
     for (const CopySettings::Setting &setting : settings) {
         const bool listed = std::any_of(items.cbegin(), items.cend(), [&](const ReportItem &item) {
-            return item.Section == (position < ZoneCount ? QStringLiteral("Zone %1").arg(position + 1)
-                                                         : QStringLiteral("Group %1").arg(position - 7))
+            return item.Section
+                       == (position < ZoneCount ? QStringLiteral("Zone %1").arg(position + 1)
+                                                : QStringLiteral("Group %1").arg(position - 7))
                    && item.Setting == setting.Words;
         });
         QVERIFY2(listed, qPrintable(setting.Words));
@@ -152,13 +154,12 @@ void TestCopySettings::copy_data()
         << QStringList{"Zone 7 Level: -50 dB -> -46 dB", "Zone 7 Min level: MUTE -> -46 dB"};
     QTest::newRow("a priority only where its mic is enabled")
         << 0 << QList<int>{3, 7} << QStringList{"mic_priorities"} << QStringList{"Zone 4 Mic priority: none -> Mic 4"};
-    QTest::newRow("group to group")
-        << 8 << QList<int>{9} << CopySettings::DefaultKeys(8)
-        << QStringList{"Group 2 Level: -61 dB -> -30 dB", "Group 2 Members: none -> Zone 1, Zone 3",
-                       "Group 2 Enabled: no -> yes"};
-    QTest::newRow("group to zone")
-        << 8 << QList<int>{2} << CopySettings::DefaultKeys(8)
-        << QStringList{"Zone 3 Level: -61 dB -> -30 dB", "Zone 3 Mic inputs: Mic 3 -> none"};
+    QTest::newRow("group to group") << 8 << QList<int>{9} << CopySettings::DefaultKeys(8)
+                                    << QStringList{"Group 2 Level: -61 dB -> -30 dB",
+                                                   "Group 2 Members: none -> Zone 1, Zone 3",
+                                                   "Group 2 Enabled: no -> yes"};
+    QTest::newRow("group to zone") << 8 << QList<int>{2} << CopySettings::DefaultKeys(8)
+                                   << QStringList{"Zone 3 Level: -61 dB -> -30 dB", "Zone 3 Mic inputs: Mic 3 -> none"};
 }
 
 void TestCopySettings::copy()

@@ -82,10 +82,9 @@ void TestEditHistory::steps_data()
     QTest::newRow("no change keeps the redo") << "12u=" << 1 << QByteArray("Zone 3") << level << level << 1 << 1;
     QTest::newRow("typing is one step") << "1nnn" << 1 << QByteArray("Zone 3xxx") << name << QString() << 2 << 0;
     QTest::newRow("typing undone at once") << "1nnnu" << 1 << QByteArray("Zone 3") << level << name << 1 << 1;
-    QTest::newRow("typing after the focus left") << "nnenn" << 61 << QByteArray("Zone 3xxxx") << name << QString()
-                                                 << 2 << 0;
-    QTest::newRow("an edit between typing") << "nn1nn" << 1 << QByteArray("Zone 3xxxx") << name << QString() << 3
-                                            << 0;
+    QTest::newRow("typing after the focus left")
+        << "nnenn" << 61 << QByteArray("Zone 3xxxx") << name << QString() << 2 << 0;
+    QTest::newRow("an edit between typing") << "nn1nn" << 1 << QByteArray("Zone 3xxxx") << name << QString() << 3 << 0;
     QTest::newRow("typed back as it was") << "1nnbb" << 1 << QByteArray("Zone 3") << level << QString() << 1 << 0;
     QTest::newRow("typed back, then more") << "1nbn" << 1 << QByteArray("Zone 3x") << name << QString() << 2 << 0;
     QTest::newRow("typing after an undo") << "nnunn" << 61 << QByteArray("Zone 3xx") << name << QString() << 1 << 0;

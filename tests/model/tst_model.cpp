@@ -85,7 +85,7 @@ void TestModel::choiceLists_data()
 {
     QTest::addColumn<QStringList>("list");
     QTest::addColumn<int>("count");
-    QTest::addColumn<QStringList>("samples");  // "index=text" pairs
+    QTest::addColumn<QStringList>("samples"); // "index=text" pairs
 
     const auto row = [](const char *name, const QStringList &list, int count, const QStringList &samples) {
         QTest::newRow(name) << list << count << samples;

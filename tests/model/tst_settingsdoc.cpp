@@ -39,30 +39,30 @@ QString Escaped(QString text)
 
 QString DocText()
 {
-    QString text = QStringLiteral(
-        "# Settings and their keys\n"
-        "\n"
-        "<!-- Generated from core/model/SettingTable.cpp by tests/model/tst_settingsdoc.cpp,\n"
-        "     which fails when this file and the table disagree. To write it anew, build and run\n"
-        "     QVR1_UPDATE_DOCS=1 ctest --test-dir BUILD -R tst_settingsdoc -->\n"
-        "\n"
-        "Scripts name a setting of the configuration by its key: the part (`zone1` to `zone8`,\n"
-        "`group1` to `group4`, `input1` to `input8`, `system`), a full stop and the setting in\n"
-        "lower case with underscores, named after the field that holds it. A switch is named\n"
-        "for what it chooses between (`output_type`, `access_contacts`, `mute_contacts`).\n"
-        "\n"
-        "Values are written as the pages show them:\n"
-        "\n"
-        "- a list value by its entry (`-20`, `MUTE`, `+6`, `Vox`, `Input 3`), also with its\n"
-        "  unit (`-20 dB`, `3 s`) and in any case;\n"
-        "- a switch by one of its two words (`Mono` or `Stereo`, `no` or `yes`);\n"
-        "- a set (the mics, lines or zones ticked) as numbers with commas (`1,2,5`), empty or\n"
-        "  `none` for none;\n"
-        "- a name as it is, at most 16 Latin-1 characters and no control characters.\n"
-        "\n"
-        "Setting is the name the listing (`qvr1ctl show`, `diff`) and the Overview give it.\n"
-        "An early mixer (software 1.04 and below) cannot report the settings marked \"no\" in\n"
-        "the last column: they are sent, never read.\n");
+    QString text =
+        QStringLiteral("# Settings and their keys\n"
+                       "\n"
+                       "<!-- Generated from core/model/SettingTable.cpp by tests/model/tst_settingsdoc.cpp,\n"
+                       "     which fails when this file and the table disagree. To write it anew, build and run\n"
+                       "     QVR1_UPDATE_DOCS=1 ctest --test-dir BUILD -R tst_settingsdoc -->\n"
+                       "\n"
+                       "Scripts name a setting of the configuration by its key: the part (`zone1` to `zone8`,\n"
+                       "`group1` to `group4`, `input1` to `input8`, `system`), a full stop and the setting in\n"
+                       "lower case with underscores, named after the field that holds it. A switch is named\n"
+                       "for what it chooses between (`output_type`, `access_contacts`, `mute_contacts`).\n"
+                       "\n"
+                       "Values are written as the pages show them:\n"
+                       "\n"
+                       "- a list value by its entry (`-20`, `MUTE`, `+6`, `Vox`, `Input 3`), also with its\n"
+                       "  unit (`-20 dB`, `3 s`) and in any case;\n"
+                       "- a switch by one of its two words (`Mono` or `Stereo`, `no` or `yes`);\n"
+                       "- a set (the mics, lines or zones ticked) as numbers with commas (`1,2,5`), empty or\n"
+                       "  `none` for none;\n"
+                       "- a name as it is, at most 16 Latin-1 characters and no control characters.\n"
+                       "\n"
+                       "Setting is the name the listing (`qvr1ctl show`, `diff`) and the Overview give it.\n"
+                       "An early mixer (software 1.04 and below) cannot report the settings marked \"no\" in\n"
+                       "the last column: they are sent, never read.\n");
     QString section;
     for (const SettingTable::Setting &setting : SettingTable::All()) {
         if (setting.Section != section) {

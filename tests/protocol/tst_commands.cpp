@@ -51,7 +51,9 @@ Recorded Run(Builder builder, const DeviceConfig &config, int position, SendMode
     return recorded;
 }
 
-void NoChange(DeviceConfig &) {}
+void NoChange(DeviceConfig &)
+{
+}
 
 // Differs from the defaults in every value a unit carries, and only there.
 DeviceConfig EveryUnitChanged()
@@ -149,84 +151,70 @@ void TestCommands::outputBodies_data()
     QTest::addColumn<QByteArrayList>("expected");
     QTest::addColumn<int>("count");
 
-    QTest::newRow("zone 3 opening")
-        << 2 << Setup(+[](DeviceConfig &c) { c.Outputs[2].Level = 20; }) << 0
-        << QByteArrayList{"Z3,L=Zone 3", "Z3.MU,S1", "Z3.MU,MX0", "Z3.MU,MN62", "Z3.MU,L20"} << 27;
-    QTest::newRow("source, max, min and level at the ends of their lists")
-        << 5 << Setup(+[](DeviceConfig &c) {
-               c.Outputs[5].Source = 7;
-               c.Outputs[5].MaxLevel = 62;
-               c.Outputs[5].MinLevel = 3;
-               c.Outputs[5].Level = 0;
-           })
-        << 1 << QByteArrayList{"Z6.MU,S8", "Z6.MU,MX62", "Z6.MU,MN3", "Z6.MU,L0"} << 27;
+    QTest::newRow("zone 3 opening") << 2 << Setup(+[](DeviceConfig &c) { c.Outputs[2].Level = 20; }) << 0
+                                    << QByteArrayList{"Z3,L=Zone 3", "Z3.MU,S1", "Z3.MU,MX0", "Z3.MU,MN62", "Z3.MU,L20"}
+                                    << 27;
+    QTest::newRow("source, max, min and level at the ends of their lists") << 5 << Setup(+[](DeviceConfig &c) {
+        c.Outputs[5].Source = 7;
+        c.Outputs[5].MaxLevel = 62;
+        c.Outputs[5].MinLevel = 3;
+        c.Outputs[5].Level = 0;
+    }) << 1 << QByteArrayList{"Z6.MU,S8", "Z6.MU,MX62", "Z6.MU,MN3", "Z6.MU,L0"}
+                                                                           << 27;
     QTest::newRow("zone 1 mic enables and no priorities")
         << 0 << Setup(NoChange) << 5
         << QByteArrayList{"Z1.M1,E", "Z1.M2,D", "Z1.M3,D", "Z1.M4,D", "Z1.M1,TO", "Z1.M2,TO", "Z1.M3,TO", "Z1.M4,TO"}
         << 28;
-    QTest::newRow("mic priorities")
-        << 1 << Setup(+[](DeviceConfig &c) {
-               c.Outputs[1].MicEnables = 0xF;
-               c.Outputs[1].MicPriorities = 0xA;
-           })
-        << 5
-        << QByteArrayList{"Z2.M1,E", "Z2.M2,E", "Z2.M3,E", "Z2.M4,E", "Z2.M1,TO", "Z2.M2,TV", "Z2.M3,TO", "Z2.M4,TV"}
-        << 28;
-    QTest::newRow("line enables")
-        << 4 << Setup(+[](DeviceConfig &c) { c.Outputs[4].LineEnables = 0x81; }) << 13
-        << QByteArrayList{"Z5.L1,E", "Z5.L2,D", "Z5.L3,D", "Z5.L4,D", "Z5.L5,D", "Z5.L6,D", "Z5.L7,D", "Z5.L8,E"}
-        << 27;
+    QTest::newRow("mic priorities") << 1 << Setup(+[](DeviceConfig &c) {
+        c.Outputs[1].MicEnables = 0xF;
+        c.Outputs[1].MicPriorities = 0xA;
+    }) << 5 << QByteArrayList{"Z2.M1,E",  "Z2.M2,E",  "Z2.M3,E",  "Z2.M4,E",
+                              "Z2.M1,TO", "Z2.M2,TV", "Z2.M3,TO", "Z2.M4,TV"}
+                                    << 28;
+    QTest::newRow("line enables") << 4 << Setup(+[](DeviceConfig &c) {
+        c.Outputs[4].LineEnables = 0x81;
+    }) << 13 << QByteArrayList{"Z5.L1,E", "Z5.L2,D", "Z5.L3,D", "Z5.L4,D", "Z5.L5,D", "Z5.L6,D", "Z5.L7,D", "Z5.L8,E"}
+                                  << 27;
     QTest::newRow("no priority input is sent as two bodies")
         << 3 << Setup(NoChange) << 21 << QByteArrayList{"Z4.L1,TV", "Z4.L1,TO", "Z4.MU,T0"} << 27;
-    QTest::newRow("priority input 5")
-        << 3 << Setup(+[](DeviceConfig &c) { c.Outputs[3].PriorityInput = 5; }) << 21
-        << QByteArrayList{"Z4.L5,TV", "Z4.MU,T0"} << 26;
-    QTest::newRow("eq texts")
-        << 1 << Setup(+[](DeviceConfig &c) {
-               c.Eq[1].Treble = 0;
-               c.Eq[1].Mid = 7;
-               c.Eq[1].Bass = 14;
-           })
-        << -5 << QByteArrayList{"Z2.MU,T+14", "Z2.MU,M0", "Z2.MU,B-14", "Z2.PM,TO", "SY.Z2,S"} << 28;
-    QTest::newRow("eq texts either side of 0")
-        << 6 << Setup(+[](DeviceConfig &c) {
-               c.Eq[6].Treble = 6;
-               c.Eq[6].Mid = 8;
-               c.Eq[6].Bass = 1;
-           })
-        << -4 << QByteArrayList{"Z7.MU,T+2", "Z7.MU,M-2", "Z7.MU,B+12", "Z7.PM,TO"} << 27;
-    QTest::newRow("page trigger access, no stereo body for zone 3")
-        << 2 << Setup(+[](DeviceConfig &c) {
-               c.Outputs[2].PageTrigger = 2;
-               c.Outputs[2].Stereo = true;
-           })
-        << -2 << QByteArrayList{"Z3.MU,B0", "Z3.PM,TA"} << 27;
-    QTest::newRow("page trigger vox")
-        << 7 << Setup(+[](DeviceConfig &c) { c.Outputs[7].PageTrigger = 1; }) << -1
-        << QByteArrayList{"Z8.PM,TV"} << 27;
-    QTest::newRow("zone 1 stereo")
-        << 0 << Setup(NoChange) << -2 << QByteArrayList{"Z1.PM,TO", "SY.Z1,S"} << 28;
-    QTest::newRow("zone 2 mono")
-        << 1 << Setup(+[](DeviceConfig &c) { c.Outputs[1].Stereo = false; }) << -1
-        << QByteArrayList{"SY.Z2,M"} << 28;
-    QTest::newRow("group opening")
-        << 8 << Setup(+[](DeviceConfig &c) {
-               c.Outputs[8].Source = 2;
-               c.Outputs[8].Level = 10;
-           })
-        << 0 << QByteArrayList{"G1,L=Group 1", "G1.MU,S3", "G1.MU,L10", "G1.M1,D"} << 23;
-    QTest::newRow("group members")
-        << 9 << Setup(+[](DeviceConfig &c) {
-               c.Groups[1].Members = 0x85;
-               c.Groups[1].Enabled = true;
-           })
-        << -4 << QByteArrayList{"G2.L1,TO", "G2,ZR12345678", "G2,ZA138", "G2,E"} << 24;
-    QTest::newRow("group of every zone, priority input 8")
-        << 11 << Setup(+[](DeviceConfig &c) {
-               c.Groups[3].Members = 0xFF;
-               c.Outputs[11].PriorityInput = 8;
-           })
-        << -4 << QByteArrayList{"G4.L8,TV", "G4,ZR12345678", "G4,ZA12345678", "G4,D"} << 23;
+    QTest::newRow("priority input 5") << 3 << Setup(+[](DeviceConfig &c) { c.Outputs[3].PriorityInput = 5; }) << 21
+                                      << QByteArrayList{"Z4.L5,TV", "Z4.MU,T0"} << 26;
+    QTest::newRow("eq texts") << 1 << Setup(+[](DeviceConfig &c) {
+        c.Eq[1].Treble = 0;
+        c.Eq[1].Mid = 7;
+        c.Eq[1].Bass = 14;
+    }) << -5 << QByteArrayList{"Z2.MU,T+14", "Z2.MU,M0", "Z2.MU,B-14", "Z2.PM,TO", "SY.Z2,S"}
+                              << 28;
+    QTest::newRow("eq texts either side of 0") << 6 << Setup(+[](DeviceConfig &c) {
+        c.Eq[6].Treble = 6;
+        c.Eq[6].Mid = 8;
+        c.Eq[6].Bass = 1;
+    }) << -4 << QByteArrayList{"Z7.MU,T+2", "Z7.MU,M-2", "Z7.MU,B+12", "Z7.PM,TO"}
+                                               << 27;
+    QTest::newRow("page trigger access, no stereo body for zone 3") << 2 << Setup(+[](DeviceConfig &c) {
+        c.Outputs[2].PageTrigger = 2;
+        c.Outputs[2].Stereo = true;
+    }) << -2 << QByteArrayList{"Z3.MU,B0", "Z3.PM,TA"} << 27;
+    QTest::newRow("page trigger vox") << 7 << Setup(+[](DeviceConfig &c) { c.Outputs[7].PageTrigger = 1; }) << -1
+                                      << QByteArrayList{"Z8.PM,TV"} << 27;
+    QTest::newRow("zone 1 stereo") << 0 << Setup(NoChange) << -2 << QByteArrayList{"Z1.PM,TO", "SY.Z1,S"} << 28;
+    QTest::newRow("zone 2 mono") << 1 << Setup(+[](DeviceConfig &c) { c.Outputs[1].Stereo = false; }) << -1
+                                 << QByteArrayList{"SY.Z2,M"} << 28;
+    QTest::newRow("group opening") << 8 << Setup(+[](DeviceConfig &c) {
+        c.Outputs[8].Source = 2;
+        c.Outputs[8].Level = 10;
+    }) << 0 << QByteArrayList{"G1,L=Group 1", "G1.MU,S3", "G1.MU,L10", "G1.M1,D"}
+                                   << 23;
+    QTest::newRow("group members") << 9 << Setup(+[](DeviceConfig &c) {
+        c.Groups[1].Members = 0x85;
+        c.Groups[1].Enabled = true;
+    }) << -4 << QByteArrayList{"G2.L1,TO", "G2,ZR12345678", "G2,ZA138", "G2,E"}
+                                   << 24;
+    QTest::newRow("group of every zone, priority input 8") << 11 << Setup(+[](DeviceConfig &c) {
+        c.Groups[3].Members = 0xFF;
+        c.Outputs[11].PriorityInput = 8;
+    }) << -4 << QByteArrayList{"G4.L8,TV", "G4,ZR12345678", "G4,ZA12345678", "G4,D"}
+                                                           << 23;
     QTest::newRow("group with no members")
         << 9 << Setup(NoChange) << -3 << QByteArrayList{"G2.L1,TO", "G2,ZR12345678", "G2,D"} << 23;
 }
@@ -263,7 +251,8 @@ void TestCommands::groupsAndZonesKeepToTheirBodies()
     for (int position = 0; position < OutputCount; ++position) {
         const QByteArrayList bodies = Run(Builder::Output, config, position).Bodies;
         total += int(bodies.size());
-        const QByteArray prefix = (position < 8 ? "Z" : "G") + QByteArray::number(position < 8 ? position + 1 : position - 7);
+        const QByteArray prefix =
+            (position < 8 ? "Z" : "G") + QByteArray::number(position < 8 ? position + 1 : position - 7);
         int zoneOnly = 0;
         int stereo = 0;
         for (const QByteArray &body : bodies) {
@@ -274,9 +263,10 @@ void TestCommands::groupsAndZonesKeepToTheirBodies()
             QVERIFY2(body.startsWith(prefix + ',') || body.startsWith(prefix + '.'), body.constData());
             for (const char *code : {".MU,MX", ".MU,MN", ".MU,T", ".MU,B", ".PM,T"})
                 zoneOnly += body.contains(code);
-            zoneOnly += QRegularExpression(QStringLiteral("\\.MU,M[-+0-9]")).match(QString::fromLatin1(body)).hasMatch();
+            zoneOnly +=
+                QRegularExpression(QStringLiteral("\\.MU,M[-+0-9]")).match(QString::fromLatin1(body)).hasMatch();
         }
-        QCOMPARE(zoneOnly, position < 8 ? 6 : 0);  // max, min, treble, mid, bass, trigger
+        QCOMPARE(zoneOnly, position < 8 ? 6 : 0); // max, min, treble, mid, bass, trigger
         QCOMPARE(stereo, position < 2 ? 1 : 0);
     }
     QCOMPARE(total, 2 * 28 + 6 * 27 + 4 * 23);
@@ -341,9 +331,8 @@ void TestCommands::inputBodies()
 void TestCommands::defaultSystemBodies()
 {
     const QByteArrayList expected{
-        "SY,IF",    "RM,Z0",    "PM,Z0",    "PM,I",     "PM,A3",    "PM,H3",    "PM,R1",
-        "MI,A30",   "MI,H3",    "MI,R1",    "SY.M1,NE", "SY.M2,NE", "SY.M3,NE", "SY.M4,NE",
-        "LI,H3",    "LI,R1",    "SY.EM,NO", "SY.EM,SO", "SY.EM,L0",
+        "SY,IF",    "RM,Z0",    "PM,Z0",    "PM,I",     "PM,A3", "PM,H3", "PM,R1",    "MI,A30",   "MI,H3",    "MI,R1",
+        "SY.M1,NE", "SY.M2,NE", "SY.M3,NE", "SY.M4,NE", "LI,H3", "LI,R1", "SY.EM,NO", "SY.EM,SO", "SY.EM,L0",
     };
     const Recorded recorded = Run(Builder::System, DeviceConfig(), 0);
     QVERIFY(recorded.Outcome);
@@ -358,12 +347,18 @@ void TestCommands::systemBodies_data()
     QTest::addColumn<int>("at");
     QTest::addColumn<QByteArrayList>("expected");
 
-    QTest::newRow("power-up default") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 1; }) << 0 << QByteArrayList{"SY,ID"};
-    QTest::newRow("power-up last") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 2; }) << 0 << QByteArrayList{"SY,IP"};
-    QTest::newRow("zone offset 8") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 1; }) << 1 << QByteArrayList{"RM,Z8"};
-    QTest::newRow("zone offset 120") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 15; }) << 1 << QByteArrayList{"RM,Z120"};
-    QTest::newRow("paging mic offset") << Setup(+[](DeviceConfig &c) { c.System.PagingMicOffset = 15; }) << 2 << QByteArrayList{"PM,Z15"};
-    QTest::newRow("access contacts output") << Setup(+[](DeviceConfig &c) { c.System.AccessContactsInput = false; }) << 3 << QByteArrayList{"PM,O"};
+    QTest::newRow("power-up default") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 1; }) << 0
+                                      << QByteArrayList{"SY,ID"};
+    QTest::newRow("power-up last") << Setup(+[](DeviceConfig &c) { c.System.PowerUpMode = 2; }) << 0
+                                   << QByteArrayList{"SY,IP"};
+    QTest::newRow("zone offset 8") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 1; }) << 1
+                                   << QByteArrayList{"RM,Z8"};
+    QTest::newRow("zone offset 120") << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = 15; }) << 1
+                                     << QByteArrayList{"RM,Z120"};
+    QTest::newRow("paging mic offset") << Setup(+[](DeviceConfig &c) { c.System.PagingMicOffset = 15; }) << 2
+                                       << QByteArrayList{"PM,Z15"};
+    QTest::newRow("access contacts output")
+        << Setup(+[](DeviceConfig &c) { c.System.AccessContactsInput = false; }) << 3 << QByteArrayList{"PM,O"};
     QTest::newRow("paging mic timings") << Setup(+[](DeviceConfig &c) {
         c.System.PMPriorityAttenuation = 46;
         c.System.PMPriorityHold = 11;
@@ -380,12 +375,18 @@ void TestCommands::systemBodies_data()
         c.System.LinePriorityHold = 11;
         c.System.LinePriorityRelease = 3;
     }) << 14 << QByteArrayList{"LI,H12", "LI,R4"};
-    QTest::newRow("mute contacts closed") << Setup(+[](DeviceConfig &c) { c.System.MuteContactsNO = false; }) << 16 << QByteArrayList{"SY.EM,NC"};
-    QTest::newRow("em source input 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 1; }) << 17 << QByteArrayList{"SY.EM,SL1"};
-    QTest::newRow("em source input 8") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 8; }) << 17 << QByteArrayList{"SY.EM,SL8"};
-    QTest::newRow("em source mic 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 9; }) << 17 << QByteArrayList{"SY.EM,SM1"};
-    QTest::newRow("em source mic 4") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 12; }) << 17 << QByteArrayList{"SY.EM,SM4"};
-    QTest::newRow("em level") << Setup(+[](DeviceConfig &c) { c.System.EMLevel = 69; }) << 18 << QByteArrayList{"SY.EM,L69"};
+    QTest::newRow("mute contacts closed")
+        << Setup(+[](DeviceConfig &c) { c.System.MuteContactsNO = false; }) << 16 << QByteArrayList{"SY.EM,NC"};
+    QTest::newRow("em source input 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 1; }) << 17
+                                       << QByteArrayList{"SY.EM,SL1"};
+    QTest::newRow("em source input 8") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 8; }) << 17
+                                       << QByteArrayList{"SY.EM,SL8"};
+    QTest::newRow("em source mic 1") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 9; }) << 17
+                                     << QByteArrayList{"SY.EM,SM1"};
+    QTest::newRow("em source mic 4") << Setup(+[](DeviceConfig &c) { c.System.EMSource = 12; }) << 17
+                                     << QByteArrayList{"SY.EM,SM4"};
+    QTest::newRow("em level") << Setup(+[](DeviceConfig &c) { c.System.EMLevel = 69; }) << 18
+                              << QByteArrayList{"SY.EM,L69"};
 }
 
 void TestCommands::systemBodies()
@@ -435,7 +436,7 @@ void TestCommands::outOfRange_data()
         int Position;
         SetValue Set;
         int PastEnd;
-        const char *Message;  // %1 is the value; empty when the field is never sent
+        const char *Message; // %1 is the value; empty when the field is never sent
     };
     const Field fields[] = {
         {"zone source", Builder::Output, 2, +[](DeviceConfig &c, int v) { c.Outputs[2].Source = v; }, 8,
@@ -460,10 +461,12 @@ void TestCommands::outOfRange_data()
          "Group 2 source has the value %1, outside the list of sources."},
         {"group level", Builder::Output, 9, +[](DeviceConfig &c, int v) { c.Outputs[9].Level = v; }, 63,
          "Group 2 level has the value %1, outside the list of levels."},
-        {"group priority input", Builder::Output, 11, +[](DeviceConfig &c, int v) { c.Outputs[11].PriorityInput = v; }, 9,
-         "Group 4 priority input has the value %1, outside the list of priority inputs."},
-        {"group max level, never sent", Builder::Output, 8, +[](DeviceConfig &c, int v) { c.Outputs[8].MaxLevel = v; }, 63, ""},
-        {"group page trigger, never sent", Builder::Output, 8, +[](DeviceConfig &c, int v) { c.Outputs[8].PageTrigger = v; }, 3, ""},
+        {"group priority input", Builder::Output, 11, +[](DeviceConfig &c, int v) { c.Outputs[11].PriorityInput = v; },
+         9, "Group 4 priority input has the value %1, outside the list of priority inputs."},
+        {"group max level, never sent", Builder::Output, 8, +[](DeviceConfig &c, int v) { c.Outputs[8].MaxLevel = v; },
+         63, ""},
+        {"group page trigger, never sent", Builder::Output, 8,
+         +[](DeviceConfig &c, int v) { c.Outputs[8].PageTrigger = v; }, 3, ""},
         {"gain", Builder::Input, 1, +[](DeviceConfig &c, int v) { c.Inputs[1].Gain = v; }, 25,
          "Input 2 gain has the value %1, outside the list of gain values."},
         {"power up mode", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PowerUpMode = v; }, 3,
@@ -472,22 +475,24 @@ void TestCommands::outOfRange_data()
          "The HLX zone offset has the value %1, outside the list of zone offsets."},
         {"TXVA offset", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PagingMicOffset = v; }, 16,
          "The TXVA offset has the value %1, outside the list of TXVA offsets."},
-        {"paging mic attenuation", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PMPriorityAttenuation = v; }, 47,
+        {"paging mic attenuation", Builder::System, 0,
+         +[](DeviceConfig &c, int v) { c.System.PMPriorityAttenuation = v; }, 47,
          "The paging mic attenuation has the value %1, outside the list of attenuations."},
         {"paging mic hold", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PMPriorityHold = v; }, 12,
          "The paging mic hold has the value %1, outside the list of hold and release times."},
         {"paging mic release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.PMPriorityRelease = v; }, 12,
          "The paging mic release has the value %1, outside the list of hold and release times."},
-        {"mic priority attenuation", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityAttenuation = v; }, 47,
+        {"mic priority attenuation", Builder::System, 0,
+         +[](DeviceConfig &c, int v) { c.System.MicPriorityAttenuation = v; }, 47,
          "The mic priority attenuation has the value %1, outside the list of attenuations."},
         {"mic priority hold", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityHold = v; }, 12,
          "The mic priority hold has the value %1, outside the list of hold and release times."},
-        {"mic priority release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityRelease = v; }, 12,
-         "The mic priority release has the value %1, outside the list of hold and release times."},
+        {"mic priority release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.MicPriorityRelease = v; },
+         12, "The mic priority release has the value %1, outside the list of hold and release times."},
         {"line priority hold", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.LinePriorityHold = v; }, 12,
          "The line priority hold has the value %1, outside the list of hold and release times."},
-        {"line priority release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.LinePriorityRelease = v; }, 12,
-         "The line priority release has the value %1, outside the list of hold and release times."},
+        {"line priority release", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.LinePriorityRelease = v; },
+         12, "The line priority release has the value %1, outside the list of hold and release times."},
         {"emergency source", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.EMSource = v; }, 13,
          "The emergency source has the value %1, outside the list of emergency sources."},
         {"mute level", Builder::System, 0, +[](DeviceConfig &c, int v) { c.System.EMLevel = v; }, 70,
@@ -496,9 +501,8 @@ void TestCommands::outOfRange_data()
     for (const Field &f : fields) {
         for (const int value : {-1, f.PastEnd - 1, f.PastEnd}) {
             const bool inList = value == f.PastEnd - 1 || !*f.Message;
-            QTest::addRow("%s %d", f.Name, value)
-                << f.Kind << f.Position << f.Set << value
-                << (inList ? QString() : QString::fromLatin1(f.Message).arg(value));
+            QTest::addRow("%s %d", f.Name, value) << f.Kind << f.Position << f.Set << value
+                                                  << (inList ? QString() : QString::fromLatin1(f.Message).arg(value));
         }
     }
     const SetValue none = +[](DeviceConfig &, int) {};
@@ -566,11 +570,11 @@ void TestCommands::unitsAreNamedAndCopiedOneByOne()
             QString singular = d.Setting;
             if (singular.endsWith(QLatin1Char('s')))
                 singular.chop(1);
-            const bool named = name == section + d.Setting
-                               || QRegularExpression(QStringLiteral("^%1 [1-8]$")
-                                                         .arg(QRegularExpression::escape(section + singular)))
-                                      .match(name)
-                                      .hasMatch();
+            const bool named =
+                name == section + d.Setting
+                || QRegularExpression(QStringLiteral("^%1 [1-8]$").arg(QRegularExpression::escape(section + singular)))
+                       .match(name)
+                       .hasMatch();
             QVERIFY2(named, qPrintable(name + QStringLiteral(" for ") + d.Section + QLatin1Char(' ') + d.Setting));
 
             Commands::CopyUnit(other, everything, part, n);

@@ -139,7 +139,8 @@ void TestExport::badValueLeavesTheFileAlone()
 
 void TestExport::unwritablePathFails()
 {
-    const Result result = CommandExport::ExportCommands(DeviceConfig(), m_dir.filePath(QStringLiteral("missing/dir/out.txt")));
+    const Result result =
+        CommandExport::ExportCommands(DeviceConfig(), m_dir.filePath(QStringLiteral("missing/dir/out.txt")));
     QVERIFY(!result);
     QVERIFY(result.Message.contains(QStringLiteral("out.txt")));
 }

@@ -139,45 +139,43 @@ void TestOutcome::judge_data()
         << "Send Output did not reach the QVR-1: 3 of 3 commands could not be written to the line, and the other "
            "24 were not sent.\nCheck that the port is open and the cable is connected.";
 
-    QTest::newRow("send all")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
-               return Transfers::SendAll(c, d, ModeSend, r);
-           })
-        << fine << 0 << true << V::Taken << "Send All: 345 commands, all answered.";
-    QTest::newRow("all outputs")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllOutputs(c, d, r); })
-        << dropping << 0 << true << V::Taken << "Outputs sent: 310 commands, 34 of 310 got no answer.";
-    QTest::newRow("all inputs")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllInputs(c, d, r); })
-        << fine << 0 << true << V::Taken << "Inputs sent: 16 commands, all answered.";
-    QTest::newRow("one group")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendOutput(c, d, 9, r); })
-        << fine << 0 << true << V::Taken << "Group 2 sent: 23 commands, all answered.";
-    QTest::newRow("one input")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendInput(c, d, 1, r); })
-        << fine << 0 << true << V::Taken << "Input 2 sent: 2 commands, all answered.";
-    QTest::newRow("the system")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
-        << fine << 0 << true << V::Taken << "System settings sent: 19 commands, all answered.";
+    QTest::newRow("send all") << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+        return Transfers::SendAll(c, d, ModeSend, r);
+    }) << fine << 0 << true << V::Taken
+                              << "Send All: 345 commands, all answered.";
+    QTest::newRow("all outputs") << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+        return Transfers::SendAllOutputs(c, d, r);
+    }) << dropping << 0 << true << V::Taken
+                                 << "Outputs sent: 310 commands, 34 of 310 got no answer.";
+    QTest::newRow("all inputs") << Reported(
+        +[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllInputs(c, d, r); })
+                                << fine << 0 << true << V::Taken << "Inputs sent: 16 commands, all answered.";
+    QTest::newRow("one group") << Reported(
+        +[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendOutput(c, d, 9, r); })
+                               << fine << 0 << true << V::Taken << "Group 2 sent: 23 commands, all answered.";
+    QTest::newRow("one input") << Reported(
+        +[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendInput(c, d, 1, r); })
+                               << fine << 0 << true << V::Taken << "Input 2 sent: 2 commands, all answered.";
+    QTest::newRow("the system") << Reported(
+        +[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
+                                << fine << 0 << true << V::Taken << "System settings sent: 19 commands, all answered.";
 
     // Send Changes after a read, with one level edited: one command.
-    QTest::newRow("one command")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
-               MixerState known;
-               known.Assume(d);
-               DeviceConfig edited = d;
-               edited.Outputs[2].Level = 30;
-               return Transfers::SendChanges(c, edited, known, r);
-           })
-        << fine << 0 << true << V::Taken << "Zone 3 sent: 1 command, all answered.";
+    QTest::newRow("one command") << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+        MixerState known;
+        known.Assume(d);
+        DeviceConfig edited = d;
+        edited.Outputs[2].Level = 30;
+        return Transfers::SendChanges(c, edited, known, r);
+    }) << fine << 0 << true << V::Taken
+                                 << "Zone 3 sent: 1 command, all answered.";
 
     const Reported zone3Level = &Zone3Level;
     QTest::newRow("one setting taken") << zone3Level << fine << 0 << true << V::Taken << "Zone 3 Level sent";
     QTest::newRow("one setting refused") << zone3Level << refusing({"Z3.MU,L"}) << 0 << true << V::Refused
                                          << "Zone 3 Level: the QVR-1 refused <Z3.MU,L61/>.";
-    QTest::newRow("one setting unanswered")
-        << zone3Level << silent << 0 << true << V::Unanswered
-        << "Zone 3 Level: the QVR-1 did not answer. Check the port and the cable.";
+    QTest::newRow("one setting unanswered") << zone3Level << silent << 0 << true << V::Unanswered
+                                            << "Zone 3 Level: the QVR-1 did not answer. Check the port and the cable.";
     QTest::newRow("one setting, no port")
         << zone3Level << fine << 0 << false << V::Failed
         << "Zone 3 Level did not reach the QVR-1: its command could not be written to the line.\n"
@@ -189,21 +187,21 @@ void TestOutcome::judge_data()
            })
         << refusing({}, 2) << 0 << true << V::Taken << "Zone 1 Priority input sent: 1 of 2 commands got no answer.";
 
-    const Reported setDefaults = +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
-        return Transfers::SetDefaults(c, r);
-    };
-    QTest::newRow("set defaults answered") << setDefaults << fine << 0 << true << V::Taken
-                                           << "Set Defaults: the QVR-1 answered.";
-    QTest::newRow("set defaults refused") << setDefaults << refusing({"SY,SD"}) << 0 << true << V::Refused
-                                          << "Set Defaults: the QVR-1 refused <SY,SD/>.";
-    QTest::newRow("reset unanswered")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::ResetMixer(c, r); })
-        << silent << 0 << true << V::Unanswered << "Reset QVR1: the QVR-1 did not answer. Check the port and the cable.";
+    const Reported setDefaults =
+        +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::SetDefaults(c, r); };
+    QTest::newRow("set defaults answered")
+        << setDefaults << fine << 0 << true << V::Taken << "Set Defaults: the QVR-1 answered.";
+    QTest::newRow("set defaults refused")
+        << setDefaults << refusing({"SY,SD"}) << 0 << true << V::Refused << "Set Defaults: the QVR-1 refused <SY,SD/>.";
+    QTest::newRow("reset unanswered") << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
+        return Transfers::ResetMixer(c, r);
+    }) << silent << 0 << true << V::Unanswered
+                                      << "Reset QVR1: the QVR-1 did not answer. Check the port and the cable.";
     const Reported wrongKey = +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
         return Transfers::SendKey(c, QStringLiteral("1111"), QStringLiteral("1234"), QStringLiteral("1234"), r);
     };
-    QTest::newRow("key refused keeps its own words") << wrongKey << fine << 0 << true << V::Refused
-                                                     << "The QVR-1 refused the installer key change.\n<sy,k!/>";
+    QTest::newRow("key refused keeps its own words")
+        << wrongKey << fine << 0 << true << V::Refused << "The QVR-1 refused the installer key change.\n<sy,k!/>";
     QTest::newRow("key unanswered") << wrongKey << silent << 0 << true << V::Unanswered
                                     << "Send Key: the QVR-1 did not answer. Check the port and the cable.";
 }
@@ -242,8 +240,8 @@ void TestOutcome::judge()
     // stops a transfer short, or a line that takes no byte three times in
     // a row.
     const int expected = cancelAfter > 0 ? cancelAfter
-                         : portOpen       ? report.Commands()
-                                          : qMin(report.Commands(), CommandChannel::FailedWritesForLoss);
+                         : portOpen      ? report.Commands()
+                                         : qMin(report.Commands(), CommandChannel::FailedWritesForLoss);
     QCOMPARE(int(channel.ReceiveBuffer().size()), expected);
     if (portOpen)
         QCOMPARE(mixer.FramesReceived(), int(channel.ReceiveBuffer().size()));
@@ -294,7 +292,8 @@ void TestOutcome::bySetting_data()
         << Reported(&Zone3) << mixed << defaults
         << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level.\nNo answer came for 2 settings: "
            "Zone 3: Mic priority 1, Line input 7."
-        << QList<SettingRef>{{ConfigPart::Output(2), 4}, name(ConfigPart::Output(2), "Mic priority 1"),
+        << QList<SettingRef>{{ConfigPart::Output(2), 4},
+                             name(ConfigPart::Output(2), "Mic priority 1"),
                              name(ConfigPart::Output(2), "Line input 7")};
 }
 

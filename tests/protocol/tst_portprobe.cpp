@@ -139,9 +139,9 @@ void TestPortProbe::onlyAnswer_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("one of three") << QList<bool>{false, true, false} << 1 << QString();
-    QTest::newRow("none")
-        << QList<bool>{false, false} << -1
-        << QStringLiteral("No QVR-1 answered. Ports tried: COM1 (/dev/p0): no answer; /dev/p1: no answer");
+    QTest::newRow("none") << QList<bool>{false, false} << -1
+                          << QStringLiteral(
+                                 "No QVR-1 answered. Ports tried: COM1 (/dev/p0): no answer; /dev/p1: no answer");
     QTest::newRow("two") << QList<bool>{true, true} << -1
                          << QStringLiteral("A QVR-1 answered on more than one port. Ports tried: "
                                            "COM1 (/dev/p0): QVR-1 V1.05; /dev/p1: QVR-1 V1.05");

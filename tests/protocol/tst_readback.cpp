@@ -42,18 +42,20 @@ QHash<QByteArray, QByteArray> MixerReplies(const DeviceConfig &c, const QByteArr
         r[p + ".MU,LQ"] = "<" + lp + ".mu,l=" + Level(out.Level) + "/>";
         r[p + ".MU,SQ"] = "<" + lp + ".mu,s=" + Num(out.Source + 1) + "/>";
         for (int m = 1; m <= MicCount; ++m)
-            r[p + ".M" + Num(m) + ",Q"] = EnablePriority("<" + lp + ".m" + Num(m) + ",q=", out.MicEnables & (1 << (m - 1)),
-                                                         out.MicPriorities & (1 << (m - 1)));
+            r[p + ".M" + Num(m) + ",Q"] = EnablePriority(
+                "<" + lp + ".m" + Num(m) + ",q=", out.MicEnables & (1 << (m - 1)), out.MicPriorities & (1 << (m - 1)));
         for (int k = 1; k <= InputCount; ++k)
-            r[p + ".L" + Num(k) + ",Q"] = EnablePriority("<" + lp + ".l" + Num(k) + ",q=", out.LineEnables & (1 << (k - 1)),
-                                                         out.PriorityInput == k);
+            r[p + ".L" + Num(k) + ",Q"] = EnablePriority(
+                "<" + lp + ".l" + Num(k) + ",q=", out.LineEnables & (1 << (k - 1)), out.PriorityInput == k);
         if (IsZone(o)) {
             r["SY." + p + ",Q"] = "<sy." + lp + ",q=" + (out.Stereo ? "s" : "m") + "/>";
             const EqSettings &eq = c.Eq[o];
-            r[p + ".MU,EQ"] = "<" + lp + ".mu,eq t = " + Choices::Eq().at(eq.Treble).toLatin1() + ", m = "
-                              + Choices::Eq().at(eq.Mid).toLatin1() + ", b = " + Choices::Eq().at(eq.Bass).toLatin1() + "/>";
+            r[p + ".MU,EQ"] = "<" + lp + ".mu,eq t = " + Choices::Eq().at(eq.Treble).toLatin1()
+                              + ", m = " + Choices::Eq().at(eq.Mid).toLatin1()
+                              + ", b = " + Choices::Eq().at(eq.Bass).toLatin1() + "/>";
             r[p + ".MU,MQ"] = "<" + lp + ".mu,mx=" + Num(out.MaxLevel) + ", n=" + Level(out.MinLevel) + "/>";
-            r[p + ".PM,TQ"] = "<" + lp + ".pm,tq =" + Choices::PageTrigger().at(out.PageTrigger).toLower().toLatin1() + "/>";
+            r[p + ".PM,TQ"] =
+                "<" + lp + ".pm,tq =" + Choices::PageTrigger().at(out.PageTrigger).toLower().toLatin1() + "/>";
         } else {
             const GroupSettings &g = c.Groups[o - 8];
             QByteArray members;
@@ -61,7 +63,8 @@ QHash<QByteArray, QByteArray> MixerReplies(const DeviceConfig &c, const QByteArr
                 if (g.Members & (1 << z))
                     members += Num(z + 1);
             }
-            r[p + ",Q"] = "<" + lp + ",q=" + (members.isEmpty() && !g.Enabled ? "empty" : members + (g.Enabled ? "e" : "d")) + "/>";
+            r[p + ",Q"] = "<" + lp + ",q="
+                          + (members.isEmpty() && !g.Enabled ? "empty" : members + (g.Enabled ? "e" : "d")) + "/>";
         }
     }
     for (int i = 0; i < InputCount; ++i) {
@@ -74,19 +77,21 @@ QHash<QByteArray, QByteArray> MixerReplies(const DeviceConfig &c, const QByteArr
     r["RM,ZQ"] = "<rm,zq, offset = " + (s.ZoneOffset == 13 ? QByteArray("14") : Num(8 * s.ZoneOffset)) + "/>";
     r["PM,ZQ"] = "<pm,zq, offset =" + Num(s.PagingMicOffset) + "/>";
     r["PM,IQ"] = QByteArray("<pm,iq, acc =") + (s.AccessContactsInput ? "in" : "out") + "/>";
-    const QByteArray pm = " att = " + Num(s.PMPriorityAttenuation) + ", hold = " + Num(s.PMPriorityHold + 1) + ", rel = "
-                          + Num(s.PMPriorityRelease + 1) + "/>";
+    const QByteArray pm = " att = " + Num(s.PMPriorityAttenuation) + ", hold = " + Num(s.PMPriorityHold + 1)
+                          + ", rel = " + Num(s.PMPriorityRelease + 1) + "/>";
     r["PM,Q"] = "<pm,q," + pm;
     r["PM,AQ"] = "<pm,aq," + pm;
     r["MI,Q"] = "<mi,q, attn = " + Num(s.MicPriorityAttenuation) + "dB, hold = " + Num(s.MicPriorityHold + 1)
                 + "s, rel = " + Num(s.MicPriorityRelease + 1) + "s/>";
     r["LI,Q"] = "<li,q, hold = " + Num(s.LinePriorityHold + 1) + "s, rel = " + Num(s.LinePriorityRelease + 1) + "s/>";
-    const QByteArray source = s.EMSource == 0 ? QByteArray("off")
+    const QByteArray source = s.EMSource == 0   ? QByteArray("off")
                               : s.EMSource <= 8 ? "l" + Num(s.EMSource)
                                                 : "m" + Num(s.EMSource - 8);
-    r["SY.EM,Q"] = QByteArray("<sy.em,q=") + (s.MuteContactsNO ? "no" : "nc") + ", s=" + source + ", l=" + Num(s.EMLevel) + "/>";
+    r["SY.EM,Q"] =
+        QByteArray("<sy.em,q=") + (s.MuteContactsNO ? "no" : "nc") + ", s=" + source + ", l=" + Num(s.EMLevel) + "/>";
     for (int m = 1; m <= MicCount; ++m)
-        r["SY.M" + Num(m) + ",NQ"] = QByteArray("<sy.m") + Num(m) + ",nq =" + (s.MicGates & (1 << (m - 1)) ? "on" : "off") + "/>";
+        r["SY.M" + Num(m) + ",NQ"] =
+            QByteArray("<sy.m") + Num(m) + ",nq =" + (s.MicGates & (1 << (m - 1)) ? "on" : "off") + "/>";
     return r;
 }
 
@@ -311,7 +316,8 @@ void TestReadBack::completeReadBack()
     Mixer mixer(Sample(), version);
     DeviceConfig target = Before();
     QList<int> totals;
-    const ReadBack::ReadAllResult result = ReadBack::ReadAll(mixer.channel, target, [&](int total) { totals << total; });
+    const ReadBack::ReadAllResult result =
+        ReadBack::ReadAll(mixer.channel, target, [&](int total) { totals << total; });
 
     QVERIFY2(result.Status.Ok, qPrintable(result.Status.Message));
     QVERIFY(result.VersionWarning.isEmpty());
@@ -347,18 +353,18 @@ void TestReadBack::queryOrder()
     const QByteArrayList bodies = mixer.Bodies();
     QCOMPARE(bodies.size(), 239);
 
-    const QByteArrayList zone1{"Z1,LQ", "Z1.MU,LQ", "Z1.MU,SQ", "Z1.M1,Q", "Z1.M2,Q", "Z1.M3,Q", "Z1.M4,Q",
-                               "Z1.L1,Q", "Z1.L2,Q", "Z1.L3,Q", "Z1.L4,Q", "Z1.L5,Q", "Z1.L6,Q", "Z1.L7,Q",
-                               "Z1.L8,Q", "SY.Z1,Q", "Z1.MU,EQ", "Z1.MU,MQ", "Z1.PM,TQ"};
-    const QByteArrayList zone3{"Z3,LQ", "Z3.MU,LQ", "Z3.MU,SQ", "Z3.M1,Q", "Z3.M2,Q", "Z3.M3,Q", "Z3.M4,Q",
-                               "Z3.L1,Q", "Z3.L2,Q", "Z3.L3,Q", "Z3.L4,Q", "Z3.L5,Q", "Z3.L6,Q", "Z3.L7,Q",
-                               "Z3.L8,Q", "Z3.MU,EQ", "Z3.MU,MQ", "Z3.PM,TQ"};
-    const QByteArrayList group1{"G1,LQ", "G1.MU,LQ", "G1.MU,SQ", "G1.M1,Q", "G1.M2,Q", "G1.M3,Q", "G1.M4,Q",
-                                "G1.L1,Q", "G1.L2,Q", "G1.L3,Q", "G1.L4,Q", "G1.L5,Q", "G1.L6,Q", "G1.L7,Q",
-                                "G1.L8,Q", "G1,Q"};
+    const QByteArrayList zone1{"Z1,LQ",   "Z1.MU,LQ", "Z1.MU,SQ", "Z1.M1,Q",  "Z1.M2,Q", "Z1.M3,Q", "Z1.M4,Q",
+                               "Z1.L1,Q", "Z1.L2,Q",  "Z1.L3,Q",  "Z1.L4,Q",  "Z1.L5,Q", "Z1.L6,Q", "Z1.L7,Q",
+                               "Z1.L8,Q", "SY.Z1,Q",  "Z1.MU,EQ", "Z1.MU,MQ", "Z1.PM,TQ"};
+    const QByteArrayList zone3{"Z3,LQ",   "Z3.MU,LQ", "Z3.MU,SQ", "Z3.M1,Q",  "Z3.M2,Q",  "Z3.M3,Q",
+                               "Z3.M4,Q", "Z3.L1,Q",  "Z3.L2,Q",  "Z3.L3,Q",  "Z3.L4,Q",  "Z3.L5,Q",
+                               "Z3.L6,Q", "Z3.L7,Q",  "Z3.L8,Q",  "Z3.MU,EQ", "Z3.MU,MQ", "Z3.PM,TQ"};
+    const QByteArrayList group1{"G1,LQ",   "G1.MU,LQ", "G1.MU,SQ", "G1.M1,Q", "G1.M2,Q", "G1.M3,Q",
+                                "G1.M4,Q", "G1.L1,Q",  "G1.L2,Q",  "G1.L3,Q", "G1.L4,Q", "G1.L5,Q",
+                                "G1.L6,Q", "G1.L7,Q",  "G1.L8,Q",  "G1,Q"};
     const QByteArrayList inputs{"L1,LQ", "L1,GQ", "L2,LQ", "L2,GQ"};
-    const QByteArrayList system{"SY,IQ", "RM,ZQ", "PM,ZQ", "PM,IQ", "PM,Q", "MI,Q", "LI,Q", "SY.EM,Q",
-                                "SY.M1,NQ", "SY.M2,NQ", "SY.M3,NQ", "SY.M4,NQ"};
+    const QByteArrayList system{"SY,IQ", "RM,ZQ",   "PM,ZQ",    "PM,IQ",    "PM,Q",     "MI,Q",
+                                "LI,Q",  "SY.EM,Q", "SY.M1,NQ", "SY.M2,NQ", "SY.M3,NQ", "SY.M4,NQ"};
 
     QCOMPARE(bodies.first(), QByteArray("SY,VQ"));
     QCOMPARE(bodies.mid(1, 19), zone1);
@@ -400,7 +406,9 @@ void TestReadBack::earlyDevice()
     ReadBack::ReadOptions options;
     options.SendEarlyPMAttenuation = sendAttenuation;
     QList<int> totals;
-    QVERIFY(ReadBack::ReadAll(mixer.channel, target, [&](int total) { totals << total; }, options).Status.Ok);
+    QVERIFY(ReadBack::ReadAll(
+                mixer.channel, target, [&](int total) { totals << total; }, options)
+                .Status.Ok);
 
     const QByteArrayList bodies = mixer.Bodies();
     QCOMPARE(bodies.size(), commands);
@@ -432,7 +440,8 @@ void TestReadBack::earlyDeviceBadAttenuation()
     const DeviceConfig before = target;
     const ReadBack::ReadAllResult result = ReadBack::ReadAll(mixer.channel, target);
     QCOMPARE(result.Status.Message,
-             QStringLiteral("The paging mic attenuation has the value -1, outside the list of attenuations.") + Unchanged);
+             QStringLiteral("The paging mic attenuation has the value -1, outside the list of attenuations.")
+                 + Unchanged);
     QCOMPARE(mixer.Bodies(), QByteArrayList{"SY,VQ"});
     DeviceConfig expected = before;
     expected.System.DeviceVersion = "1.04";
@@ -596,25 +605,27 @@ void TestReadBack::stopsUnchanged_data()
     QTest::addColumn<int>("commands");
 
     const QByteArray good = "<sy,vq, v=1.05/>";
-    QTest::newRow("no version since reset") << QByteArray() << QByteArray() << QByteArray("<sy.em,q=no, s=off, l=0/>")
-                                            << true << QByteArray()
-                                            << "Reading stopped at \"SY,VQ\": the QVR-1 gave no answer." << 1;
+    QTest::newRow("no version since reset")
+        << QByteArray() << QByteArray() << QByteArray("<sy.em,q=no, s=off, l=0/>") << true << QByteArray()
+        << "Reading stopped at \"SY,VQ\": the QVR-1 gave no answer." << 1;
     QTest::newRow("version in capitals, none before")
         << QByteArray() << QByteArray("<SY,VQ, v=1.05/>") << QByteArray("<sy.em,q=no, s=off, l=0/>") << true
         << QByteArray() << "Reading stopped at \"SY,VQ\": \"\" is not a number." << 1;
-    QTest::newRow("version not a number") << QByteArray("1.05") << QByteArray("<sy,vq, v=x.yz/>")
-                                          << QByteArray("<sy.em,q=no, s=off, l=0/>") << false << QByteArray("x.yz")
-                                          << "Reading stopped at \"SY,VQ\": \"x.yz\" is not a number." << 1;
+    QTest::newRow("version not a number")
+        << QByteArray("1.05") << QByteArray("<sy,vq, v=x.yz/>") << QByteArray("<sy.em,q=no, s=off, l=0/>") << false
+        << QByteArray("x.yz") << "Reading stopped at \"SY,VQ\": \"x.yz\" is not a number." << 1;
     QTest::newRow("source l alone") << QByteArray() << good << QByteArray("<sy.em,q=no, s=l, l=0/>") << false
-                                    << QByteArray("1.05") << "Reading stopped at \"SY.EM,Q\": \"\" is not a number." << 235;
+                                    << QByteArray("1.05") << "Reading stopped at \"SY.EM,Q\": \"\" is not a number."
+                                    << 235;
     QTest::newRow("source m9x") << QByteArray() << good << QByteArray("<sy.em,q=no, s=m9x, l=0/>") << false
-                                << QByteArray("1.05") << "Reading stopped at \"SY.EM,Q\": \"9x\" is not a number." << 235;
-    QTest::newRow("level not a number") << QByteArray("0.50") << good << QByteArray("<sy.em,q=no, s=l2, l=-x/>") << false
-                                        << QByteArray("1.05") << "Reading stopped at \"SY.EM,Q\": \"-x\" is not a number."
-                                        << 235;
-    QTest::newRow("silent after a version") << QByteArray("1.05") << QByteArray() << QByteArray() << true
-                                            << QByteArray("1.05")
-                                            << "Reading stopped at \"SY.EM,Q\": the QVR-1 gave no answer." << 235;
+                                << QByteArray("1.05") << "Reading stopped at \"SY.EM,Q\": \"9x\" is not a number."
+                                << 235;
+    QTest::newRow("level not a number") << QByteArray("0.50") << good << QByteArray("<sy.em,q=no, s=l2, l=-x/>")
+                                        << false << QByteArray("1.05")
+                                        << "Reading stopped at \"SY.EM,Q\": \"-x\" is not a number." << 235;
+    QTest::newRow("silent after a version")
+        << QByteArray("1.05") << QByteArray() << QByteArray() << true << QByteArray("1.05")
+        << "Reading stopped at \"SY.EM,Q\": the QVR-1 gave no answer." << 235;
 }
 
 void TestReadBack::stopsUnchanged()
@@ -639,7 +650,8 @@ void TestReadBack::stopsUnchanged()
     expected.System.DeviceVersion = versionAfter;
 
     QList<int> totals;
-    const ReadBack::ReadAllResult result = ReadBack::ReadAll(mixer.channel, target, [&](int total) { totals << total; });
+    const ReadBack::ReadAllResult result =
+        ReadBack::ReadAll(mixer.channel, target, [&](int total) { totals << total; });
     QVERIFY(!result.Status.Ok);
     QVERIFY(!result.Cancelled);
     QCOMPARE(result.Status.Message, message + Unchanged);

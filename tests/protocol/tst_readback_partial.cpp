@@ -85,33 +85,31 @@ void TestReadBackPartial::asksOnlyWhatItNeeds_data()
     // Zone 1 also reports whether it is stereo.
     QTest::newRow("zone 1") << current << ReadBack::ReadScope{{zone1}, {}} << QByteArrayList{"SY,VQ", "Z1,LQ"} << 20;
     // One query reports treble, mid and bass: asked once for two of them.
-    QTest::newRow("treble and bass")
-        << current << ReadBack::ReadScope{{}, {Setting(zone3, "Treble"), Setting(zone3, "Bass")}}
-        << QByteArrayList{"SY,VQ", "Z3.MU,EQ"} << 2;
+    QTest::newRow("treble and bass") << current
+                                     << ReadBack::ReadScope{{}, {Setting(zone3, "Treble"), Setting(zone3, "Bass")}}
+                                     << QByteArrayList{"SY,VQ", "Z3.MU,EQ"} << 2;
     // The priority input is the one line that reports "on": every line.
-    QTest::newRow("priority input")
-        << current << ReadBack::ReadScope{{}, {Setting(zone1, "Priority input")}}
-        << QByteArrayList{"SY,VQ", "Z1.L1,Q", "Z1.L2,Q", "Z1.L3,Q", "Z1.L4,Q", "Z1.L5,Q", "Z1.L6,Q", "Z1.L7,Q", "Z1.L8,Q"}
-        << 9;
-    QTest::newRow("a group's enable") << current
-                                      << ReadBack::ReadScope{{}, {Setting(ConfigPart::Output(9), "Enabled")}}
+    QTest::newRow("priority input") << current << ReadBack::ReadScope{{}, {Setting(zone1, "Priority input")}}
+                                    << QByteArrayList{"SY,VQ",   "Z1.L1,Q", "Z1.L2,Q", "Z1.L3,Q", "Z1.L4,Q",
+                                                      "Z1.L5,Q", "Z1.L6,Q", "Z1.L7,Q", "Z1.L8,Q"}
+                                    << 9;
+    QTest::newRow("a group's enable") << current << ReadBack::ReadScope{{}, {Setting(ConfigPart::Output(9), "Enabled")}}
                                       << QByteArrayList{"SY,VQ", "G2,Q"} << 2;
     QTest::newRow("an input and a mic gate")
-        << current
-        << ReadBack::ReadScope{{ConfigPart::Input(4)}, {Setting(system, "Mic gate 2")}}
+        << current << ReadBack::ReadScope{{ConfigPart::Input(4)}, {Setting(system, "Mic gate 2")}}
         << QByteArrayList{"SY,VQ", "L5,LQ", "L5,GQ", "SY.M2,NQ"} << 4;
     QTest::newRow("the system") << current << ReadBack::ReadScope{{system}, {}}
                                 << QByteArrayList{"SY,VQ", "SY,IQ", "RM,ZQ"} << 13;
     // An early mixer cannot report a name: only the version goes.
-    QTest::newRow("an early mixer's name") << QByteArray("1.04") << ReadBack::ReadScope{{}, {Setting(zone3, "Name")}}
-                                           << QByteArrayList{"SY,VQ"} << 1;
+    QTest::newRow("an early mixer's name")
+        << QByteArray("1.04") << ReadBack::ReadScope{{}, {Setting(zone3, "Name")}} << QByteArrayList{"SY,VQ"} << 1;
     // It is handed the configuration's attenuation only when that is read.
     QTest::newRow("an early mixer's paging hold")
         << QByteArray("1.04") << ReadBack::ReadScope{{}, {Setting(system, "Paging mic hold")}}
         << QByteArrayList{"SY,VQ", "PM,AQ"} << 2;
-    QTest::newRow("an early mixer's system") << QByteArray("1.04") << ReadBack::ReadScope{{system}, {}}
-                                             << QByteArrayList{"SY,VQ", "SY,IQ", "RM,ZQ", "PM,ZQ", "PM,IQ", "PM,AQ", "PM,A3"}
-                                             << 10;
+    QTest::newRow("an early mixer's system")
+        << QByteArray("1.04") << ReadBack::ReadScope{{system}, {}}
+        << QByteArrayList{"SY,VQ", "SY,IQ", "RM,ZQ", "PM,ZQ", "PM,IQ", "PM,AQ", "PM,A3"} << 10;
 }
 
 // A partial read sends the version query and the queries its settings need,
@@ -260,7 +258,8 @@ void TestReadBackPartial::stopChangesNothing()
     DeviceConfig target = Elsewhere();
     const DeviceConfig before = target;
     const ReadBack::ReadAllResult result = ReadBack::ReadPartial(
-        line.channel, target, {{}, {Setting(ConfigPart::Output(2), "Level"), Setting(ConfigPart::System(), "Mute level")}});
+        line.channel, target,
+        {{}, {Setting(ConfigPart::Output(2), "Level"), Setting(ConfigPart::System(), "Mute level")}});
     QVERIFY(!result.Status);
     QCOMPARE(result.Status.Message, QStringLiteral("Reading stopped at \"SY.EM,Q\": the QVR-1 refused the query. "
                                                    "The configuration is unchanged."));

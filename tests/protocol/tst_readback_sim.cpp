@@ -100,20 +100,24 @@ void TestReadBackSim::notReadIsNotKnown_data()
     SimulatorOptions refusing;
     refusing.RefusePrefixes = {"SY,IQ", "Z1.M1,Q"};
     QTest::newRow("two queries refused") << refusing
-                                         << QStringList{QStringLiteral("Zone 1 Mic input 1"), QStringLiteral("Zone 1 Mic priority 1"),
+                                         << QStringList{QStringLiteral("Zone 1 Mic input 1"),
+                                                        QStringLiteral("Zone 1 Mic priority 1"),
                                                         QStringLiteral("Power up mode")};
     // Replies 40, 80, ... 200 lost, counted from the version query's: the
     // first query of zone 3, zone 5's second mic, zone 7's second line
     // (which also tells the priority input), and so on.
     SimulatorOptions dropping;
     dropping.DropEvery = 40;
-    QTest::newRow("every 40th reply dropped")
-        << dropping
-        << QStringList{QStringLiteral("Zone 3 Name"),           QStringLiteral("Zone 5 Mic input 2"),
-                       QStringLiteral("Zone 5 Mic priority 2"), QStringLiteral("Zone 7 Line input 2"),
-                       QStringLiteral("Zone 7 Priority input"), QStringLiteral("Group 1 Line input 6"),
-                       QStringLiteral("Group 1 Priority input"), QStringLiteral("Group 4 Mic input 2"),
-                       QStringLiteral("Group 4 Mic priority 2")};
+    QTest::newRow("every 40th reply dropped") << dropping
+                                              << QStringList{QStringLiteral("Zone 3 Name"),
+                                                             QStringLiteral("Zone 5 Mic input 2"),
+                                                             QStringLiteral("Zone 5 Mic priority 2"),
+                                                             QStringLiteral("Zone 7 Line input 2"),
+                                                             QStringLiteral("Zone 7 Priority input"),
+                                                             QStringLiteral("Group 1 Line input 6"),
+                                                             QStringLiteral("Group 1 Priority input"),
+                                                             QStringLiteral("Group 4 Mic input 2"),
+                                                             QStringLiteral("Group 4 Mic priority 2")};
 }
 
 // A read whose queries are refused or unanswered completes, but what those
@@ -138,8 +142,9 @@ void TestReadBackSim::notReadIsNotKnown()
     for (const SettingRef &setting : result.NotRead)
         names << Commands::PartUnits(read, setting.Part).at(setting.Setting).Name;
     QCOMPARE(names, notRead);
-    QVERIFY(Outcome::NotReadWords(result.NotRead)
-                .startsWith(QStringLiteral("%1 settings could not be read: %2").arg(notRead.size()).arg(notRead.first())));
+    QVERIFY(
+        Outcome::NotReadWords(result.NotRead)
+            .startsWith(QStringLiteral("%1 settings could not be read: %2").arg(notRead.size()).arg(notRead.first())));
 
     MixerState known;
     known.ReadComplete(read, result.NotRead);

@@ -84,11 +84,13 @@ void TestReplyGrammar::fields_data()
 
     const QByteArray none;
     QTest::newRow("tail label") << "tail" << QByteArray("<z1,lqFoyer/>") << 7 << none << none << QByteArray("Foyer");
-    QTest::newRow("tail keeps blanks") << "tail" << QByteArray("<z1,lq Bar  />") << 7 << none << none << QByteArray(" Bar  ");
+    QTest::newRow("tail keeps blanks") << "tail" << QByteArray("<z1,lq Bar  />") << 7 << none << none
+                                       << QByteArray(" Bar  ");
     QTest::newRow("tail of lead-in only") << "tail" << QByteArray("<z1,lq/>") << 7 << none << none << QByteArray();
     QTest::newRow("tail of a short reply") << "tail" << QByteArray("<z1") << 7 << none << none << QByteArray();
     QTest::newRow("tail of empty reply") << "tail" << QByteArray() << 10 << none << none << QByteArray();
-    QTest::newRow("tail drops the last two") << "tail" << QByteArray("<z1.mu,l=205") << 10 << none << none << QByteArray("2");
+    QTest::newRow("tail drops the last two")
+        << "tail" << QByteArray("<z1.mu,l=205") << 10 << none << none << QByteArray("2");
 
     QTest::newRow("char 8") << "char" << QByteArray("<sy,iq=d/>") << 8 << none << none << QByteArray("d");
     QTest::newRow("char beyond") << "char" << QByteArray("<sy,iq") << 8 << none << none << QByteArray();
@@ -101,16 +103,16 @@ void TestReplyGrammar::fields_data()
                                       << QByteArray(", ") << QByteArray("1");
     QTest::newRow("case-sensitive marker") << "marked" << QByteArray("<Q=e, pri = on/>") << 2 << QByteArray("q=")
                                            << QByteArray(", pri") << QByteArray("Q=e");
-    QTest::newRow("end marker before marker") << "marked" << QByteArray("<s/> attn = 3/>") << 7 << QByteArray("attn")
-                                              << QByteArray("s/>") << QByteArray();
+    QTest::newRow("end marker before marker")
+        << "marked" << QByteArray("<s/> attn = 3/>") << 7 << QByteArray("attn") << QByteArray("s/>") << QByteArray();
     QTest::newRow("missing end marker") << "marked" << QByteArray("<pm,q, att = 3, hold = 3, rel = 1") << 8
                                         << QByteArray(", rel") << QByteArray("/>") << QByteArray();
-    QTest::newRow("missing marker counts from 0") << "marked" << QByteArray("<ab, n=5/>") << 2 << QByteArray("x=")
-                                                  << QByteArray(", n=") << QByteArray("ab");
-    QTest::newRow("marked in empty reply") << "marked" << QByteArray() << 4 << QByteArray(", l=") << QByteArray("/>")
-                                           << QByteArray();
-    QTest::newRow("s/> closing") << "marked" << QByteArray("<li,q, hold = 3s, rel = 12s/>") << 9
-                                 << QByteArray("s, rel") << QByteArray("s/>") << QByteArray("12");
+    QTest::newRow("missing marker counts from 0")
+        << "marked" << QByteArray("<ab, n=5/>") << 2 << QByteArray("x=") << QByteArray(", n=") << QByteArray("ab");
+    QTest::newRow("marked in empty reply")
+        << "marked" << QByteArray() << 4 << QByteArray(", l=") << QByteArray("/>") << QByteArray();
+    QTest::newRow("s/> closing") << "marked" << QByteArray("<li,q, hold = 3s, rel = 12s/>") << 9 << QByteArray("s, rel")
+                                 << QByteArray("s/>") << QByteArray("12");
 }
 
 void TestReplyGrammar::fields()

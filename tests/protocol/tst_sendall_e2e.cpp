@@ -95,7 +95,8 @@ void TestSendAllE2e::piecesAndPausesOnTheLine()
     const DeviceConfig sent = InstalledSample();
     QByteArrayList stream;
     QVERIFY(CommandExport::RecordSendAll(sent, stream));
-    const int zone1 = Transfers::Plan([&sent](CommandChannel &c) { return Transfers::SendOutput(c, sent, 0); }).Commands;
+    const int zone1 =
+        Transfers::Plan([&sent](CommandChannel &c) { return Transfers::SendOutput(c, sent, 0); }).Commands;
     // Zone 1's label goes out in two pieces.
     QVERIFY(stream.at(0).size() > CommandChannel::PieceLength);
 
@@ -134,7 +135,8 @@ void TestSendAllE2e::piecesAndPausesOnTheLine()
         }
         framed += call.Bytes;
         const bool last = framed.endsWith("/>");
-        QVERIFY(last ? call.Bytes.size() <= CommandChannel::PieceLength : call.Bytes.size() == CommandChannel::PieceLength);
+        QVERIFY(last ? call.Bytes.size() <= CommandChannel::PieceLength
+                     : call.Bytes.size() == CommandChannel::PieceLength);
         if (framed.size() >= CommandChannel::PieceLength) {
             const qint64 next = i + 1 < line.Calls.size() ? line.Calls.at(i + 1).StartMs : clock.NowMs();
             QVERIFY2(next - call.EndMs >= CommandChannel::PiecePauseMs, framed.constData());

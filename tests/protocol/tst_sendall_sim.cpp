@@ -26,7 +26,8 @@ void TestSendAllSim::mixerHoldsWhatWasSent()
     SimulatorLine line(mixer, clock);
     CommandChannel channel(line, clock);
     const DeviceConfig sent = InstalledSample();
-    const Transfers::TransferPlan plan = Transfers::Plan([&sent](CommandChannel &c) { return Transfers::SendAll(c, sent); });
+    const Transfers::TransferPlan plan =
+        Transfers::Plan([&sent](CommandChannel &c) { return Transfers::SendAll(c, sent); });
     QVERIFY(plan.Check);
 
     const Result result = Transfers::SendAll(channel, sent);

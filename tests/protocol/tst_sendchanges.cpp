@@ -79,78 +79,71 @@ void TestSendChanges::oneEditSendsItsUnit_data()
     // ReadBackSample holds zone 3's level at 6, its source at input 6, zone
     // 1's priority input at line 3 and zone 7's at None.
     QTest::newRow("nothing edited") << Edit([](DeviceConfig &) {}) << QByteArrayList{} << 0;
-    QTest::newRow("zone name") << Edit([](DeviceConfig &c) { c.Outputs[2].Name = "Bar"; })
-                               << QByteArrayList{"Z3,L=Bar"} << 0;
-    QTest::newRow("zone source") << Edit([](DeviceConfig &c) { c.Outputs[2].Source = 0; })
-                                 << QByteArrayList{"Z3.MU,S1"} << 0;
+    QTest::newRow("zone name") << Edit([](DeviceConfig &c) { c.Outputs[2].Name = "Bar"; }) << QByteArrayList{"Z3,L=Bar"}
+                               << 0;
+    QTest::newRow("zone source") << Edit([](DeviceConfig &c) { c.Outputs[2].Source = 0; }) << QByteArrayList{"Z3.MU,S1"}
+                                 << 0;
     QTest::newRow("zone max level") << Edit([](DeviceConfig &c) { c.Outputs[2].MaxLevel = 4; })
                                     << QByteArrayList{"Z3.MU,MX4"} << 0;
     QTest::newRow("zone min level") << Edit([](DeviceConfig &c) { c.Outputs[2].MinLevel = MutedLevel; })
                                     << QByteArrayList{"Z3.MU,MN62"} << 0;
-    QTest::newRow("zone level") << Edit([](DeviceConfig &c) { c.Outputs[2].Level = 20; })
-                                << QByteArrayList{"Z3.MU,L20"} << 0;
+    QTest::newRow("zone level") << Edit([](DeviceConfig &c) { c.Outputs[2].Level = 20; }) << QByteArrayList{"Z3.MU,L20"}
+                                << 0;
     QTest::newRow("mic enable") << Edit([](DeviceConfig &c) { c.Outputs[4].MicEnables ^= 0b0100; })
                                 << QByteArrayList{"Z5.M3,E"} << 0;
     QTest::newRow("mic priority") << Edit([](DeviceConfig &c) { c.Outputs[4].MicPriorities ^= 0b1000; })
                                   << QByteArrayList{"Z5.M4,TV"} << 0;
     QTest::newRow("line enable") << Edit([](DeviceConfig &c) { c.Outputs[6].LineEnables ^= 0x80; })
                                  << QByteArrayList{"Z7.L8,E"} << 0;
-    QTest::newRow("priority input to None") << Edit([](DeviceConfig &c) { c.Outputs[0].PriorityInput = 0; })
-                                            << QByteArrayList{"Z1.L1,TV", "Z1.L1,TO"} << 0;
-    QTest::newRow("priority input from None") << Edit([](DeviceConfig &c) { c.Outputs[6].PriorityInput = 4; })
-                                              << QByteArrayList{"Z7.L4,TV"} << 0;
-    QTest::newRow("treble") << Edit([](DeviceConfig &c) { c.Eq[3].Treble = 0; }) << QByteArrayList{"Z4.MU,T+14"}
-                            << 0;
+    QTest::newRow("priority input to None")
+        << Edit([](DeviceConfig &c) { c.Outputs[0].PriorityInput = 0; }) << QByteArrayList{"Z1.L1,TV", "Z1.L1,TO"} << 0;
+    QTest::newRow("priority input from None")
+        << Edit([](DeviceConfig &c) { c.Outputs[6].PriorityInput = 4; }) << QByteArrayList{"Z7.L4,TV"} << 0;
+    QTest::newRow("treble") << Edit([](DeviceConfig &c) { c.Eq[3].Treble = 0; }) << QByteArrayList{"Z4.MU,T+14"} << 0;
     QTest::newRow("mid") << Edit([](DeviceConfig &c) { c.Eq[3].Mid = 7; }) << QByteArrayList{"Z4.MU,M0"} << 0;
-    QTest::newRow("bass") << Edit([](DeviceConfig &c) { c.Eq[3].Bass = 14; }) << QByteArrayList{"Z4.MU,B-14"}
-                          << 0;
+    QTest::newRow("bass") << Edit([](DeviceConfig &c) { c.Eq[3].Bass = 14; }) << QByteArrayList{"Z4.MU,B-14"} << 0;
     QTest::newRow("page trigger") << Edit([](DeviceConfig &c) { c.Outputs[3].PageTrigger = 2; })
                                   << QByteArrayList{"Z4.PM,TA"} << 0;
-    QTest::newRow("stereo") << Edit([](DeviceConfig &c) { c.Outputs[0].Stereo = true; })
-                            << QByteArrayList{"SY.Z1,S"} << 0;
+    QTest::newRow("stereo") << Edit([](DeviceConfig &c) { c.Outputs[0].Stereo = true; }) << QByteArrayList{"SY.Z1,S"}
+                            << 0;
     QTest::newRow("stereo of zone 6, which no command carries")
         << Edit([](DeviceConfig &c) { c.Outputs[5].Stereo = true; }) << QByteArrayList{} << 0;
     QTest::newRow("group members") << Edit([](DeviceConfig &c) { c.Groups[0].Members = 0b101; })
                                    << QByteArrayList{"G1,ZR12345678", "G1,ZA13"} << 0;
-    QTest::newRow("group members to none") << Edit([](DeviceConfig &c) { c.Groups[2].Members = 0; })
-                                           << QByteArrayList{"G3,ZR12345678"} << 0;
+    QTest::newRow("group members to none")
+        << Edit([](DeviceConfig &c) { c.Groups[2].Members = 0; }) << QByteArrayList{"G3,ZR12345678"} << 0;
     QTest::newRow("group enabled") << Edit([](DeviceConfig &c) { c.Groups[1].Enabled = false; })
                                    << QByteArrayList{"G2,D"} << 0;
-    QTest::newRow("group level") << Edit([](DeviceConfig &c) { c.Outputs[9].Level = 0; })
-                                 << QByteArrayList{"G2.MU,L0"} << 0;
+    QTest::newRow("group level") << Edit([](DeviceConfig &c) { c.Outputs[9].Level = 0; }) << QByteArrayList{"G2.MU,L0"}
+                                 << 0;
     QTest::newRow("input name") << Edit([](DeviceConfig &c) { c.Inputs[4].Name = "Jukebox"; })
                                 << QByteArrayList{"L5,L=Jukebox"} << 0;
-    QTest::newRow("input gain") << Edit([](DeviceConfig &c) { c.Inputs[4].Gain = 0; })
-                                << QByteArrayList{"L5,G+12"} << 0;
+    QTest::newRow("input gain") << Edit([](DeviceConfig &c) { c.Inputs[4].Gain = 0; }) << QByteArrayList{"L5,G+12"}
+                                << 0;
     // The system settings come last in Send All and have no pause after them;
     // nor has the last zone, group or input sent, since nothing follows it.
-    QTest::newRow("power up mode") << Edit([](DeviceConfig &c) { c.System.PowerUpMode = 2; })
-                                   << QByteArrayList{"SY,IP"} << 0;
+    QTest::newRow("power up mode") << Edit([](DeviceConfig &c) { c.System.PowerUpMode = 2; }) << QByteArrayList{"SY,IP"}
+                                   << 0;
     QTest::newRow("mic gate") << Edit([](DeviceConfig &c) { c.System.MicGates ^= 0b0010; })
                               << QByteArrayList{"SY.M2,NE"} << 0;
     QTest::newRow("emergency source") << Edit([](DeviceConfig &c) { c.System.EMSource = 3; })
                                       << QByteArrayList{"SY.EM,SL3"} << 0;
-    QTest::newRow("two parts, in Send All's order")
-        << Edit([](DeviceConfig &c) {
-               c.System.EMLevel = 20;
-               c.Inputs[0].Gain = 0;
-               c.Outputs[7].Level = 1;
-               c.Outputs[7].Name = "Patio";
-           })
-        << QByteArrayList{"Z8,L=Patio", "Z8.MU,L1", "L1,G+12", "SY.EM,L20"} << 2;
+    QTest::newRow("two parts, in Send All's order") << Edit([](DeviceConfig &c) {
+        c.System.EMLevel = 20;
+        c.Inputs[0].Gain = 0;
+        c.Outputs[7].Level = 1;
+        c.Outputs[7].Name = "Patio";
+    }) << QByteArrayList{"Z8,L=Patio", "Z8.MU,L1", "L1,G+12", "SY.EM,L20"}
+                                                    << 2;
     // Between parts the pause stays; after the last one it is gone.
-    QTest::newRow("two zones: a pause between, none after")
-        << Edit([](DeviceConfig &c) {
-               c.Outputs[2].Level = 20;
-               c.Outputs[4].Level = 30;
-           })
-        << QByteArrayList{"Z3.MU,L20", "Z5.MU,L30"} << 1;
-    QTest::newRow("a zone and an input: the input's pause gone")
-        << Edit([](DeviceConfig &c) {
-               c.Outputs[9].Level = 0;
-               c.Inputs[4].Gain = 0;
-           })
-        << QByteArrayList{"G2.MU,L0", "L5,G+12"} << 1;
+    QTest::newRow("two zones: a pause between, none after") << Edit([](DeviceConfig &c) {
+        c.Outputs[2].Level = 20;
+        c.Outputs[4].Level = 30;
+    }) << QByteArrayList{"Z3.MU,L20", "Z5.MU,L30"} << 1;
+    QTest::newRow("a zone and an input: the input's pause gone") << Edit([](DeviceConfig &c) {
+        c.Outputs[9].Level = 0;
+        c.Inputs[4].Gain = 0;
+    }) << QByteArrayList{"G2.MU,L0", "L5,G+12"} << 1;
 }
 
 void TestSendChanges::oneEditSendsItsUnit()
@@ -192,7 +185,8 @@ void TestSendChanges::unknownPartsGoWhole()
     QCOMPARE(known.Summary(config), QStringLiteral("what the QVR-1 holds is not known"));
 
     // Nothing known: all of Send All, pauses and all.
-    const Transfers::TransferPlan all = Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+    const Transfers::TransferPlan all =
+        Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
     const Transfers::TransferPlan changes =
         Transfers::Plan([&config, &known](CommandChannel &c) { return Transfers::SendChanges(c, config, known); });
     QCOMPARE(changes.Commands, all.Commands);
@@ -262,7 +256,11 @@ void TestSendChanges::earlyMixerGetsWhatItCannotReport()
         expected << Commands::OutputUnits(pages, o).first().Bodies;
     for (int i = 0; i < InputCount; ++i)
         expected << Commands::InputUnits(pages, i).first().Bodies;
-    expected << "PM,A17" << "SY.M1,NE" << "SY.M2,ND" << "SY.M3,NE" << "SY.M4,NE";
+    expected << "PM,A17"
+             << "SY.M1,NE"
+             << "SY.M2,ND"
+             << "SY.M3,NE"
+             << "SY.M4,NE";
     QCOMPARE(line.BodiesSince(from), expected);
     known.SendEnded(report, pages);
     QCOMPARE(known.DifferingParts(pages), 0);
@@ -369,18 +367,17 @@ void TestSendChanges::stateAfterOneSettingAlone_data()
     QTest::addColumn<QStringList>("changes");
 
     const QByteArray current = MixerSimulator::DefaultVersion;
-    QTest::newRow("taken, the part known") << current << QByteArrayList{} << "Zone 3 Level" << true
-                                           << QStringList{"Zone 3 Name", "Zone 3 Treble"};
-    QTest::newRow("refused, the part known")
-        << current << QByteArrayList{"Z3.MU,L"} << "Zone 3 Level" << false
-        << QStringList{"Zone 3 Name", "Zone 3 Level", "Zone 3 Treble"};
+    QTest::newRow("taken, the part known")
+        << current << QByteArrayList{} << "Zone 3 Level" << true << QStringList{"Zone 3 Name", "Zone 3 Treble"};
+    QTest::newRow("refused, the part known") << current << QByteArrayList{"Z3.MU,L"} << "Zone 3 Level" << false
+                                             << QStringList{"Zone 3 Name", "Zone 3 Level", "Zone 3 Treble"};
     QStringList allButLevel;
     for (const Commands::CommandUnit &unit : Commands::OutputUnits(DeviceConfig(), 2)) {
         if (unit.Name != QLatin1String("Zone 3 Level"))
             allButLevel << unit.Name;
     }
-    QTest::newRow("taken, the part unknown") << QByteArray() << QByteArrayList{} << "Zone 3 Level" << false
-                                             << allButLevel;
+    QTest::newRow("taken, the part unknown")
+        << QByteArray() << QByteArrayList{} << "Zone 3 Level" << false << allButLevel;
     // An early mixer could not report the name: once sent it is known.
     QTest::newRow("an early mixer's name taken") << QByteArray("1.04") << QByteArrayList{} << "Zone 3 Name" << true
                                                  << QStringList{"Zone 3 Level", "Zone 3 Treble"};

@@ -147,7 +147,8 @@ void TestTransfers::sendAllPausesAfterEachOutputAndInput()
     for (const Exchange &exchange : exchanges)
         budget += CommandChannel::ExchangeBudgetMs(exchange.Framed);
     QCOMPARE(clock.NowMs(), budget);
-    const Transfers::TransferPlan plan = Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
+    const Transfers::TransferPlan plan =
+        Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
     QVERIFY(plan.Check);
     QCOMPARE(plan.Commands, 345);
     QCOMPARE(plan.BudgetMs, budget);
@@ -160,17 +161,27 @@ void TestTransfers::partialSends_data()
     QTest::addColumn<QByteArrayList>("expected");
 
     const QByteArrayList all = DefaultStream();
-    QTest::newRow("output zone 1") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 0); })
-                                   << all.mid(0, 28);
-    QTest::newRow("output group 4") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 11); })
-                                    << all.mid(310 - 23, 23);
-    QTest::newRow("all outputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllOutputs(c, d); }) << all.mid(0, 310);
-    QTest::newRow("input 8") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendInput(c, d, 7); })
-                             << all.mid(324, 2);
-    QTest::newRow("all inputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << all.mid(310, 16);
-    QTest::newRow("system") << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendSystem(c, d); }) << all.mid(326);
-    QTest::newRow("set defaults") << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); })
-                                  << QByteArrayList{"<SY,SD/>"};
+    QTest::newRow("output zone 1") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendOutput(c, d, 0);
+    }) << all.mid(0, 28);
+    QTest::newRow("output group 4") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendOutput(c, d, 11);
+    }) << all.mid(310 - 23, 23);
+    QTest::newRow("all outputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendAllOutputs(c, d);
+    }) << all.mid(0, 310);
+    QTest::newRow("input 8") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendInput(c, d, 7);
+    }) << all.mid(324, 2);
+    QTest::newRow("all inputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendAllInputs(c, d);
+    }) << all.mid(310, 16);
+    QTest::newRow("system") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendSystem(c, d);
+    }) << all.mid(326);
+    QTest::newRow("set defaults") << Send(+[](CommandChannel &c, const DeviceConfig &) {
+        return Transfers::SetDefaults(c);
+    }) << QByteArrayList{"<SY,SD/>"};
     QTest::newRow("reset") << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::ResetMixer(c); })
                            << QByteArrayList{"<SY,R/>"};
 }
@@ -226,8 +237,8 @@ void TestTransfers::kindTable_data()
                                 << inputs;
     QTest::newRow("system") << Transfers::Kind::SendSystem << 0 << "Send System" << all.mid(326)
                             << QList<ConfigPart>{ConfigPart::System()};
-    QTest::newRow("set defaults") << Transfers::Kind::SetDefaults << 0 << "Set Defaults"
-                                  << QByteArrayList{"<SY,SD/>"} << QList<ConfigPart>{};
+    QTest::newRow("set defaults") << Transfers::Kind::SetDefaults << 0 << "Set Defaults" << QByteArrayList{"<SY,SD/>"}
+                                  << QList<ConfigPart>{};
     QTest::newRow("reset") << Transfers::Kind::ResetMixer << 0 << "Reset QVR1" << QByteArrayList{"<SY,R/>"}
                            << QList<ConfigPart>{};
     QTest::newRow("send key: no job") << Transfers::Kind::SendKey << 0 << "Send Key" << QByteArrayList{}
@@ -276,25 +287,31 @@ void TestTransfers::badValueSendsNothing_data()
         << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAll(c, d); })
         << Setup(+[](DeviceConfig &c) { c.Inputs[7].Gain = 30; })
         << QStringLiteral("Input 8 gain has the value 30, outside the list of gain values.");
-    QTest::newRow("all outputs, zone 8")
-        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllOutputs(c, d); }) << Setup(+[](DeviceConfig &c) { c.Eq[7].Bass = 15; })
-        << QStringLiteral("Zone 8 bass has the value 15, outside the list of EQ values.");
-    QTest::newRow("one output")
-        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 2); })
-        << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; })
-        << QStringLiteral("Zone 3 treble has the value 20, outside the list of EQ values.");
-    QTest::newRow("all inputs")
-        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << Setup(+[](DeviceConfig &c) { c.Inputs[4].Gain = -3; })
-        << QStringLiteral("Input 5 gain has the value -3, outside the list of gain values.");
-    QTest::newRow("system")
-        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendSystem(c, d); }) << Setup(+[](DeviceConfig &c) { c.System.ZoneOffset = -1; })
-        << QStringLiteral("The HLX zone offset has the value -1, outside the list of zone offsets.");
+    QTest::newRow("all outputs, zone 8") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendAllOutputs(c, d);
+    }) << Setup(+[](DeviceConfig &c) {
+        c.Eq[7].Bass = 15;
+    }) << QStringLiteral("Zone 8 bass has the value 15, outside the list of EQ values.");
+    QTest::newRow("one output") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendOutput(c, d, 2);
+    }) << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; })
+                                << QStringLiteral("Zone 3 treble has the value 20, outside the list of EQ values.");
+    QTest::newRow("all inputs") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendAllInputs(c, d);
+    }) << Setup(+[](DeviceConfig &c) { c.Inputs[4].Gain = -3; })
+                                << QStringLiteral("Input 5 gain has the value -3, outside the list of gain values.");
+    QTest::newRow("system") << Send(+[](CommandChannel &c, const DeviceConfig &d) {
+        return Transfers::SendSystem(c, d);
+    }) << Setup(+[](DeviceConfig &c) {
+        c.System.ZoneOffset = -1;
+    }) << QStringLiteral("The HLX zone offset has the value -1, outside the list of zone offsets.");
     // Only the scope of the transfer counts.
     QTest::newRow("one output, another zone bad")
         << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendOutput(c, d, 0); })
         << Setup(+[](DeviceConfig &c) { c.Eq[2].Treble = 20; }) << QString();
-    QTest::newRow("inputs, an EQ bad")
-        << Send(+[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); }) << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 99; }) << QString();
+    QTest::newRow("inputs, an EQ bad") << Send(
+        +[](CommandChannel &c, const DeviceConfig &d) { return Transfers::SendAllInputs(c, d); })
+                                       << Setup(+[](DeviceConfig &c) { c.Eq[0].Mid = 99; }) << QString();
     QTest::newRow("defaults, a gain bad")
         << Send(+[](CommandChannel &c, const DeviceConfig &) { return Transfers::SetDefaults(c); })
         << Setup(+[](DeviceConfig &c) { c.Inputs[0].Gain = 99; }) << QString();
@@ -340,7 +357,8 @@ void TestTransfers::cancel_data()
         return Transfers::SendAll(c, d, ModeSend, r);
     };
     const QString sendAll = QStringLiteral("Send All was cancelled after %1 of 345 commands: %2.");
-    QTest::newRow("send all inside zone 1") << all << 10 << sendAll.arg(10).arg("zone 1 was sent in part, the rest not");
+    QTest::newRow("send all inside zone 1")
+        << all << 10 << sendAll.arg(10).arg("zone 1 was sent in part, the rest not");
     QTest::newRow("send all after zone 1") << all << 28 << sendAll.arg(28).arg("zone 1 was sent, the rest not");
     QTest::newRow("send all inside zone 2")
         << all << 30 << sendAll.arg(30).arg("zone 1 was sent, zone 2 in part, the rest not");
@@ -356,18 +374,26 @@ void TestTransfers::cancel_data()
         << sendAll.arg(344).arg("zones 1 to 8, groups 1 to 4 and inputs 1 to 8 were sent, the system settings in part");
     QTest::newRow("send all, cancel on the last command") << all << 345 << QString();
     QTest::newRow("all inputs after input 2")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendAllInputs(c, d, r); })
-        << 4 << QStringLiteral("Send All Inputs was cancelled after 4 of 16 commands: inputs 1 and 2 were sent, the rest not.");
-    QTest::newRow("one zone in part")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendOutput(c, d, 2, r); })
-        << 10 << QStringLiteral("Send Output was cancelled after 10 of 27 commands: zone 3 was sent in part.");
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+               return Transfers::SendAllInputs(c, d, r);
+           })
+        << 4
+        << QStringLiteral(
+               "Send All Inputs was cancelled after 4 of 16 commands: inputs 1 and 2 were sent, the rest not.");
+    QTest::newRow("one zone in part") << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+        return Transfers::SendOutput(c, d, 2, r);
+    }) << 10 << QStringLiteral("Send Output was cancelled after 10 of 27 commands: zone 3 was sent in part.");
     QTest::newRow("the system in part")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) { return Transfers::SendSystem(c, d, r); })
-        << 5 << QStringLiteral("Send System was cancelled after 5 of 19 commands: the system settings were sent in part.");
-    QTest::newRow("send all before it starts") << all << 0
-                                               << QStringLiteral("Send All was cancelled before any command was sent.");
+        << Reported(+[](CommandChannel &c, const DeviceConfig &d, TransferReport *r) {
+               return Transfers::SendSystem(c, d, r);
+           })
+        << 5
+        << QStringLiteral("Send System was cancelled after 5 of 19 commands: the system settings were sent in part.");
+    QTest::newRow("send all before it starts")
+        << all << 0 << QStringLiteral("Send All was cancelled before any command was sent.");
     QTest::newRow("set defaults before it starts")
-        << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::SetDefaults(c, r); })
+        << Reported(
+               +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::SetDefaults(c, r); })
         << 0 << QStringLiteral("Set Defaults was cancelled before any command was sent.");
     QTest::newRow("send key before it starts")
         << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
@@ -403,7 +429,8 @@ void TestTransfers::cancel()
     QCOMPARE(channel.ReceiveBuffer().size(), cancelAfter);
     // No pause is taken once the cancel is seen.
     const QList<Exchange> exchanges = Exchanges(port);
-    const qint64 end = exchanges.isEmpty() ? 0 : exchanges.last().StartMs + CommandChannel::ExchangeBudgetMs(exchanges.last().Framed);
+    const qint64 end =
+        exchanges.isEmpty() ? 0 : exchanges.last().StartMs + CommandChannel::ExchangeBudgetMs(exchanges.last().Framed);
     QCOMPARE(clock.NowMs(), end);
 
     // The window and qvr1ctl say the same; a cancel on the last command
@@ -455,14 +482,28 @@ void TestTransfers::keyChecks_data()
     const QString newBad = QStringLiteral("New Key invalid!\n Key must have four characters.\nOnly '1' to '8' allowed");
     const QString differ = QStringLiteral("New key and Repeat New \n Do not match.");
 
-    QTest::newRow("all pass") << "1234" << "5678" << "5678" << QStringList() << false << false << false;
-    QTest::newRow("short old key") << "123" << "5678" << "5678" << QStringList{oldBad} << true << false << false;
-    QTest::newRow("repeat differs") << "1234" << "5678" << "5677" << QStringList{differ} << false << true << true;
-    QTest::newRow("bad new key typed twice") << "1234" << "5679" << "5679" << QStringList{newBad} << false << true << false;
-    QTest::newRow("bad new key, repeat differs") << "1234" << "567" << "5678" << QStringList{newBad, differ} << false << true << true;
-    QTest::newRow("everything wrong") << "" << "0000" << "1111" << QStringList{oldBad, newBad, differ} << true << true << true;
+    QTest::newRow("all pass") << "1234"
+                              << "5678"
+                              << "5678" << QStringList() << false << false << false;
+    QTest::newRow("short old key") << "123"
+                                   << "5678"
+                                   << "5678" << QStringList{oldBad} << true << false << false;
+    QTest::newRow("repeat differs") << "1234"
+                                    << "5678"
+                                    << "5677" << QStringList{differ} << false << true << true;
+    QTest::newRow("bad new key typed twice") << "1234"
+                                             << "5679"
+                                             << "5679" << QStringList{newBad} << false << true << false;
+    QTest::newRow("bad new key, repeat differs") << "1234"
+                                                 << "567"
+                                                 << "5678" << QStringList{newBad, differ} << false << true << true;
+    QTest::newRow("everything wrong") << ""
+                                      << "0000"
+                                      << "1111" << QStringList{oldBad, newBad, differ} << true << true << true;
     // The repeat has no test of its own beyond matching.
-    QTest::newRow("bad repeat matching a bad new key") << "1234" << "abcd" << "abcd" << QStringList{newBad} << false << true << false;
+    QTest::newRow("bad repeat matching a bad new key") << "1234"
+                                                       << "abcd"
+                                                       << "abcd" << QStringList{newBad} << false << true << false;
 }
 
 void TestTransfers::keyChecks()
@@ -493,10 +534,10 @@ void TestTransfers::sendKeyReply_data()
 
     QTest::newRow("accepted") << QByteArray("<sy,k/>") << QByteArray("<sy,k/>") << false;
     QTest::newRow("accepted with an echo") << QByteArray("<sy,k12348765/>") << QByteArray("<sy,k********/>") << false;
-    QTest::newRow("refused, echo in capitals") << QByteArray("<!ERR SY,K12348765/>") << QByteArray("<!ERR SY,K********/>")
-                                               << true;
-    QTest::newRow("refused, echo in lower case") << QByteArray("<sy,k12348765!/>") << QByteArray("<sy,k********!/>")
-                                                 << true;
+    QTest::newRow("refused, echo in capitals")
+        << QByteArray("<!ERR SY,K12348765/>") << QByteArray("<!ERR SY,K********/>") << true;
+    QTest::newRow("refused, echo in lower case")
+        << QByteArray("<sy,k12348765!/>") << QByteArray("<sy,k********!/>") << true;
     QTest::newRow("refused, echo cut short") << QByteArray("<sy,k123!/>") << QByteArray("<sy,k***!/>") << true;
     QTest::newRow("bare digits") << QByteArray("<!bad key 12348765/>") << QByteArray("<!bad key ********/>") << true;
     QTest::newRow("keys apart") << QByteArray("<!old=1234 new=8765/>") << QByteArray("<!old=**** new=****/>") << true;
@@ -514,7 +555,8 @@ void TestTransfers::sendKeyReply()
     port.Responder = [reply](const QByteArray &) { return reply; };
     TextLog log;
     CommandChannel channel(port, clock, &log);
-    const Result result = Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("8765"));
+    const Result result =
+        Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("8765"), QStringLiteral("8765"));
 
     QCOMPARE(port.Commands, QByteArrayList{"<SY,K12348765/>"});
     QCOMPARE(log.Text, "<SY,K********/>\n" + shown + '\n');
@@ -530,7 +572,8 @@ void TestTransfers::rejectedKeySendsNothing()
     VirtualClock clock;
     ScriptedPort port(clock);
     CommandChannel channel(port, clock);
-    const Result result = Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("5678"), QStringLiteral("5687"));
+    const Result result =
+        Transfers::SendKey(channel, QStringLiteral("1234"), QStringLiteral("5678"), QStringLiteral("5687"));
     QVERIFY(!result);
     QCOMPARE(result.Message, QStringLiteral("New key and Repeat New \n Do not match."));
     QVERIFY(port.Writes.isEmpty());
@@ -543,10 +586,10 @@ void TestTransfers::closedPortIsReported_data()
     QTest::addColumn<QString>("message");
 
     const DeviceConfig config;
-    QTest::newRow("send output") << LineJob([config](CommandChannel &c) {
-        return Transfers::SendOutput(c, config, 2);
-    }) << QStringLiteral("Send Output did not reach the QVR-1: 3 of 3 commands could not be written to the line, "
-                         "and the other 24 were not sent.");
+    QTest::newRow("send output")
+        << LineJob([config](CommandChannel &c) { return Transfers::SendOutput(c, config, 2); })
+        << QStringLiteral("Send Output did not reach the QVR-1: 3 of 3 commands could not be written to the line, "
+                          "and the other 24 were not sent.");
     QTest::newRow("set defaults") << LineJob([](CommandChannel &c) { return Transfers::SetDefaults(c); })
                                   << QStringLiteral("Set Defaults did not reach the QVR-1: its command could not be "
                                                     "written to the line.");

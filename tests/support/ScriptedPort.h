@@ -33,8 +33,8 @@ public:
     void QueueReply(const QByteArray &bytes) { m_incoming += bytes; }
 
     std::function<QByteArray(const QByteArray &command)> Responder;
-    QList<WriteRecord> Writes;  // every Write call, with its virtual time
-    QByteArrayList Commands;    // complete framed commands, reassembled
+    QList<WriteRecord> Writes; // every Write call, with its virtual time
+    QByteArrayList Commands;   // complete framed commands, reassembled
     int OpenedPort = 0;
 
 private:

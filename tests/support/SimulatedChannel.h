@@ -13,8 +13,7 @@
 // line worker. SimulatedLine is the same behind the worker the window takes.
 struct SimulatedChannel
 {
-    explicit SimulatedChannel(const DeviceConfig &holding,
-                              const QByteArray &version = MixerSimulator::DefaultVersion)
+    explicit SimulatedChannel(const DeviceConfig &holding, const QByteArray &version = MixerSimulator::DefaultVersion)
         : port(mixer, clock)
         , channel(port, clock)
     {

@@ -84,8 +84,8 @@ void TestCtl::badUsage_data()
     QTest::newRow("read without -o") << QStringList{"read", "--port", "COM1"} << "read needs -o";
     QTest::newRow("port without a value") << QStringList{"version", "--port"} << "--port needs a value";
     QTest::newRow("port twice") << QStringList{"reset", "--port", "COM1", "--port", "COM2"} << "--port given twice";
-    QTest::newRow("export takes no port") << QStringList{"export", sample, "--port", "COM1"}
-                                          << "export does not take --port";
+    QTest::newRow("export takes no port")
+        << QStringList{"export", sample, "--port", "COM1"} << "export does not take --port";
     QTest::newRow("zone 9") << QStringList{"send", sample, "--port", "COM1", "--only", "zone", "9"}
                             << "--only zone takes a number from 1 to 8, not \"9\"";
     QTest::newRow("group 0") << QStringList{"send", sample, "--port", "COM1", "--only", "group", "0"}
@@ -95,10 +95,9 @@ void TestCtl::badUsage_data()
     QTest::newRow("unknown part") << QStringList{"send", sample, "--port", "COM1", "--only", "eq"}
                                   << "--only takes all, outputs, inputs, system";
     // Keys on the command line would show in every user's process list.
-    QTest::newRow("key on the command line") << QStringList{"key", "--port", "COM1", "1234"}
-                                             << "unexpected argument \"1234\"";
-    QTest::newRow("unknown option") << QStringList{"key", "--port", "COM1", "--old", "1234"}
-                                    << "unknown option --old";
+    QTest::newRow("key on the command line")
+        << QStringList{"key", "--port", "COM1", "1234"} << "unexpected argument \"1234\"";
+    QTest::newRow("unknown option") << QStringList{"key", "--port", "COM1", "--old", "1234"} << "unknown option --old";
     QTest::newRow("help for nothing") << QStringList{"help", "flash"} << "there is no subcommand \"flash\"";
     QTest::newRow("ports takes no port") << QStringList{"ports", "--port", "COM1"} << "ports does not take --port";
     QTest::newRow("only ports probes") << QStringList{"version", "--port", "auto", "--probe"}
@@ -108,15 +107,15 @@ void TestCtl::badUsage_data()
     // file is read or a port opened.
     const QString forms = QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial "
                                          "device such as /dev/ttyUSB0, not ");
-    QTest::newRow("device without its folder") << QStringList{"send", sample, "--port", "ttyUSB0"}
-                                               << "send: " + forms + "\"ttyUSB0\"";
+    QTest::newRow("device without its folder")
+        << QStringList{"send", sample, "--port", "ttyUSB0"} << "send: " + forms + "\"ttyUSB0\"";
     QTest::newRow("COM5") << QStringList{"version", "--port", "COM5"} << "version: " + forms + "\"COM5\"";
     QTest::newRow("auto in capitals") << QStringList{"read", "--port", "AUTO", "-o", "x.qvx"}
                                       << "read: " + forms + "\"AUTO\"";
     QTest::newRow("quiet and verbose") << QStringList{"version", "--port", "COM1", "--quiet", "--verbose"}
                                        << "version: --quiet cannot be given with --verbose";
-    QTest::newRow("json where it writes the file") << QStringList{"read", "--port", "COM1", "-o", "-", "--json"}
-                                                   << "read: --json and -o - would both write";
+    QTest::newRow("json where it writes the file")
+        << QStringList{"read", "--port", "COM1", "-o", "-", "--json"} << "read: --json and -o - would both write";
     QTest::newRow("json on export") << QStringList{"export", sample, "--json"} << "export does not take --json";
     QTest::newRow("after --") << QStringList{"show", "--", sample, "--json"} << "show: unexpected argument \"--json\"";
     QTest::newRow("address without a port")
@@ -148,14 +147,32 @@ void TestCtl::help_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("mentions");
     QTest::newRow("--help") << QStringList{"--help"}
-                            << QStringList{"export FILE.qvx", "show FILE.qvx", "diff A.qvx B.qvx", "send FILE.qvx",
-                                           "read --port PORT -o OUT.qvx", "version", "set-defaults", "reset", "key",
-                                           "ports [--probe]", "help SUBCOMMAND", "auto: the one port",
-                                           "Exit status: the first of these that applies", "  2    wrong usage",
-                                           "  5    a file", "  4    the port could not be opened", "  130  ",
-                                           "  1    the mixer refused", "  3    commands got no answer", "  0    done"};
+                            << QStringList{"export FILE.qvx",
+                                           "show FILE.qvx",
+                                           "diff A.qvx B.qvx",
+                                           "send FILE.qvx",
+                                           "read --port PORT -o OUT.qvx",
+                                           "version",
+                                           "set-defaults",
+                                           "reset",
+                                           "key",
+                                           "ports [--probe]",
+                                           "help SUBCOMMAND",
+                                           "auto: the one port",
+                                           "Exit status: the first of these that applies",
+                                           "  2    wrong usage",
+                                           "  5    a file",
+                                           "  4    the port could not be opened",
+                                           "  130  ",
+                                           "  1    the mixer refused",
+                                           "  3    commands got no answer",
+                                           "  0    done"};
     QTest::newRow("help send") << QStringList{"help", "send"}
-                               << QStringList{"Usage: qvr1ctl send", "zone N", "group N", "input N", "COM1",
+                               << QStringList{"Usage: qvr1ctl send",
+                                              "zone N",
+                                              "group N",
+                                              "input N",
+                                              "COM1",
                                               "It exits 0 only when\nthe mixer answered every command",
                                               "Exit status: the first of these that applies"};
     QTest::newRow("help read") << QStringList{"help", "read"}
@@ -235,39 +252,72 @@ void TestCtl::show_data()
     QTest::addColumn<QString>("value");
     const QString sample = QStringLiteral("sample.qvx");
     const QString odd = QStringLiteral("odd.qvx");
-    QTest::newRow("level") << sample << "Zone 1/Level" << "-20 dB";
-    QTest::newRow("muted level") << sample << "Zone 2/Level" << "MUTE";
-    QTest::newRow("min level") << sample << "Zone 1/Min level" << "MUTE";
-    QTest::newRow("max level") << sample << "Zone 2/Max level" << "-5 dB";
-    QTest::newRow("stereo") << sample << "Zone 1/Output type" << "Stereo";
-    QTest::newRow("treble") << sample << "Zone 2/Treble" << "+14 dB";
-    QTest::newRow("bass") << sample << "Zone 2/Bass" << "-14 dB";
-    QTest::newRow("source") << sample << "Zone 3/Source" << "Input 8";
-    QTest::newRow("lines") << sample << "Zone 2/Line inputs" << "Line 5, Line 6, Line 7, Line 8";
-    QTest::newRow("no mics") << sample << "Zone 3/Mic inputs" << "none";
-    QTest::newRow("priority input") << sample << "Zone 2/Priority input" << "Line 3";
-    QTest::newRow("page trigger") << sample << "Zone 1/Page trigger" << "Vox";
-    QTest::newRow("empty name") << sample << "Zone 8/Name" << "\"\"";
-    QTest::newRow("members") << sample << "Group 1/Members" << "Zone 1, Zone 2";
-    QTest::newRow("enabled") << sample << "Group 1/Enabled" << "yes";
-    QTest::newRow("input name") << sample << "Input 2/Name" << "\"CD Player\"";
-    QTest::newRow("gain up") << sample << "Input 2/Gain" << "+12 dB";
-    QTest::newRow("gain down") << sample << "Input 3/Gain" << "-12 dB";
-    QTest::newRow("hold") << sample << "System/Mic priority hold" << "3 s";
-    QTest::newRow("release") << sample << "System/Line priority release" << "2 s";
-    QTest::newRow("attenuation") << sample << "System/Mic priority attenuation" << "-30 dB";
-    QTest::newRow("emergency source") << sample << "System/Emergency source" << "Input 5";
-    QTest::newRow("mute level") << sample << "System/Mute level" << "-10 dB";
-    QTest::newRow("mute contacts") << sample << "System/Mute contacts" << "NC";
-    QTest::newRow("HLX offset") << sample << "System/HLX zone offset" << "32";
-    QTest::newRow("TXVA offset") << sample << "System/TXVA offset" << "3";
-    QTest::newRow("power up") << sample << "System/Power up mode" << "Last";
-    QTest::newRow("level off the list") << odd << "Zone 1/Level" << "80 (not in the list)";
-    QTest::newRow("source off the list") << odd << "Zone 1/Source" << "20 (not in the list)";
-    QTest::newRow("mic bits off the list") << odd << "Zone 1/Mic inputs" << "Mic 1, 0x30 (not in the list)";
-    QTest::newRow("gain off the list") << odd << "Input 1/Gain" << "25 (not in the list)";
-    QTest::newRow("source past Mic 4") << odd << "System/Emergency source" << "13 (not in the list)";
-    QTest::newRow("hold past 12 s") << odd << "System/Paging mic hold" << "12 (not in the list)";
+    QTest::newRow("level") << sample << "Zone 1/Level"
+                           << "-20 dB";
+    QTest::newRow("muted level") << sample << "Zone 2/Level"
+                                 << "MUTE";
+    QTest::newRow("min level") << sample << "Zone 1/Min level"
+                               << "MUTE";
+    QTest::newRow("max level") << sample << "Zone 2/Max level"
+                               << "-5 dB";
+    QTest::newRow("stereo") << sample << "Zone 1/Output type"
+                            << "Stereo";
+    QTest::newRow("treble") << sample << "Zone 2/Treble"
+                            << "+14 dB";
+    QTest::newRow("bass") << sample << "Zone 2/Bass"
+                          << "-14 dB";
+    QTest::newRow("source") << sample << "Zone 3/Source"
+                            << "Input 8";
+    QTest::newRow("lines") << sample << "Zone 2/Line inputs"
+                           << "Line 5, Line 6, Line 7, Line 8";
+    QTest::newRow("no mics") << sample << "Zone 3/Mic inputs"
+                             << "none";
+    QTest::newRow("priority input") << sample << "Zone 2/Priority input"
+                                    << "Line 3";
+    QTest::newRow("page trigger") << sample << "Zone 1/Page trigger"
+                                  << "Vox";
+    QTest::newRow("empty name") << sample << "Zone 8/Name"
+                                << "\"\"";
+    QTest::newRow("members") << sample << "Group 1/Members"
+                             << "Zone 1, Zone 2";
+    QTest::newRow("enabled") << sample << "Group 1/Enabled"
+                             << "yes";
+    QTest::newRow("input name") << sample << "Input 2/Name"
+                                << "\"CD Player\"";
+    QTest::newRow("gain up") << sample << "Input 2/Gain"
+                             << "+12 dB";
+    QTest::newRow("gain down") << sample << "Input 3/Gain"
+                               << "-12 dB";
+    QTest::newRow("hold") << sample << "System/Mic priority hold"
+                          << "3 s";
+    QTest::newRow("release") << sample << "System/Line priority release"
+                             << "2 s";
+    QTest::newRow("attenuation") << sample << "System/Mic priority attenuation"
+                                 << "-30 dB";
+    QTest::newRow("emergency source") << sample << "System/Emergency source"
+                                      << "Input 5";
+    QTest::newRow("mute level") << sample << "System/Mute level"
+                                << "-10 dB";
+    QTest::newRow("mute contacts") << sample << "System/Mute contacts"
+                                   << "NC";
+    QTest::newRow("HLX offset") << sample << "System/HLX zone offset"
+                                << "32";
+    QTest::newRow("TXVA offset") << sample << "System/TXVA offset"
+                                 << "3";
+    QTest::newRow("power up") << sample << "System/Power up mode"
+                              << "Last";
+    QTest::newRow("level off the list") << odd << "Zone 1/Level"
+                                        << "80 (not in the list)";
+    QTest::newRow("source off the list") << odd << "Zone 1/Source"
+                                         << "20 (not in the list)";
+    QTest::newRow("mic bits off the list") << odd << "Zone 1/Mic inputs"
+                                           << "Mic 1, 0x30 (not in the list)";
+    QTest::newRow("gain off the list") << odd << "Input 1/Gain"
+                                       << "25 (not in the list)";
+    QTest::newRow("source past Mic 4") << odd << "System/Emergency source"
+                                       << "13 (not in the list)";
+    QTest::newRow("hold past 12 s") << odd << "System/Paging mic hold"
+                                    << "12 (not in the list)";
 }
 
 void TestCtl::show()
@@ -332,9 +382,10 @@ void TestCtl::newSetGet()
     const CtlRun got = RunCtl({"get", file, "zone3.level", "input5.gain", "group2.members", "zone3.mic_enables",
                                "zone1.name", "zone2.level", "zone4.level"});
     QCOMPARE(got.ExitCode, 0);
-    QCOMPARE(got.Out, QByteArray("-20 dB\n+6 dB\nZone 1, Zone 2, Zone 5\nMic 1, Mic 3\n\"Lobby Bar\"\nMUTE\n")
-                          + ConfigReport::Entry(Choices::Level(), defaults.Outputs[3].Level, QStringLiteral("dB")).toLatin1()
-                          + "\n");
+    QCOMPARE(got.Out,
+             QByteArray("-20 dB\n+6 dB\nZone 1, Zone 2, Zone 5\nMic 1, Mic 3\n\"Lobby Bar\"\nMUTE\n")
+                 + ConfigReport::Entry(Choices::Level(), defaults.Outputs[3].Level, QStringLiteral("dB")).toLatin1()
+                 + "\n");
     DeviceConfig changed;
     QVERIFY(OpenConfigFile(file, changed));
     QCOMPARE(changed.Outputs[2].Level, 20);
@@ -407,31 +458,28 @@ void TestCtl::fileFailures_data()
                                          << "Cannot read " + Data("missing.qvx") + ": ";
     QTest::newRow("show a short file") << QStringList{"show", Data("twolines.qvx")}
                                        << Data("twolines.qvx") + " has 2 lines; a configuration file has 35.";
-    QTest::newRow("diff with a short file") << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")}
-                                            << "twolines.qvx has 2 lines";
-    QTest::newRow("export a missing file") << QStringList{"export", Data("missing.qvx")}
-                                           << "Cannot read " + Data("missing.qvx") + ": ";
-    QTest::newRow("export onto a folder") << QStringList{"export", Data("sample.qvx"), "-o", m_dir.path()}
-                                          << "Cannot write ";
+    QTest::newRow("diff with a short file")
+        << QStringList{"diff", Data("sample.qvx"), Data("twolines.qvx")} << "twolines.qvx has 2 lines";
+    QTest::newRow("export a missing file")
+        << QStringList{"export", Data("missing.qvx")} << "Cannot read " + Data("missing.qvx") + ": ";
+    QTest::newRow("export onto a folder")
+        << QStringList{"export", Data("sample.qvx"), "-o", m_dir.path()} << "Cannot write ";
     QTest::newRow("read into a missing folder")
         << QStringList{"read", "--port", port, "-o", m_dir.filePath(QStringLiteral("absent/out.qvx"))}
         << "Cannot write " + m_dir.filePath(QStringLiteral("absent/out.qvx")) + ": the folder "
                + m_dir.filePath(QStringLiteral("absent")) + " does not exist";
-    QTest::newRow("read onto a folder") << QStringList{"read", "--port", port, "-o", m_dir.path()}
-                                        << "it is a folder";
+    QTest::newRow("read onto a folder") << QStringList{"read", "--port", port, "-o", m_dir.path()} << "it is a folder";
     // Values with no text on the wire stop the export, and a send before
     // the port is even opened.
     QTest::newRow("export values off the list") << QStringList{"export", Data("odd.qvx")} << "odd.qvx: ";
-    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", port}
-                                              << "odd.qvx: ";
+    QTest::newRow("send values off the list") << QStringList{"send", Data("odd.qvx"), "--port", port} << "odd.qvx: ";
     QTest::newRow("send a short file") << QStringList{"send", Data("twolines.qvx"), "--port", port}
                                        << "twolines.qvx has 2 lines";
     // An exported command text has lines enough; only the header tells.
     const QString notConfig =
         Data("hotel.txt") + QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
-    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port}
-                                           << notConfig;
+    QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port} << notConfig;
     QTest::newRow("log into a missing folder")
         << QStringList{"version", "--port", port, "--log", m_dir.filePath(QStringLiteral("none/send.log"))}
         << "Cannot write the log " + m_dir.filePath(QStringLiteral("none/send.log")) + ": ";

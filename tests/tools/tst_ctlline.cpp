@@ -12,16 +12,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Backups.h"
+#include "Choices.h"
 #include "Clock.h"
 #include "CommandExport.h"
-#include "Choices.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
 #include "CtlArguments.h"
@@ -285,11 +285,10 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
     QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
 
     const QString sendLog = m_dir.filePath(QStringLiteral("send.log"));
-    const CtlRun send =
-        RunHere({"send", Data("sample.qvx"), "--port", SimPort, "--only", "zone", "3", "--log", sendLog},
-                mixer.Environment());
+    const CtlRun send = RunHere(
+        {"send", Data("sample.qvx"), "--port", SimPort, "--only", "zone", "3", "--log", sendLog}, mixer.Environment());
     QVERIFY2(send.ExitCode == 0, send.Err.constData());
-    QVERIFY(send.Err.isEmpty());  // no progress when stderr is no terminal
+    QVERIFY(send.Err.isEmpty()); // no progress when stderr is no terminal
     // The pauses were taken on the clock it was given.
     const Transfers::TransferPlan plan =
         Transfers::Plan([&file](CommandChannel &c) { return Transfers::SendOutput(c, file, 2); });
@@ -441,21 +440,23 @@ void TestCtlLine::outcome_data()
                                      << at + "Zone 3 sent: 27 commands, 2 of 27 got no answer.\n";
     QTest::newRow("refused") << zone3 << refusing << QByteArray() << 1 << QByteArray()
                              << at + "The QVR-1 refused 3 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>, <Z3.M1,TO/>.\n";
-    QTest::newRow("refused and unanswered")
-        << zone3 << refusingAndDropping << QByteArray() << 1 << QByteArray()
-        << at + "The QVR-1 refused 2 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>.\n";
-    QTest::newRow("refusal past the first read")
-        << zone3 << longRefusals << QByteArray() << 1 << QByteArray()
-        << at + "The QVR-1 refused 1 of 27 commands: <Z3.MU,S8/>.\n";
-    QTest::newRow("none answered") << zone3 << silent << QByteArray() << 3 << QByteArray()
-                                   << at + "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.\n";
+    QTest::newRow("refused and unanswered") << zone3 << refusingAndDropping << QByteArray() << 1 << QByteArray()
+                                            << at + "The QVR-1 refused 2 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>.\n";
+    QTest::newRow("refusal past the first read") << zone3 << longRefusals << QByteArray() << 1 << QByteArray()
+                                                 << at + "The QVR-1 refused 1 of 27 commands: <Z3.MU,S8/>.\n";
+    QTest::newRow("none answered")
+        << zone3 << silent << QByteArray() << 3 << QByteArray()
+        << at + "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.\n";
     QTest::newRow("answers cut short")
         << zone3 << cut << QByteArray() << 3 << QByteArray()
-        << at + "The QVR-1 answered none of the 27 commands with a reply that could be read. Check the port, the cable "
-              "and the line's settings (9600 baud, 8 data bits, no parity, 1 stop bit).\n";
-    QTest::newRow("cancelled") << all << SimulatorOptions() << QByteArray("<Z2") << 130 << QByteArray()
-                               << at + "Send All was cancelled after 29 of 346 commands: zone 1 was sent, zone 2 in part, "
-                                       "the rest not.\n";
+        << at
+               + "The QVR-1 answered none of the 27 commands with a reply that could be read. Check the port, the cable "
+                 "and the line's settings (9600 baud, 8 data bits, no parity, 1 stop bit).\n";
+    QTest::newRow("cancelled")
+        << all << SimulatorOptions() << QByteArray("<Z2") << 130 << QByteArray()
+        << at
+               + "Send All was cancelled after 29 of 346 commands: zone 1 was sent, zone 2 in part, "
+                 "the rest not.\n";
     QTest::newRow("set-defaults unanswered")
         << setDefaults << silent << QByteArray() << 3 << QByteArray()
         << at + "Set Defaults: the QVR-1 did not answer. Check the port and the cable.\n";
@@ -519,7 +520,8 @@ void TestCtlLine::singleCommands_data()
     QTest::newRow("version") << "version" << QByteArray("1.05\n") << QByteArray("<SY,VQ/>\n<sy,vq");
     QTest::newRow("set-defaults") << "set-defaults" << QByteArray("Set Defaults: the QVR-1 answered.\n")
                                   << QByteArray("<SY,SD/>\n<sy,sd/>\n");
-    QTest::newRow("reset") << "reset" << QByteArray("Reset QVR1: the QVR-1 answered.\n") << QByteArray("<SY,R/>\n<sy,r/>\n");
+    QTest::newRow("reset") << "reset" << QByteArray("Reset QVR1: the QVR-1 answered.\n")
+                           << QByteArray("<SY,R/>\n<sy,r/>\n");
 }
 
 void TestCtlLine::singleCommands()
@@ -545,10 +547,11 @@ void TestCtlLine::key_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QByteArray>("sent");
     QTest::addColumn<QByteArray>("keyAfter");
-    QTest::newRow("accepted") << QByteArray("5768\n1234\r\n1234") << 0 << QStringList{}
-                              << QByteArray("<SY,K57681234/>") << QByteArray("1234");
-    QTest::newRow("short old key, others fine") << QByteArray("576\n1234\n1234\n") << 2
-                                                << QStringList{"Old Key invalid!"} << QByteArray() << QByteArray("5768");
+    QTest::newRow("accepted") << QByteArray("5768\n1234\r\n1234") << 0 << QStringList{} << QByteArray("<SY,K57681234/>")
+                              << QByteArray("1234");
+    QTest::newRow("short old key, others fine")
+        << QByteArray("576\n1234\n1234\n") << 2 << QStringList{"Old Key invalid!"} << QByteArray()
+        << QByteArray("5768");
     QTest::newRow("all three wrong") << QByteArray("5769\n1230\n1234\n") << 2
                                      << QStringList{"Old Key invalid!", "New Key invalid!", "Do not match."}
                                      << QByteArray() << QByteArray("5768");
@@ -709,8 +712,7 @@ void TestCtlLine::quietAndVerbose()
     mixer.Simulator.Options().RefusePrefixes.clear();
 
     const QString out = m_dir.filePath(QStringLiteral("verbose.qvx"));
-    const CtlRun verbose =
-        RunHere(QStringList{"read", "-o", out, "--verbose"} + zone, mixer.Environment());
+    const CtlRun verbose = RunHere(QStringList{"read", "-o", out, "--verbose"} + zone, mixer.Environment());
     QCOMPARE(verbose.ExitCode, 0);
     // Every query and the mixer's reply to it, a line each as in the log.
     const QList<QByteArray> lines = verbose.Err.split('\n');
@@ -748,7 +750,7 @@ void TestCtlLine::onATerminal()
         terminal.Type(typed);
     }
     if (prompted.contains(false))
-        terminal.Close();  // ends the tool's read, so it can be joined
+        terminal.Close(); // ends the tool's read, so it can be joined
     key.join();
     QCOMPARE(prompted, (QList<bool>{true, true, true}));
     QVERIFY(noDumpsWhileAsked);
@@ -757,7 +759,8 @@ void TestCtlLine::onATerminal()
     QCOMPARE(mixer.Simulator.InstallerKey(), QByteArray("1234"));
 
     // Progress shows where someone watches.
-    const int sent = CtlRunner::Run({"send", Data("sample.qvx"), "--port", SimPort, "--only", "input", "2"}, environment);
+    const int sent =
+        CtlRunner::Run({"send", Data("sample.qvx"), "--port", SimPort, "--only", "input", "2"}, environment);
     std::fclose(screen);
     QCOMPARE(sent, 0);
     QVERIFY(terminal.WaitForAll());
@@ -816,8 +819,8 @@ void TestCtlLine::sendChangesFrom()
     const QString file = EditedSample(edited);
     QVERIFY(!file.isEmpty());
 
-    const CtlRun run = RunHere({"send", file, "--changes-from", Data("sample.qvx"), "--port", SimPort},
-                               mixer.Environment());
+    const CtlRun run =
+        RunHere({"send", file, "--changes-from", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
     // The level alone, and the group's members as their pair.
     QCOMPARE(mixer.Received(), QByteArray("<Z3.MU,L20/><G1,ZR12345678/><G1,ZA13/>"));
@@ -850,8 +853,9 @@ void TestCtlLine::syncSendsWhatDiffers()
 
     const CtlRun run = RunHere({"sync", file, "--port", SimPort}, mixer.Environment());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
-    const QByteArray level = "Zone 3 Level: " + ConfigReport::Entry(Choices::Level(), base.Outputs[2].Level,
-                                                                     QStringLiteral("dB")).toLatin1();
+    const QByteArray level =
+        "Zone 3 Level: "
+        + ConfigReport::Entry(Choices::Level(), base.Outputs[2].Level, QStringLiteral("dB")).toLatin1();
     QCOMPARE(run.Out, "Send Changes: 3 commands, all answered.\n" + level + " -> -20 dB\nGroup 1 Members: "
                           + ConfigReport::Bits(Choices::Zones(), base.Groups[0].Members).toLatin1()
                           + " -> Zone 1, Zone 3\nRead back: the QVR-1 holds the 2 settings sent.\n");
@@ -922,7 +926,8 @@ void TestCtlLine::onlyOnePart()
 
     // Group 1 is left alone, on the mixer and in the file read into.
     QCOMPARE(mixer.Simulator.Config().Groups[0], base.Groups[0]);
-    QCOMPARE(mixer.Simulator.Config().Outputs[2], subcommand == QLatin1String("sync") ? edited.Outputs[2] : base.Outputs[2]);
+    QCOMPARE(mixer.Simulator.Config().Outputs[2],
+             subcommand == QLatin1String("sync") ? edited.Outputs[2] : base.Outputs[2]);
     if (subcommand == QLatin1String("read")) {
         DeviceConfig saved;
         QVERIFY(OpenConfigFile(target, saved));
@@ -973,7 +978,8 @@ void TestCtlLine::syncConfirmsByReading()
     // The whole read, three writes, then the queries of what was sent.
     QVERIFY(mixer.Received().endsWith("<G1,ZA13/><SY,VQ/><Z3.MU,LQ/><G1,Q/>"));
     QCOMPARE(mixer.Simulator.Config().Groups[0], edited.Groups[0]);
-    QCOMPARE(mixer.Simulator.Config().Outputs[2].Level, refuse.isEmpty() ? edited.Outputs[2].Level : base.Outputs[2].Level);
+    QCOMPARE(mixer.Simulator.Config().Outputs[2].Level,
+             refuse.isEmpty() ? edited.Outputs[2].Level : base.Outputs[2].Level);
 }
 
 void TestCtlLine::verify_data()
@@ -1069,11 +1075,9 @@ void TestCtlLine::queriesRefused()
     mixer.Simulator.Options().RefusePrefixes = {"SY,IQ", "Z1.M1,Q"};
     const QByteArray notRead = "qvr1ctl: /dev/qvr1-sim: 3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic "
                                "priority 1 and Power up mode.";
-    const QByteArray level = "Zone 3 Level: "
-                             + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                             + " -> "
-                             + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                             + '\n';
+    const QByteArray level =
+        "Zone 3 Level: " + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+        + " -> " + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1() + '\n';
 
     // What was read differs in zone 3's level alone; what was not read is
     // named, not compared.
@@ -1093,11 +1097,12 @@ void TestCtlLine::queriesRefused()
     QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
     QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n");
     // The mixer's value first; the settings not read have no words of it.
-    QCOMPARE(sync.Out, "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
-                           + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                           + " -> "
-                           + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                           + "\nRead back: the QVR-1 holds the 4 settings sent.\n");
+    QCOMPARE(sync.Out,
+             "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
+                 + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                 + " -> "
+                 + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
+                 + "\nRead back: the QVR-1 holds the 4 settings sent.\n");
     DeviceConfig after = mixer.Simulator.Config();
     after.System.DeviceVersion = file.System.DeviceVersion;
     QCOMPARE(after, file);
@@ -1110,8 +1115,9 @@ void TestCtlLine::repliesDropped_data()
     QTest::addColumn<QString>("subcommand");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("said");
-    QTest::newRow("read") << "read" << 3 << QByteArray(" OUT was written all the same: what it holds for them is not the "
-                                                       "mixer's.\n");
+    QTest::newRow("read") << "read" << 3
+                          << QByteArray(" OUT was written all the same: what it holds for them is not the "
+                                        "mixer's.\n");
     QTest::newRow("verify") << "verify" << 1 << QByteArray(" They were not compared.\n");
     // The send goes on dropping answers, so not every command of it shows
     // that the mixer took it; the read-back of what was sent does.
@@ -1223,15 +1229,17 @@ void TestCtlLine::lineLost_data()
     QTest::addColumn<bool>("reportsGone");
     QTest::addColumn<QByteArray>("err");
     QTest::newRow("send") << "send" << true
-                          << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant "
-                                        "Hall1/>) on /dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
+                          << QByteArray(
+                                 "qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant "
+                                 "Hall1/>) on /dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
     QTest::newRow("send, the port says nothing")
         << "send" << false
         << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 58 of 346 (<Z3.MU,MX0/>) on /dev/qvr1-sim: "
                       "zones 1 and 2 were sent, the rest not.\n");
     QTest::newRow("read") << "read" << true
-                          << QByteArray("qvr1ctl: /dev/qvr1-sim: Reading stopped at \"Z3.MU,LQ\": the line to the QVR-1 was "
-                                        "lost on /dev/qvr1-sim. The configuration is unchanged. OUT was not written.\n");
+                          << QByteArray(
+                                 "qvr1ctl: /dev/qvr1-sim: Reading stopped at \"Z3.MU,LQ\": the line to the QVR-1 was "
+                                 "lost on /dev/qvr1-sim. The configuration is unchanged. OUT was not written.\n");
 }
 
 void TestCtlLine::lineLost()
@@ -1301,11 +1309,13 @@ void TestCtlLine::portAuto_data()
     QTest::newRow("none answers")
         << QByteArray() << QByteArray() << 1 << QByteArray()
         << "qvr1ctl: --port auto: No QVR-1 answered. Ports tried: COM1 (/dev/qvr-a): no answer; "
-           "/dev/qvr-b: no answer; " + missing + "\n";
+           "/dev/qvr-b: no answer; "
+               + missing + "\n";
     QTest::newRow("two answer")
         << QByteArray("1.05") << QByteArray("1.04") << 1 << QByteArray()
         << "qvr1ctl: --port auto: A QVR-1 answered on more than one port. Ports tried: COM1 (/dev/qvr-a): "
-           "QVR-1 V1.05; /dev/qvr-b: QVR-1 V1.04; " + missing + ". Name the one to use with --port\n";
+           "QVR-1 V1.05; /dev/qvr-b: QVR-1 V1.04; "
+               + missing + ". Name the one to use with --port\n";
 }
 
 void TestCtlLine::portAuto()

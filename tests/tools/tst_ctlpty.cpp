@@ -212,10 +212,10 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("quarantine_size_mb=8"));
     ctl.setProcessEnvironment(environment);
-    ctl.start(QStringLiteral(QVR1CTL), {QStringLiteral("send"), QStringLiteral(QVR1_CTL_DATA "/sample.qvx"),
-                                        QStringLiteral("--port"),
-                                        QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()),
-                                        QStringLiteral("--only"), QStringLiteral("system")});
+    ctl.start(QStringLiteral(QVR1CTL),
+              {QStringLiteral("send"), QStringLiteral(QVR1_CTL_DATA "/sample.qvx"), QStringLiteral("--port"),
+               QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()), QStringLiteral("--only"),
+               QStringLiteral("system")});
     QVERIFY(ctl.waitForStarted());
     const qint64 pid = ctl.processId();
     qint64 peakKiB = 0;
@@ -234,7 +234,8 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     QCOMPARE(ctl.exitStatus(), QProcess::NormalExit);
     const QByteArray err = ctl.readAllStandardError();
     QVERIFY2(ctl.exitCode() == 3, err.constData());
-    QVERIFY2(err.contains("The QVR-1 answered none of the 19 commands with a reply that could be read"), err.constData());
+    QVERIFY2(err.contains("The QVR-1 answered none of the 19 commands with a reply that could be read"),
+             err.constData());
     // The flood went on the whole time, far beyond what may wait unread
     // (the system's own socket buffers take the rest).
     QVERIFY2(flooded > 4 * LinePort::MaxUnreadBytes, QByteArray::number(flooded).constData());

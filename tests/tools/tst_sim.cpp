@@ -204,18 +204,18 @@ void TestSimulator::writeCommands_data()
         << QByteArrayList{"G4,L=Reception "} << Expect([](DeviceConfig &c) { c.Outputs[11].Name = "Reception "; });
     QTest::newRow("empty input label") << QByteArrayList{"L1,L="}
                                        << Expect([](DeviceConfig &c) { c.Inputs[0].Name = ""; });
-    QTest::newRow("source and levels")
-        << QByteArrayList{"Z2.MU,S5", "Z2.MU,MX3", "Z2.MU,MN60", "Z2.MU,L62"} << Expect([](DeviceConfig &c) {
-               c.Outputs[1].Source = 4;
-               c.Outputs[1].MaxLevel = 3;
-               c.Outputs[1].MinLevel = 60;
-               c.Outputs[1].Level = 62;
-           });
-    QTest::newRow("microphones")
-        << QByteArrayList{"Z1.M1,D", "Z1.M3,E", "Z1.M3,TV", "Z1.M2,TV", "Z1.M2,TO"} << Expect([](DeviceConfig &c) {
-               c.Outputs[0].MicEnables = 0x4;
-               c.Outputs[0].MicPriorities = 0x4;
-           });
+    QTest::newRow("source and levels") << QByteArrayList{"Z2.MU,S5", "Z2.MU,MX3", "Z2.MU,MN60", "Z2.MU,L62"}
+                                       << Expect([](DeviceConfig &c) {
+                                              c.Outputs[1].Source = 4;
+                                              c.Outputs[1].MaxLevel = 3;
+                                              c.Outputs[1].MinLevel = 60;
+                                              c.Outputs[1].Level = 62;
+                                          });
+    QTest::newRow("microphones") << QByteArrayList{"Z1.M1,D", "Z1.M3,E", "Z1.M3,TV", "Z1.M2,TV", "Z1.M2,TO"}
+                                 << Expect([](DeviceConfig &c) {
+                                        c.Outputs[0].MicEnables = 0x4;
+                                        c.Outputs[0].MicPriorities = 0x4;
+                                    });
     QTest::newRow("line enables") << QByteArrayList{"Z4.L2,D", "Z4.L8,D", "Z4.L2,E", "Z4.L5,D"}
                                   << Expect([](DeviceConfig &c) { c.Outputs[3].LineEnables = 0x6F; });
     QTest::newRow("priority input") << QByteArrayList{"Z5.L6,TV"}
@@ -224,8 +224,9 @@ void TestSimulator::writeCommands_data()
         << QByteArrayList{"Z5.L6,TV", "Z5.L1,TV", "Z5.L1,TO"} << Expect([](DeviceConfig &) {});
     QTest::newRow("priority off names another line")
         << QByteArrayList{"Z5.L6,TV", "Z5.L1,TO"} << Expect([](DeviceConfig &c) { c.Outputs[4].PriorityInput = 6; });
-    QTest::newRow("eq") << QByteArrayList{"Z6.MU,T+2", "Z6.MU,M+14", "Z6.MU,B-14"}
-                        << Expect([](DeviceConfig &c) { c.Eq[5] = {6, 0, 14}; });
+    QTest::newRow("eq") << QByteArrayList{"Z6.MU,T+2", "Z6.MU,M+14", "Z6.MU,B-14"} << Expect([](DeviceConfig &c) {
+        c.Eq[5] = {6, 0, 14};
+    });
     QTest::newRow("page trigger") << QByteArrayList{"Z7.PM,TV", "Z8.PM,TA", "Z8.PM,TO", "Z6.PM,TA"}
                                   << Expect([](DeviceConfig &c) {
                                          c.Outputs[6].PageTrigger = 1;
@@ -234,9 +235,13 @@ void TestSimulator::writeCommands_data()
     QTest::newRow("stereo") << QByteArrayList{"SY.Z1,M", "SY.Z2,S"}
                             << Expect([](DeviceConfig &c) { c.Outputs[0].Stereo = false; });
     QTest::newRow("group members") << QByteArrayList{"G2,ZA78", "G2,ZR12345678", "G2,ZA135", "G2,E"}
-                                   << Expect([](DeviceConfig &c) { c.Groups[1] = {0x15, true}; });
-    QTest::newRow("group clear names zones") << QByteArrayList{"G1,ZA1234", "G1,E", "G1,ZR24", "G1,D"}
-                                             << Expect([](DeviceConfig &c) { c.Groups[0] = {0x05, false}; });
+                                   << Expect([](DeviceConfig &c) {
+                                          c.Groups[1] = {0x15, true};
+                                      });
+    QTest::newRow("group clear names zones")
+        << QByteArrayList{"G1,ZA1234", "G1,E", "G1,ZR24", "G1,D"} << Expect([](DeviceConfig &c) {
+               c.Groups[0] = {0x05, false};
+           });
     QTest::newRow("group output") << QByteArrayList{"G3.MU,L10", "G3.MU,S2", "G3.M4,E", "G3.L3,TV"}
                                   << Expect([](DeviceConfig &c) {
                                          c.Outputs[10].Level = 10;
@@ -250,20 +255,20 @@ void TestSimulator::writeCommands_data()
                                        c.Inputs[2].Gain = 24;
                                        c.Inputs[4].Gain = 13;
                                    });
-    QTest::newRow("system, paging mic")
-        << QByteArrayList{"SY,ID", "RM,Z104", "PM,Z15", "PM,O", "PM,A0", "PM,H12", "PM,R2"}
-        << Expect([](DeviceConfig &c) {
-               c.System.PowerUpMode = 1;
-               c.System.ZoneOffset = 13;
-               c.System.PagingMicOffset = 15;
-               c.System.AccessContactsInput = false;
-               c.System.PMPriorityAttenuation = 0;
-               c.System.PMPriorityHold = 11;
-               c.System.PMPriorityRelease = 1;
-           });
+    QTest::newRow("system, paging mic") << QByteArrayList{"SY,ID", "RM,Z104", "PM,Z15", "PM,O",
+                                                          "PM,A0", "PM,H12",  "PM,R2"}
+                                        << Expect([](DeviceConfig &c) {
+                                               c.System.PowerUpMode = 1;
+                                               c.System.ZoneOffset = 13;
+                                               c.System.PagingMicOffset = 15;
+                                               c.System.AccessContactsInput = false;
+                                               c.System.PMPriorityAttenuation = 0;
+                                               c.System.PMPriorityHold = 11;
+                                               c.System.PMPriorityRelease = 1;
+                                           });
     QTest::newRow("system, priorities and gates")
-        << QByteArrayList{"SY,IP", "RM,Z120", "MI,A46", "MI,H1", "MI,R12", "SY.M2,ND", "SY.M4,ND", "SY.M4,NE",
-                          "LI,H5", "LI,R2"}
+        << QByteArrayList{"SY,IP",    "RM,Z120",  "MI,A46",   "MI,H1", "MI,R12",
+                          "SY.M2,ND", "SY.M4,ND", "SY.M4,NE", "LI,H5", "LI,R2"}
         << Expect([](DeviceConfig &c) {
                c.System.PowerUpMode = 2;
                c.System.ZoneOffset = 15;
@@ -308,8 +313,8 @@ void TestSimulator::installerKey_data()
 
     QTest::newRow("right old key") << QByteArrayList{"SY,K57681234"} << QByteArray("1234") << true;
     QTest::newRow("wrong old key") << QByteArrayList{"SY,K12345678"} << QByteArray("5768") << false;
-    QTest::newRow("old key after change") << QByteArrayList{"SY,K57681234", "SY,K57688888"} << QByteArray("1234")
-                                          << false;
+    QTest::newRow("old key after change")
+        << QByteArrayList{"SY,K57681234", "SY,K57688888"} << QByteArray("1234") << false;
     QTest::newRow("changed twice") << QByteArrayList{"SY,K57681234", "SY,K12348765"} << QByteArray("8765") << true;
     QTest::newRow("new key with 9") << QByteArrayList{"SY,K57681239"} << QByteArray("5768") << false;
     QTest::newRow("seven digits") << QByteArrayList{"SY,K5768123"} << QByteArray("5768") << false;
@@ -346,15 +351,12 @@ void TestSimulator::queries_data()
 
     QTest::newRow("version") << none << QByteArray("SY,VQ") << QStringList{"part|1|6", "part|11|4"}
                              << QByteArrayList{"<sy,vq", "1.05"};
-    QTest::newRow("zone label") << none << QByteArray("Z1,LQ") << QStringList{"tail|7"}
-                                << QByteArrayList{"Foyer Left"};
-    QTest::newRow("level mute") << none << QByteArray("Z1.MU,LQ") << QStringList{"tail|10"}
-                                << QByteArrayList{"mute"};
+    QTest::newRow("zone label") << none << QByteArray("Z1,LQ") << QStringList{"tail|7"} << QByteArrayList{"Foyer Left"};
+    QTest::newRow("level mute") << none << QByteArray("Z1.MU,LQ") << QStringList{"tail|10"} << QByteArrayList{"mute"};
     QTest::newRow("level 0") << none << QByteArray("Z2.MU,LQ") << QStringList{"tail|10"} << QByteArrayList{"0"};
     QTest::newRow("level 20") << none << QByteArray("Z3.MU,LQ") << QStringList{"tail|10"} << QByteArrayList{"20"};
     QTest::newRow("source") << none << QByteArray("Z1.MU,SQ") << QStringList{"tail|10"} << QByteArrayList{"3"};
-    QTest::newRow("mic on, priority off") << none << QByteArray("Z1.M1,Q") << micRule
-                                          << QByteArrayList{"e", "off"};
+    QTest::newRow("mic on, priority off") << none << QByteArray("Z1.M1,Q") << micRule << QByteArrayList{"e", "off"};
     QTest::newRow("mic off") << none << QByteArray("Z1.M2,Q") << micRule << QByteArrayList{"d", "off"};
     QTest::newRow("mic priority") << none << QByteArray("Z1.M3,Q") << micRule << QByteArrayList{"e", "on"};
     QTest::newRow("line on") << none << QByteArray("Z1.L8,Q") << micRule << QByteArrayList{"e", "off"};
@@ -365,8 +367,7 @@ void TestSimulator::queries_data()
                         << QStringList{"mark|t =|4|, m =", "mark|, m =|6|, b =", "mark|, b =|6|/>"}
                         << QByteArrayList{"+2", "0", "-14"};
     const QStringList limitRule{"mark|x=|2|, n=", "mark|, n=|4|/>"};
-    QTest::newRow("limits 62 and mute") << none << QByteArray("Z1.MU,MQ") << limitRule
-                                        << QByteArrayList{"62", "mute"};
+    QTest::newRow("limits 62 and mute") << none << QByteArray("Z1.MU,MQ") << limitRule << QByteArrayList{"62", "mute"};
     QTest::newRow("limits 0 and 61") << none << QByteArray("Z2.MU,MQ") << limitRule << QByteArrayList{"0", "61"};
     QTest::newRow("page trigger vox") << none << QByteArray("Z1.PM,TQ") << QStringList{"tail|12"}
                                       << QByteArrayList{"vox"};
@@ -378,40 +379,33 @@ void TestSimulator::queries_data()
                                        << QByteArrayList{"135e"};
     QTest::newRow("group empty") << none << QByteArray("G2,Q") << QStringList{"mark|q=|2|/>"}
                                  << QByteArrayList{"empty"};
-    QTest::newRow("group enabled without members") << none << QByteArray("G3,Q") << QStringList{"mark|q=|2|/>"}
-                                                   << QByteArrayList{"e"};
+    QTest::newRow("group enabled without members")
+        << none << QByteArray("G3,Q") << QStringList{"mark|q=|2|/>"} << QByteArrayList{"e"};
     QTest::newRow("group disabled") << none << QByteArray("G4,Q") << QStringList{"mark|q=|2|/>"}
                                     << QByteArrayList{"12d"};
-    QTest::newRow("group level") << none << QByteArray("G1.MU,LQ") << QStringList{"tail|10"}
-                                 << QByteArrayList{"61"};
-    QTest::newRow("input label") << none << QByteArray("L1,LQ") << QStringList{"tail|7"}
-                                 << QByteArrayList{"Mic Desk"};
+    QTest::newRow("group level") << none << QByteArray("G1.MU,LQ") << QStringList{"tail|10"} << QByteArrayList{"61"};
+    QTest::newRow("input label") << none << QByteArray("L1,LQ") << QStringList{"tail|7"} << QByteArrayList{"Mic Desk"};
     QTest::newRow("gain +12") << none << QByteArray("L1,GQ") << QStringList{"tail|7"} << QByteArrayList{"+12"};
     QTest::newRow("gain -12") << none << QByteArray("L2,GQ") << QStringList{"tail|7"} << QByteArrayList{"-12"};
     QTest::newRow("gain 0") << none << QByteArray("L3,GQ") << QStringList{"tail|7"} << QByteArrayList{"0"};
-    QTest::newRow("power-up default") << none << QByteArray("SY,IQ") << QStringList{"char|8"}
-                                      << QByteArrayList{"d"};
+    QTest::newRow("power-up default") << none << QByteArray("SY,IQ") << QStringList{"char|8"} << QByteArrayList{"d"};
     QTest::newRow("power-up factory") << QByteArrayList{"SY,IF"} << QByteArray("SY,IQ") << QStringList{"char|8"}
                                       << QByteArrayList{"f"};
     QTest::newRow("power-up last") << QByteArrayList{"SY,IP"} << QByteArray("SY,IQ") << QStringList{"char|8"}
                                    << QByteArrayList{"p"};
-    QTest::newRow("zone offset 104") << none << QByteArray("RM,ZQ") << QStringList{"tail|18"}
-                                     << QByteArrayList{"104"};
+    QTest::newRow("zone offset 104") << none << QByteArray("RM,ZQ") << QStringList{"tail|18"} << QByteArrayList{"104"};
     QTest::newRow("zone offset 0") << QByteArrayList{"RM,Z0"} << QByteArray("RM,ZQ") << QStringList{"tail|18"}
                                    << QByteArrayList{"0"};
-    QTest::newRow("paging mic offset") << none << QByteArray("PM,ZQ") << QStringList{"tail|17"}
-                                       << QByteArrayList{"15"};
+    QTest::newRow("paging mic offset") << none << QByteArray("PM,ZQ") << QStringList{"tail|17"} << QByteArrayList{"15"};
     QTest::newRow("access out") << none << QByteArray("PM,IQ") << QStringList{"tail|14"} << QByteArrayList{"out"};
     QTest::newRow("access in") << QByteArrayList{"PM,I"} << QByteArray("PM,IQ") << QStringList{"tail|14"}
                                << QByteArrayList{"in"};
     const QStringList pmRule{"mark|att|6|, hold", "mark|, hold|9|, rel", "mark|, rel|8|/>"};
-    QTest::newRow("paging mic priority") << none << QByteArray("PM,Q") << pmRule
-                                         << QByteArrayList{"0", "12", "1"};
-    QTest::newRow("paging mic priority, early form") << QByteArrayList{"PM,A3"} << QByteArray("PM,AQ") << pmRule
-                                                     << QByteArrayList{"3", "12", "1"};
+    QTest::newRow("paging mic priority") << none << QByteArray("PM,Q") << pmRule << QByteArrayList{"0", "12", "1"};
+    QTest::newRow("paging mic priority, early form")
+        << QByteArrayList{"PM,A3"} << QByteArray("PM,AQ") << pmRule << QByteArrayList{"3", "12", "1"};
     QTest::newRow("mic priority") << none << QByteArray("MI,Q")
-                                  << QStringList{"mark|attn|7|dB, hold", "mark|dB, hold|11|s, rel",
-                                                 "mark|s, rel|9|s/>"}
+                                  << QStringList{"mark|attn|7|dB, hold", "mark|dB, hold|11|s, rel", "mark|s, rel|9|s/>"}
                                   << QByteArrayList{"46", "3", "5"};
     QTest::newRow("line priority") << none << QByteArray("LI,Q")
                                    << QStringList{"mark|hold|7|s, rel", "mark|s, rel|9|s/>"}
@@ -423,8 +417,7 @@ void TestSimulator::queries_data()
     QTest::newRow("emergency off") << QByteArrayList{"SY.EM,SO", "SY.EM,L69"} << QByteArray("SY.EM,Q") << emRule
                                    << QByteArrayList{"nc", "off", "69"};
     QTest::newRow("gate 1 on") << none << QByteArray("SY.M1,NQ") << QStringList{"tail|12"} << QByteArrayList{"on"};
-    QTest::newRow("gate 2 off") << none << QByteArray("SY.M2,NQ") << QStringList{"tail|12"}
-                                << QByteArrayList{"off"};
+    QTest::newRow("gate 2 off") << none << QByteArray("SY.M2,NQ") << QStringList{"tail|12"} << QByteArrayList{"off"};
     QTest::newRow("gate 4 on") << none << QByteArray("SY.M4,NQ") << QStringList{"tail|12"} << QByteArrayList{"on"};
     QTest::newRow("longest label") << QByteArrayList{"Z8,L=" + QByteArray(MixerSimulator::LabelCapacity, 'x')}
                                    << QByteArray("Z8,LQ") << QStringList{"tail|7"}
@@ -460,14 +453,63 @@ void TestSimulator::refused_data()
 {
     QTest::addColumn<QByteArray>("body");
 
-    for (const char *body : {"", "XX", "Z9.MU,L3", "Z0.MU,L3", "G5,E", "L9,G0", "Z1.MU,L63", "Z1.MU,L03",
-                             "Z1.MU,L-3", "Z1.MU,L", "Z1.MU,S0", "Z1.MU,S9", "Z1.MU,MX63", "Z1.MU,T2", "Z1.MU,X+2",
-                             "G1.MU,MX3", "G1.MU,T+2", "G1.MU,EQ", "G1.PM,TV", "Z1.M5,E", "Z1.M1,X", "Z1.L9,E",
-                             "Z1.L1,T", "Z1,E", "Z1,ZA1", "G1,ZA9", "G1,ZR", "G1,ZA1x", "Z1.PM,T", "Z1.PM,TX",
-                             "Z1,Q", "SY.Z3,S", "SY.Z3,Q", "SY.Z1,X", "L1,G+13", "L1,G12", "L1,X", "RM,Z7",
-                             "RM,Z128", "PM,Z16", "PM,A47", "PM,H0", "PM,H13", "MI,R0", "LI,A3", "SY.M5,NE",
-                             "SY.M1,NX", "SY.EM,SL9", "SY.EM,SM5", "SY.EM,SX", "SY.EM,L70", "SY,IX", "SY,I",
-                             "z1.mu,l3", "Z1.MU,L3 ", "Z1,L=" "123456789012345678901234567890123"})
+    for (const char *body : {"",
+                             "XX",
+                             "Z9.MU,L3",
+                             "Z0.MU,L3",
+                             "G5,E",
+                             "L9,G0",
+                             "Z1.MU,L63",
+                             "Z1.MU,L03",
+                             "Z1.MU,L-3",
+                             "Z1.MU,L",
+                             "Z1.MU,S0",
+                             "Z1.MU,S9",
+                             "Z1.MU,MX63",
+                             "Z1.MU,T2",
+                             "Z1.MU,X+2",
+                             "G1.MU,MX3",
+                             "G1.MU,T+2",
+                             "G1.MU,EQ",
+                             "G1.PM,TV",
+                             "Z1.M5,E",
+                             "Z1.M1,X",
+                             "Z1.L9,E",
+                             "Z1.L1,T",
+                             "Z1,E",
+                             "Z1,ZA1",
+                             "G1,ZA9",
+                             "G1,ZR",
+                             "G1,ZA1x",
+                             "Z1.PM,T",
+                             "Z1.PM,TX",
+                             "Z1,Q",
+                             "SY.Z3,S",
+                             "SY.Z3,Q",
+                             "SY.Z1,X",
+                             "L1,G+13",
+                             "L1,G12",
+                             "L1,X",
+                             "RM,Z7",
+                             "RM,Z128",
+                             "PM,Z16",
+                             "PM,A47",
+                             "PM,H0",
+                             "PM,H13",
+                             "MI,R0",
+                             "LI,A3",
+                             "SY.M5,NE",
+                             "SY.M1,NX",
+                             "SY.EM,SL9",
+                             "SY.EM,SM5",
+                             "SY.EM,SX",
+                             "SY.EM,L70",
+                             "SY,IX",
+                             "SY,I",
+                             "z1.mu,l3",
+                             "Z1.MU,L3 ",
+                             "Z1,L="
+                             "123456789012345678901234567890123"})
         QTest::newRow(*body ? body : "empty body") << QByteArray(body);
 }
 
@@ -480,7 +522,8 @@ void TestSimulator::refused()
     QVERIFY2(reply.contains('!'), reply.constData());
     QVERIFY(reply.startsWith('<') && reply.endsWith("/>"));
     QVERIFY(reply.size() <= MixerSimulator::MaxReplyLength);
-    QVERIFY2(mixer.Config() == MixerSimulator().Config(), qPrintable(Differences(mixer.Config(), MixerSimulator().Config())));
+    QVERIFY2(mixer.Config() == MixerSimulator().Config(),
+             qPrintable(Differences(mixer.Config(), MixerSimulator().Config())));
 }
 
 void TestSimulator::framing()
@@ -639,8 +682,8 @@ void TestSimulator::silentAndDropped()
     QByteArrayList replies;
     for (int i = 0; i < 7; ++i)
         replies << dropping.Feed("<Z2.MU,L" + QByteArray::number(i) + "/>", 300 * i);
-    QCOMPARE(replies, (QByteArrayList{"<z2.mu,l0/>", "<z2.mu,l1/>", "", "<z2.mu,l3/>", "<z2.mu,l4/>", "",
-                                      "<z2.mu,l6/>"}));
+    QCOMPARE(replies,
+             (QByteArrayList{"<z2.mu,l0/>", "<z2.mu,l1/>", "", "<z2.mu,l3/>", "<z2.mu,l4/>", "", "<z2.mu,l6/>"}));
     QCOMPARE(dropping.Config().Outputs[1].Level, 6);
 }
 
@@ -719,7 +762,7 @@ void TestSimulator::shapedReplies_data()
     QTest::newRow("cut an acknowledgement") << With([](SimulatorOptions &o) { o.CutReplies = 10; })
                                             << QByteArray("Z1.MU,L7") << QByteArrayList{"<z1.mu,l7/"};
     QTest::newRow("cut at the reply's length") << With([](SimulatorOptions &o) { o.CutReplies = 16; })
-                                          << QByteArray("SY,VQ") << QByteArrayList{"<sy,vq=sw:1.05/>"};
+                                               << QByteArray("SY,VQ") << QByteArrayList{"<sy,vq=sw:1.05/>"};
     QTest::newRow("cut and late") << With([](SimulatorOptions &o) {
         o.CutReplies = 5;
         o.ReplyDelayMs = 150;
@@ -732,8 +775,7 @@ void TestSimulator::shapedReplies_data()
         o.CutReplies = 3;
         o.DropEvery = 1;
     }) << QByteArray("SY,VQ") << QByteArrayList{};
-    QTest::newRow("long refusal") << With([](SimulatorOptions &o) { o.LongRefusals = true; })
-                                  << QByteArray("Z9.MU,L3")
+    QTest::newRow("long refusal") << With([](SimulatorOptions &o) { o.LongRefusals = true; }) << QByteArray("Z9.MU,L3")
                                   << QByteArrayList{"<z9.mu,l3" + blanks.left(55), blanks.left(23) + "!/>"};
     QTest::newRow("long refusal of a key change")
         << With([](SimulatorOptions &o) { o.LongRefusals = true; }) << QByteArray("SY,K12345678")
@@ -750,9 +792,8 @@ void TestSimulator::shapedReplies_data()
         o.LongRefusals = true;
         o.CutReplies = 80;
     }) << QByteArray("Z9.MU,L3") << QByteArrayList{"<z9.mu,l3" + blanks.left(55), blanks.left(16)};
-    QTest::newRow("long refusals leave answers alone")
-        << With([](SimulatorOptions &o) { o.LongRefusals = true; }) << QByteArray("Z1.MU,L7")
-        << QByteArrayList{"<z1.mu,l7/>"};
+    QTest::newRow("long refusals leave answers alone") << With([](SimulatorOptions &o) { o.LongRefusals = true; })
+                                                       << QByteArray("Z1.MU,L7") << QByteArrayList{"<z1.mu,l7/>"};
 }
 
 void TestSimulator::shapedReplies()

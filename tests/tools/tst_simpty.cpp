@@ -104,8 +104,8 @@ void TestSimulatorPty::loadSaveAndLink()
     start.System.EMLevel = 12;
     QVERIFY(SaveConfigFile(loaded, start));
 
-    SimulatorProcess sim({QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved,
-                          QStringLiteral("--link"), link, QStringLiteral("--version"), QStringLiteral("1.04")});
+    SimulatorProcess sim({QStringLiteral("--load"), loaded, QStringLiteral("--save"), saved, QStringLiteral("--link"),
+                          link, QStringLiteral("--version"), QStringLiteral("1.04")});
     QCOMPARE(QFileInfo(link).symLinkTarget(), sim.Device());
 
     SerialCom port;

@@ -11,7 +11,8 @@
 #include <QWidget>
 #include <QtGlobal>
 
-template <typename T> T *Find(QWidget &w, const char *name)
+template <typename T>
+T *Find(QWidget &w, const char *name)
 {
     T *found = w.findChild<T *>(QLatin1String(name));
     if (!found)

@@ -92,14 +92,19 @@ void TestCommandLine::withoutDisplay_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << "[options] [file]" << "";
-    QTest::newRow("-h with a file") << QStringList{"-h", "hotel.qvx"} << 0 << "A configuration file (.qvx) to open." << "";
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("qvr1config " QVR1_VERSION "\n") << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "[options] [file]"
+                            << "";
+    QTest::newRow("-h with a file") << QStringList{"-h", "hotel.qvx"} << 0 << "A configuration file (.qvx) to open."
+                                    << "";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("qvr1config " QVR1_VERSION "\n")
+                               << "";
     // The platform's own options do not make help an error.
-    QTest::newRow("platform option and --version")
-        << QStringList{"-platform", "offscreen", "--version"} << 0 << QStringLiteral("qvr1config " QVR1_VERSION "\n") << "";
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << "" << "Unknown option 'bogus'.";
-    QTest::newRow("two files") << QStringList{"a.qvx", "b.qvx"} << 1 << "" << "one file at a time";
+    QTest::newRow("platform option and --version") << QStringList{"-platform", "offscreen", "--version"} << 0
+                                                   << QStringLiteral("qvr1config " QVR1_VERSION "\n") << "";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << ""
+                                    << "Unknown option 'bogus'.";
+    QTest::newRow("two files") << QStringList{"a.qvx", "b.qvx"} << 1 << ""
+                               << "one file at a time";
 }
 
 // Asked on a terminal with no display, the program answers and ends: it
@@ -139,11 +144,13 @@ void TestCommandLine::opensTheFileNamed()
     // Started in the temporary folder, so the name is relative.
     const QString here = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    const Run run = RunProgram({QStringLiteral("lobby.qvx"), QStringLiteral("--screenshot"), picture}, environment, dir);
+    const Run run =
+        RunProgram({QStringLiteral("lobby.qvx"), QStringLiteral("--screenshot"), picture}, environment, dir);
     QVERIFY(QDir::setCurrent(here));
     QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
     QVERIFY(QFileInfo::exists(picture));
-    QSettings store(dir.filePath(QStringLiteral("config/Marlo Electronics Ltd/QVR1 Config.conf")), QSettings::IniFormat);
+    QSettings store(dir.filePath(QStringLiteral("config/Marlo Electronics Ltd/QVR1 Config.conf")),
+                    QSettings::IniFormat);
     const QStringList recent = store.value(QStringLiteral("RecentFiles")).toStringList();
     QVERIFY2(!recent.isEmpty(), qPrintable(run.Err));
     QCOMPARE(recent.constFirst(), QFileInfo(dir.filePath(QStringLiteral("lobby.qvx"))).absoluteFilePath());

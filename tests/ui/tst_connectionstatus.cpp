@@ -15,8 +15,8 @@
 
 #include "CommandChannel.h"
 #include "ConnectionStatus.h"
-#include "PortAccessHint.h"
 #include "MessageBoxCatcher.h"
+#include "PortAccessHint.h"
 #include "PtyPair.h"
 #include "SimulatedLine.h"
 #include "TLogoAppForm.h"
@@ -119,35 +119,37 @@ void TestConnectionStatus::words_data()
                                  << QStringLiteral("COM1 (/dev/ttyUSB0)") << QString();
     QTest::newRow("COMn is the device itself")
         << 3 << true << QStringLiteral("COM3") << QString() << none << QString() << QStringLiteral("COM3") << QString();
-    QTest::newRow("failed with reason")
-        << 2 << false << QStringLiteral("/dev/ttyS1") << QStringLiteral("No such file or directory") << none
-        << QString() << QStringLiteral("COM2 (/dev/ttyS1): cannot open: No such file or directory")
-        << QStringLiteral("Cannot connect on COM2 (/dev/ttyS1): No such file or directory");
+    QTest::newRow("failed with reason") << 2 << false << QStringLiteral("/dev/ttyS1")
+                                        << QStringLiteral("No such file or directory") << none << QString()
+                                        << QStringLiteral("COM2 (/dev/ttyS1): cannot open: No such file or directory")
+                                        << QStringLiteral(
+                                               "Cannot connect on COM2 (/dev/ttyS1): No such file or directory");
     // Only a user outside the dialout group is told to join it.
     const QString hint = UserOutsideDialout() ? QStringLiteral("; the user may need to be in the dialout group "
                                                                "(sudo adduser $USER dialout, then log in again)")
                                               : QString();
-    QTest::newRow("permission hint")
-        << 2 << false << QStringLiteral("/dev/ttyS1") << QStringLiteral("Permission denied") << none << QString()
-        << QStringLiteral("COM2 (/dev/ttyS1): cannot open: Permission denied") + hint
-        << QStringLiteral("Cannot connect on COM2 (/dev/ttyS1): Permission denied") + hint;
+    QTest::newRow("permission hint") << 2 << false << QStringLiteral("/dev/ttyS1")
+                                     << QStringLiteral("Permission denied") << none << QString()
+                                     << QStringLiteral("COM2 (/dev/ttyS1): cannot open: Permission denied") + hint
+                                     << QStringLiteral("Cannot connect on COM2 (/dev/ttyS1): Permission denied") + hint;
     QTest::newRow("held by another program")
         << 1 << false << QStringLiteral("/dev/ttyUSB0") << QStringLiteral("in use by another program (process 4242)")
         << none << QString() << QStringLiteral("COM1 (/dev/ttyUSB0) is in use by another program (process 4242)")
         << QStringLiteral("Cannot connect on COM1 (/dev/ttyUSB0): in use by another program (process 4242)");
-    QTest::newRow("network address")
-        << 2 << false << QStringLiteral("tcp://10.1.2.3:4001") << QStringLiteral("connection refused") << none
-        << QString() << QStringLiteral("COM2 (tcp://10.1.2.3:4001): cannot open: connection refused")
-        << QStringLiteral("Cannot connect on COM2 (tcp://10.1.2.3:4001): connection refused");
+    QTest::newRow("network address") << 2 << false << QStringLiteral("tcp://10.1.2.3:4001")
+                                     << QStringLiteral("connection refused") << none << QString()
+                                     << QStringLiteral("COM2 (tcp://10.1.2.3:4001): cannot open: connection refused")
+                                     << QStringLiteral(
+                                            "Cannot connect on COM2 (tcp://10.1.2.3:4001): connection refused");
     QTest::newRow("a transfer on a port that did not open")
-        << 4 << false << QStringLiteral("/dev/ttyS3") << QStringLiteral("No such file or directory")
-        << Ended(25, 0, 0) << QString() << QStringLiteral("COM4 (/dev/ttyS3): cannot open: No such file or directory")
+        << 4 << false << QStringLiteral("/dev/ttyS3") << QStringLiteral("No such file or directory") << Ended(25, 0, 0)
+        << QString() << QStringLiteral("COM4 (/dev/ttyS3): cannot open: No such file or directory")
         << QStringLiteral("Cannot connect on COM4 (/dev/ttyS3): No such file or directory");
     QTest::newRow("answered transfer") << 1 << true << usb << QString() << Ended(25, 24, 0) << QString()
                                        << QStringLiteral("COM1 (/dev/ttyUSB0): QVR-1, answered 14:03") << QString();
-    QTest::newRow("refused is answered too") << 1 << true << usb << QString() << Ended(3, 0, 3) << QString()
-                                             << QStringLiteral("COM1 (/dev/ttyUSB0): QVR-1, answered 14:03")
-                                             << QString();
+    QTest::newRow("refused is answered too")
+        << 1 << true << usb << QString() << Ended(3, 0, 3) << QString()
+        << QStringLiteral("COM1 (/dev/ttyUSB0): QVR-1, answered 14:03") << QString();
     QTest::newRow("unanswered transfer") << 1 << true << usb << QString() << Ended(25, 0, 0) << QString()
                                          << QStringLiteral("COM1 (/dev/ttyUSB0): no answer at 14:03") << QString();
     QTest::newRow("a transfer that sent nothing") << 1 << true << usb << QString() << Ended(0, 0, 0) << QString()
@@ -255,8 +257,8 @@ void TestConnectionStatus::windowOnPortsThatDoNotOpen()
     QVERIFY(pty.IsValid());
     // Names no other test uses: Qt locks a device by its name before it opens
     // it, and two tests locking the same name at once see a lock error.
-    AssignDevices({QStringLiteral("/nonexistent/qvr-status-tty1"), QStringLiteral("/nonexistent/qvr-status-tty2"), refused,
-                   pty.SlavePath()});
+    AssignDevices({QStringLiteral("/nonexistent/qvr-status-tty1"), QStringLiteral("/nonexistent/qvr-status-tty2"),
+                   refused, pty.SlavePath()});
 
     TLogoAppForm w;
     w.show();
@@ -264,14 +266,16 @@ void TestConnectionStatus::windowOnPortsThatDoNotOpen()
     MessageBoxCatcher boxes;
     QLabel *label = Label(w);
     // At start a port that does not open shows here, and nowhere else.
-    QTRY_COMPARE(label->text(), QStringLiteral("COM1 (/nonexistent/qvr-status-tty1): cannot open: No such file or directory"));
+    QTRY_COMPARE(label->text(),
+                 QStringLiteral("COM1 (/nonexistent/qvr-status-tty1): cannot open: No such file or directory"));
     QCOMPARE(boxes.Texts, QStringList{});
     QCOMPARE(w.statusBar()->currentMessage(), QString());
 
     // From the menu: the box keeps its words, the reason shows beside it.
     Item(w, "Com2MenuItem")->trigger();
     QTRY_COMPARE(boxes.Texts, QStringList{QStringLiteral("Cannot connect on COM2")});
-    QCOMPARE(label->text(), QStringLiteral("COM2 (/nonexistent/qvr-status-tty2): cannot open: No such file or directory"));
+    QCOMPARE(label->text(),
+             QStringLiteral("COM2 (/nonexistent/qvr-status-tty2): cannot open: No such file or directory"));
     QCOMPARE(w.statusBar()->currentMessage(),
              QStringLiteral("Cannot connect on COM2 (/nonexistent/qvr-status-tty2): No such file or directory"));
 

@@ -184,7 +184,8 @@ void TestDialogs::aboutBox()
     QCOMPARE(about.focusWidget(), about.findChild<QWidget *>("OKButton"));
     // Centred on its grown size, not on the size it was drawn with.
     const QPoint offCentre = about.frameGeometry().center() - about.screen()->geometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
+    QVERIFY2(offCentre.manhattanLength() <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
     about.hide();
 
     auto *comments = about.findChild<QTextEdit *>("CommentRichEdit");

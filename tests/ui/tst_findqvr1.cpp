@@ -105,9 +105,9 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
 
     // The real line on the real clock; only the system's own list of ports
     // is the test's, so no serial device of this machine is asked.
-    QList<PortProbe::SystemPort> system{{silent.SlavePath(), QStringLiteral("Silent adapter"), QStringLiteral("FTDI"),
-                                         QStringLiteral("A50285BI")},
-                                        {QStringLiteral("/nonexistent/ttyUSB9"), QStringLiteral("Gone")}};
+    QList<PortProbe::SystemPort> system{
+        {silent.SlavePath(), QStringLiteral("Silent adapter"), QStringLiteral("FTDI"), QStringLiteral("A50285BI")},
+        {QStringLiteral("/nonexistent/ttyUSB9"), QStringLiteral("Gone")}};
     TLogoAppForm w;
     w.SetSystemPorts([&system] { return system; });
     w.show();
@@ -128,10 +128,12 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     QCOMPARE(boxes.FoundButtons, QStringList{QStringLiteral("Close")});
     const QString unopened = QStringLiteral(": cannot open: No such file or directory");
     QCOMPARE(boxes.FoundOthers.split(QLatin1Char('\n')),
-             (QStringList{QStringLiteral("Also asked:"), QStringLiteral("COM2 (%1) \u2014 Silent adapter, FTDI, A50285BI: no answer").arg(silent.SlavePath()),
-                          QStringLiteral("COM3 (/nonexistent/qvr-find-tty3)") + unopened,
-                          QStringLiteral("COM4 (/nonexistent/qvr-find-tty4)") + unopened,
-                          QStringLiteral("/nonexistent/ttyUSB9 \u2014 Gone") + unopened}));
+             (QStringList{
+                 QStringLiteral("Also asked:"),
+                 QStringLiteral("COM2 (%1) \u2014 Silent adapter, FTDI, A50285BI: no answer").arg(silent.SlavePath()),
+                 QStringLiteral("COM3 (/nonexistent/qvr-find-tty3)") + unopened,
+                 QStringLiteral("COM4 (/nonexistent/qvr-find-tty4)") + unopened,
+                 QStringLiteral("/nonexistent/ttyUSB9 \u2014 Gone") + unopened}));
     QCOMPARE(w.Log().Edit()->toPlainText().count(QStringLiteral("<SY,VQ/>")), 1);
     QVERIFY2(label->text().startsWith(QStringLiteral("COM1 (%1): QVR-1 V1.05, answered ").arg(mixer)),
              qPrintable(label->text()));
@@ -147,7 +149,8 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     boxes.Press = QStringLiteral("Use on COM3");
     find->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Found, 2, 10000);
-    QCOMPARE(boxes.FoundText, QStringLiteral("The QVR-1 answered on:\n\n%1 \u2014 USB serial adapter: QVR-1 V1.05").arg(mixer));
+    QCOMPARE(boxes.FoundText,
+             QStringLiteral("The QVR-1 answered on:\n\n%1 \u2014 USB serial adapter: QVR-1 V1.05").arg(mixer));
     QCOMPARE(boxes.FoundButtons, (QStringList{QStringLiteral("Use on COM3"), QStringLiteral("Close")}));
     QTRY_COMPARE(label->text(), QStringLiteral("COM3 (%1)").arg(mixer));
     QCOMPARE(w.CheckedPort(), 3);
@@ -162,7 +165,8 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     boxes.Press = QStringLiteral("Use COM3");
     find->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Found, 3, 10000);
-    QCOMPARE(boxes.FoundText, QStringLiteral("The QVR-1 answered on:\n\nCOM3 (%1) \u2014 USB serial adapter: QVR-1 V1.05").arg(mixer));
+    QCOMPARE(boxes.FoundText,
+             QStringLiteral("The QVR-1 answered on:\n\nCOM3 (%1) \u2014 USB serial adapter: QVR-1 V1.05").arg(mixer));
     QTRY_COMPARE(label->text(), QStringLiteral("COM3 (%1)").arg(mixer));
     QCOMPARE(w.CheckedPort(), 3);
 

@@ -22,8 +22,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
@@ -31,8 +31,8 @@
 #include <QtTest>
 
 #include "ConfigPages.h"
-#include "StatusLabel.h"
 #include "LogDialog.h"
+#include "StatusLabel.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -232,8 +232,8 @@ void TestLayouts::statusBarParts()
         part->setText(longText + QLatin1Char(' ') + name);
         parts << part;
     }
-    const QSize widths[] = {m_window->minimumSize(), QSize(m_window->screen()->availableGeometry().width() - 40,
-                                                           m_window->minimumHeight())};
+    const QSize widths[] = {m_window->minimumSize(),
+                            QSize(m_window->screen()->availableGeometry().width() - 40, m_window->minimumHeight())};
     for (const QSize &size : widths) {
         m_window->resize(size);
         QStatusBar *bar = m_window->statusBar();
@@ -357,9 +357,8 @@ void TestLayouts::forms_data()
         QSize Drawn;
         bool PlacedOnScreen;
     } forms[] = {
-        {"TAboutBox", QSize(295, 258), true}, {"TCloseDlg", QSize(313, 121), true},
-        {"TSendDlg", QSize(313, 138), true},  {"THelpForm", QSize(509, 298), true},
-        {"TLogDlog", QSize(522, 393), false},
+        {"TAboutBox", QSize(295, 258), true}, {"TCloseDlg", QSize(313, 121), true}, {"TSendDlg", QSize(313, 138), true},
+        {"THelpForm", QSize(509, 298), true}, {"TLogDlog", QSize(522, 393), false},
     };
     for (const bool skin : {true, false}) {
         for (const auto &form : forms)
@@ -433,8 +432,8 @@ void TestLayouts::mainWindowAtMinimum()
                   << CutTitles(&m_window->Pages());
             return found;
         };
-        QTRY_VERIFY2(faults().isEmpty(), qPrintable(pages->tabText(page) + QStringLiteral(": ")
-                                                    + faults().join(QStringLiteral("; "))));
+        QTRY_VERIFY2(faults().isEmpty(),
+                     qPrintable(pages->tabText(page) + QStringLiteral(": ") + faults().join(QStringLiteral("; "))));
     }
 }
 
@@ -458,8 +457,9 @@ void TestLayouts::atScale()
     environment.insert(QString::fromLatin1(ScaleVariable), QString::fromLatin1(scale));
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("mainWindowStartsOnScreen"), QStringLiteral("forms"), QStringLiteral("mainWindowAtMinimum")});
+    run.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("mainWindowStartsOnScreen"), QStringLiteral("forms"), QStringLiteral("mainWindowAtMinimum")});
     QVERIFY(run.waitForFinished(300000));
     const QByteArray output = run.readAll();
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());

@@ -1,23 +1,23 @@
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextBlock>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QtTest>
 
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
-#include "QvrVersion.h"
 #include "ModalScript.h"
+#include "QvrVersion.h"
 #include "SettingsStore.h"
 #include "TestFiles.h"
 #include "TextFile.h"
@@ -91,9 +91,9 @@ void TestLog::window()
     QVERIFY(flags.testFlag(Qt::Dialog));
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
-    for (const Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
-                                        Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
-                                        Qt::WindowContextHelpButtonHint})
+    for (const Qt::WindowType button :
+         {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+          Qt::WindowMaximizeButtonHint, Qt::WindowContextHelpButtonHint})
         QVERIFY2(!flags.testFlag(button), qPrintable(QString::number(button, 16)));
     QCOMPARE(log.size(), QSize(522, 393));
     QVERIFY(!log.Edit()->isReadOnly());
@@ -121,8 +121,8 @@ void TestLog::window()
             widget = widget->nextInFocusChain();
         chain << widget->objectName();
     }
-    QCOMPARE(chain, (QStringList{"Edit", "ClearLogButton", "CopyButton", "CopyAllButton", "TimesCheckBox",
-                                 "SaveLogButton"}));
+    QCOMPARE(chain,
+             (QStringList{"Edit", "ClearLogButton", "CopyButton", "CopyAllButton", "TimesCheckBox", "SaveLogButton"}));
 
     // Escape must not hide a log the View menu believes shown; the
     // program's own close (the one every window gets when it quits) does.
@@ -142,22 +142,21 @@ void TestLog::appendText_data()
     QTest::newRow("command and reply on two lines")
         << QList<Piece>{{LogColor::Black, "<Z1,L5/>"}, {LogColor::Green, "<z1,l5/>"}}
         << QStringList{"<Z1,L5/>@0", "<z1,l5/>@8000", ""};
-    QTest::newRow("reply holding ! is red")
-        << QList<Piece>{{LogColor::Black, "<Z1,L99/>"}, {LogColor::Red, "<!/>"}}
-        << QStringList{"<Z1,L99/>@0", "<!/>@ff0000", ""};
+    QTest::newRow("reply holding ! is red") << QList<Piece>{{LogColor::Black, "<Z1,L99/>"}, {LogColor::Red, "<!/>"}}
+                                            << QStringList{"<Z1,L99/>@0", "<!/>@ff0000", ""};
     QTest::newRow("empty reply leaves the next command on its line")
-        << QList<Piece>{{LogColor::Black, "<A/>"}, {LogColor::Green, ""}, {LogColor::Black, "<B/>"},
+        << QList<Piece>{{LogColor::Black, "<A/>"},
+                        {LogColor::Green, ""},
+                        {LogColor::Black, "<B/>"},
                         {LogColor::Green, "<b/>"}}
         << QStringList{"<A/>@0", "<B/>@0", "<b/>@8000", ""};
     QTest::newRow("cut-off reply runs into the next command")
         << QList<Piece>{{LogColor::Black, "<A/>"}, {LogColor::Green, "<a"}, {LogColor::Black, "<B/>"}}
         << QStringList{"<A/>@0", "<a@8000 + <B/>@0", ""};
     QTest::newRow("slash and > split across appends")
-        << QList<Piece>{{LogColor::Black, "<AB/"}, {LogColor::Black, ">X"}}
-        << QStringList{"<AB/>@0", "X@0"};
+        << QList<Piece>{{LogColor::Black, "<AB/"}, {LogColor::Black, ">X"}} << QStringList{"<AB/>@0", "X@0"};
     QTest::newRow("> without slash does not break")
-        << QList<Piece>{{LogColor::Green, "<sy,vq,1.05>"}}
-        << QStringList{"<sy,vq,1.05>@8000"};
+        << QList<Piece>{{LogColor::Green, "<sy,vq,1.05>"}} << QStringList{"<sy,vq,1.05>@8000"};
 }
 
 void TestLog::appendText()
@@ -450,11 +449,15 @@ void TestLog::saveLogHeader_data()
     QTest::addColumn<LogHeader>("header");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("version");
-    QTest::newRow("mixer known") << LogHeader{"COM1", "/dev/ttyUSB0", "1.05"} << "COM1 (/dev/ttyUSB0)" << "1.05";
+    QTest::newRow("mixer known") << LogHeader{"COM1", "/dev/ttyUSB0", "1.05"} << "COM1 (/dev/ttyUSB0)"
+                                 << "1.05";
     QTest::newRow("device server, mixer not known")
-        << LogHeader{"COM2", "tcp://10.0.0.5:4001", ""} << "COM2 (tcp://10.0.0.5:4001)" << "not known";
-    QTest::newRow("COMn is the device") << LogHeader{"COM3", "COM3", "1.04"} << "COM3" << "1.04";
-    QTest::newRow("no source") << LogHeader{} << "none" << "not known";
+        << LogHeader{"COM2", "tcp://10.0.0.5:4001", ""} << "COM2 (tcp://10.0.0.5:4001)"
+        << "not known";
+    QTest::newRow("COMn is the device") << LogHeader{"COM3", "COM3", "1.04"} << "COM3"
+                                        << "1.04";
+    QTest::newRow("no source") << LogHeader{} << "none"
+                               << "not known";
 }
 
 // Save Log writes, above the traffic, when it was saved, by which program,
@@ -470,7 +473,10 @@ void TestLog::saveLogHeader()
     log.SetLogWriter(&TextFile::WriteLines);
     int asked = 0;
     if (!header.Port.isEmpty())
-        log.SetHeaderSource([&] { ++asked; return header; });
+        log.SetHeaderSource([&] {
+            ++asked;
+            return header;
+        });
     log.LogText(LogColor::Black, "<SY,VQ/>", QTime(8, 0));
     const QDateTime before = QDateTime::currentDateTime();
     {

@@ -146,12 +146,16 @@ void TestLogConsole::refusals_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("nothing") << "" << "Type a command body, such as SY,VQ.";
-    QTest::newRow("framed") << "<SY,VQ/>" << "Type the body alone, without \"<\" and \"/>\": the program frames it.";
-    QTest::newRow("two commands") << "SY,VQ/><Z1,L0" << "Type the body alone, without \"<\" and \"/>\": the program frames it.";
+    QTest::newRow("nothing") << ""
+                             << "Type a command body, such as SY,VQ.";
+    QTest::newRow("framed") << "<SY,VQ/>"
+                            << "Type the body alone, without \"<\" and \"/>\": the program frames it.";
+    QTest::newRow("two commands") << "SY,VQ/><Z1,L0"
+                                  << "Type the body alone, without \"<\" and \"/>\": the program frames it.";
     QTest::newRow("control character") << QStringLiteral("SY,VQ\x01") << "A command body holds no control characters.";
     QTest::newRow("not Latin-1") << QString::fromUtf8("Z1,L=\xe2\x82\xac")
-                                 << QString::fromUtf8("The QVR-1 takes only Latin-1 characters: \"\xe2\x82\xac\" is not one.");
+                                 << QString::fromUtf8(
+                                        "The QVR-1 takes only Latin-1 characters: \"\xe2\x82\xac\" is not one.");
     QTest::newRow("too long") << QString(65, QLatin1Char('A')) << "A command body has at most 64 characters.";
 }
 
@@ -237,7 +241,8 @@ void TestLogConsole::backupNamedByTheFile()
     w.OpenRecentFile(file);
     QCOMPARE(w.ConfigFileName, file);
     QVERIFY(ReadThroughTheWindow(w));
-    QVERIFY2(Backups::List().first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")), qPrintable(Backups::List().first()));
+    QVERIFY2(Backups::List().first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")),
+             qPrintable(Backups::List().first()));
 }
 
 QTEST_MAIN(TestLogConsole)

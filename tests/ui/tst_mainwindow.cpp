@@ -68,7 +68,8 @@ private:
     static void WaitLineIdle(TLogoAppForm &w)
     {
         bool done = false;
-        w.Worker().Queue([](CommandChannel &) { return Result::Success(); }, &w, [&done](const Result &) { done = true; });
+        w.Worker().Queue([](CommandChannel &) { return Result::Success(); }, &w,
+                         [&done](const Result &) { done = true; });
         QTRY_VERIFY(done);
     }
     static QPoint Centred(const TLogoAppForm &w)
@@ -152,8 +153,8 @@ void TestMainWindow::storedPosition_data()
     // The title bar would be on no screen: onto the nearest.
     QTest::newRow("ypos at screen height") << QVariant(5) << QVariant(height) << stored << screen;
     QTest::newRow("xpos far right, ypos ignored") << QVariant(5000) << QVariant(5000) << screen << centred;
-    QTest::newRow("both far off, left and above") << QVariant(-100000) << QVariant(-100000) << QStringLiteral("left")
-                                                  << QStringLiteral("top");
+    QTest::newRow("both far off, left and above")
+        << QVariant(-100000) << QVariant(-100000) << QStringLiteral("left") << QStringLiteral("top");
 }
 
 void TestMainWindow::storedPosition()
@@ -319,7 +320,8 @@ void TestMainWindow::portDevicesReopenTheCheckedPort_data()
     QTest::addColumn<bool>("toPty");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("opens");
-    QTest::newRow("checked port to a line that opens") << QStringLiteral("Com1DeviceComboBox") << true << QStringList() << 1;
+    QTest::newRow("checked port to a line that opens")
+        << QStringLiteral("Com1DeviceComboBox") << true << QStringList() << 1;
     QTest::newRow("checked port to no line")
         << QStringLiteral("Com1DeviceComboBox") << false << QStringList{QStringLiteral("Cannot connect on COM1")} << 1;
     QTest::newRow("another port") << QStringLiteral("Com3DeviceComboBox") << true << QStringList() << 0;

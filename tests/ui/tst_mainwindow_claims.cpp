@@ -149,8 +149,8 @@ void TestMainWindowClaims::settingsThatCouldNotBeRead()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
     // One query asks zone 1's mic input 1 and its priority.
-    const QString notRead = QStringLiteral(
-        "3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic priority 1 and Power up mode.");
+    const QString notRead =
+        QStringLiteral("3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic priority 1 and Power up mode.");
     ModalScript script;
     script.Answer(QMessageBox::Ok);
     QVERIFY(ReadThroughTheWindow(w));
@@ -208,9 +208,9 @@ void TestMainWindowClaims::compareWritesNothingToAnEarlyMixer()
 void TestMainWindowClaims::verifyTellsWhatTheMixerHolds_data()
 {
     QTest::addColumn<SimulatorOptions>("options");
-    QTest::addColumn<QByteArray>("name");      // of zone 1 on the pages
-    QTest::addColumn<int>("powerUp");          // the pages' power up mode
-    QTest::addColumn<QString>("refusedBox");   // before the comparison; empty: none
+    QTest::addColumn<QByteArray>("name");    // of zone 1 on the pages
+    QTest::addColumn<int>("powerUp");        // the pages' power up mode
+    QTest::addColumn<QString>("refusedBox"); // before the comparison; empty: none
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("differences");
 
@@ -220,7 +220,8 @@ void TestMainWindowClaims::verifyTellsWhatTheMixerHolds_data()
     SimulatorOptions refusing;
     refusing.RefusePrefixes = {"SY,ID"};
     QTest::newRow("a refused power up mode")
-        << refusing << QByteArray() << 1 << QStringLiteral("The QVR-1 refused 1 setting (1 of 345 commands): System: Power up mode.")
+        << refusing << QByteArray() << 1
+        << QStringLiteral("The QVR-1 refused 1 setting (1 of 345 commands): System: Power up mode.")
         << QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:")
         << QStringList{QStringLiteral("System Power up mode: Default on the pages, Factory in the mixer")};
 }

@@ -190,10 +190,14 @@ void TestMainWindowEdit::wholeChangesAreOneStep_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("step");
-    QTest::newRow("read") << "read" << "Read QVR1";
-    QTest::newRow("open") << "open" << "Open lobby.qvx";
-    QTest::newRow("new") << "new" << "New";
-    QTest::newRow("the mixer's values taken") << "take" << "Take the Mixer's Values";
+    QTest::newRow("read") << "read"
+                          << "Read QVR1";
+    QTest::newRow("open") << "open"
+                          << "Open lobby.qvx";
+    QTest::newRow("new") << "new"
+                         << "New";
+    QTest::newRow("the mixer's values taken") << "take"
+                                              << "Take the Mixer's Values";
 }
 
 void TestMainWindowEdit::wholeChangesAreOneStep()

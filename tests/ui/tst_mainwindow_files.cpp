@@ -6,11 +6,11 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
-#include <QStatusBar>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -291,7 +291,7 @@ void TestMainWindowFiles::openRecent()
     QCOMPARE(RecentItems(), (QStringList{"&1 " + native1, "&Clear"}));
     QCOMPARE(SettingsStore().value(QStringLiteral("RecentFiles")).toStringList(), QStringList{Path("first.qvx")});
 
-    RecentItem(2)->trigger();  // Clear, after the file and a separator
+    RecentItem(2)->trigger(); // Clear, after the file and a separator
     QCOMPARE(RecentItems(), (QStringList{"No recent files (off)", "&Clear (off)"}));
     QVERIFY(SettingsStore().value(QStringLiteral("RecentFiles")).toStringList().isEmpty());
 }
@@ -329,7 +329,8 @@ void TestMainWindowFiles::saveSaysWhichNamesItCut()
     m_window->Config().Inputs[1].Name = "Lounge CD player 2";
     m_window->State().SelectedOutput = 2;
     m_window->ShowOutputSettings();
-    QCOMPARE(m_window->findChild<QLineEdit *>(QStringLiteral("ZoneEdit"))->text(), QStringLiteral("Restaurant Terrace"));
+    QCOMPARE(m_window->findChild<QLineEdit *>(QStringLiteral("ZoneEdit"))->text(),
+             QStringLiteral("Restaurant Terrace"));
     m_window->MarkModified();
 
     ModalScript script;
@@ -358,13 +359,18 @@ void TestMainWindowFiles::openRejectedKeepsFileName_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("short file") << "short.qvx" << "short.qvx" << "short.qvx has 2 lines; a configuration file has 35.";
+    QTest::newRow("short file") << "short.qvx"
+                                << "short.qvx"
+                                << "short.qvx has 2 lines; a configuration file has 35.";
     // Typed without its extension, the name gets "txt": the exported
     // commands of a configuration, which hold no header.
-    QTest::newRow("exported text") << "hotel.txt" << "hotel"
+    QTest::newRow("exported text") << "hotel.txt"
+                                   << "hotel"
                                    << "hotel.txt is not a QVR-1 configuration file: its first line is not the header.";
     // Refused at once: nothing writes to it, and the window must not wait.
-    QTest::newRow("a FIFO") << "waits.qvx" << "waits.qvx" << "Cannot read waits.qvx: it is not a regular file (a FIFO)";
+    QTest::newRow("a FIFO") << "waits.qvx"
+                            << "waits.qvx"
+                            << "Cannot read waits.qvx: it is not a regular file (a FIFO)";
 }
 
 void TestMainWindowFiles::openRejectedKeepsFileName()
@@ -424,9 +430,12 @@ void TestMainWindowFiles::overwriteAnswerOtherThanYesWritesNothing_data()
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<int>("answer");
 
-    QTest::newRow("export as, No") << "FileExportAsItem" << "ExportDialog" << int(QMessageBox::No);
-    QTest::newRow("export as, Cancel") << "FileExportAsItem" << "ExportDialog" << int(QMessageBox::Cancel);
-    QTest::newRow("save as, No") << "FileSaveAsItem" << "SaveDialog" << int(QMessageBox::No);
+    QTest::newRow("export as, No") << "FileExportAsItem"
+                                   << "ExportDialog" << int(QMessageBox::No);
+    QTest::newRow("export as, Cancel") << "FileExportAsItem"
+                                       << "ExportDialog" << int(QMessageBox::Cancel);
+    QTest::newRow("save as, No") << "FileSaveAsItem"
+                                 << "SaveDialog" << int(QMessageBox::No);
 }
 
 void TestMainWindowFiles::overwriteAnswerOtherThanYesWritesNothing()
@@ -476,13 +485,20 @@ void TestMainWindowFiles::sendKeyChecks_data()
     QTest::addColumn<bool>("newRed");
     QTest::addColumn<bool>("repeatRed");
 
-    QTest::newRow("short old key") << "123" << "5678" << "5678" << 1 << "Old Key invalid!" << true << false << false;
-    QTest::newRow("repeat differs") << "1234" << "5678" << "5677" << 1 << "Do not match." << false << true << true;
-    QTest::newRow("all wrong") << "9" << "12a4" << "" << 3 << "Old Key invalid!" << true << true << true;
+    QTest::newRow("short old key") << "123"
+                                   << "5678"
+                                   << "5678" << 1 << "Old Key invalid!" << true << false << false;
+    QTest::newRow("repeat differs") << "1234"
+                                    << "5678"
+                                    << "5677" << 1 << "Do not match." << false << true << true;
+    QTest::newRow("all wrong") << "9"
+                               << "12a4"
+                               << "" << 3 << "Old Key invalid!" << true << true << true;
     // The checks pass and the key goes to the line, but no port is open in
     // this test: the user is told it did not reach the mixer.
-    QTest::newRow("accepted") << "1888" << "1234" << "1234" << 1 << "did not reach the QVR-1" << false << false
-                              << false;
+    QTest::newRow("accepted") << "1888"
+                              << "1234"
+                              << "1234" << 1 << "did not reach the QVR-1" << false << false << false;
 }
 
 void TestMainWindowFiles::sendKeyChecks()

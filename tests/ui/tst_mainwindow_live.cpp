@@ -300,7 +300,8 @@ void TestMainWindowLive::failedSendTurnsLiveOff()
     QVERIFY(!w.Live().IsOn());
     QVERIFY(!Find<QCheckBox>(w, "LiveCheckBox")->isChecked());
     QVERIFY(!w.findChild<QAction *>(QStringLiteral("LiveMenuItem"))->isChecked());
-    QCOMPARE(w.TransferOutcomeText(), QStringLiteral("Live: ") + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    QCOMPARE(w.TransferOutcomeText(),
+             QStringLiteral("Live: ") + QString(message).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     QCOMPARE(Writes(f.line.Mixer).size(), reached ? 1 : 0);
     // That level alone is no longer known; the rest of the zone still is.
     QCOMPARE(f.Changes(2), QStringList{"Zone 3 Level"});
@@ -315,10 +316,10 @@ void TestMainWindowLive::failedSendTurnsLiveOff()
 
 void TestMainWindowLive::switchingOnAsksFirst_data()
 {
-    QTest::addColumn<bool>("read");       // the mixer read first
-    QTest::addColumn<QString>("answer");  // the button pressed; empty: no question
+    QTest::addColumn<bool>("read");      // the mixer read first
+    QTest::addColumn<QString>("answer"); // the button pressed; empty: no question
     QTest::addColumn<bool>("on");
-    QTest::addColumn<bool>("sentAll");    // every setting went before the edit
+    QTest::addColumn<bool>("sentAll"); // every setting went before the edit
 
     QTest::newRow("cancel") << false << "Cancel" << false << false;
     QTest::newRow("edits only") << false << "Edits only" << true << false;
@@ -335,8 +336,7 @@ void TestMainWindowLive::switchingOnAsksFirst()
 
     LiveWindow f(DeviceConfig(), read);
     TLogoAppForm &w = *f.window;
-    const int sendAll =
-        Transfers::Plan([&w](CommandChannel &c) { return Transfers::SendAll(c, w.Config()); }).Commands;
+    const int sendAll = Transfers::Plan([&w](CommandChannel &c) { return Transfers::SendAll(c, w.Config()); }).Commands;
 
     QString asked;
     ModalScript script;

@@ -190,7 +190,8 @@ void TestMainWindowMixer::whatMakesTheMixerUnknown_data()
     QTest::newRow("Get Version") << "VersionButton" << Holds;
     // Another mixer on the same line.
     QTest::newRow("Get Version of another version")
-        << "VersionButton 1.06" << QStringLiteral("the QVR-1 answered version 1.06, not 1.05: what it holds is not known");
+        << "VersionButton 1.06"
+        << QStringLiteral("the QVR-1 answered version 1.06, not 1.05: what it holds is not known");
 }
 
 void TestMainWindowMixer::whatMakesTheMixerUnknown()
@@ -241,24 +242,29 @@ void TestMainWindowMixer::whatMakesTheMixerUnknown()
 void TestMainWindowMixer::compareWithMixer_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("levelAfter");  // zone 3 on the pages
+    QTest::addColumn<QString>("levelAfter"); // zone 3 on the pages
     QTest::addColumn<int>("mixerLevelAfter");
     QTest::addColumn<bool>("modifiedAfter");
     QTest::addColumn<QString>("stateAfter");
-    QTest::addColumn<QString>("read");  // what the question box is answered
+    QTest::addColumn<QString>("read"); // what the question box is answered
     QTest::addColumn<int>("queries");
 
     // The part on the page alone: the version and zone 3's 18 queries, and
     // only zone 3 known after.
-    QTest::newRow("zone 3, close") << "CloseButton" << "-61" << 12 << false << "21 parts differ from the QVR-1"
+    QTest::newRow("zone 3, close") << "CloseButton"
+                                   << "-61" << 12 << false << "21 parts differ from the QVR-1"
                                    << "Zone 3" << 19;
-    QTest::newRow("zone 3, take the mixer's values")
-        << "TakeMixerValuesButton" << "-12" << 12 << true << "20 parts differ from the QVR-1" << "Zone 3" << 19;
-    QTest::newRow("close") << "CloseButton" << "-61" << 12 << false << "1 part differs from the QVR-1"
+    QTest::newRow("zone 3, take the mixer's values") << "TakeMixerValuesButton"
+                                                     << "-12" << 12 << true << "20 parts differ from the QVR-1"
+                                                     << "Zone 3" << 19;
+    QTest::newRow("close") << "CloseButton"
+                           << "-61" << 12 << false << "1 part differs from the QVR-1"
                            << "Whole Mixer" << ReadBack::CurrentDeviceCommands;
-    QTest::newRow("take the mixer's values") << "TakeMixerValuesButton" << "-12" << 12 << true << Holds
-                                             << "Whole Mixer" << ReadBack::CurrentDeviceCommands;
-    QTest::newRow("send the changes") << "SendPageValuesButton" << "-61" << 61 << false << Holds << "Whole Mixer"
+    QTest::newRow("take the mixer's values")
+        << "TakeMixerValuesButton"
+        << "-12" << 12 << true << Holds << "Whole Mixer" << ReadBack::CurrentDeviceCommands;
+    QTest::newRow("send the changes") << "SendPageValuesButton"
+                                      << "-61" << 61 << false << Holds << "Whole Mixer"
                                       << ReadBack::CurrentDeviceCommands;
 }
 
@@ -324,8 +330,7 @@ void TestMainWindowMixer::verifyAfterSendAll()
     TLogoAppForm w(line.TakeWorker());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const int sendAll =
-        Transfers::Plan([&w](CommandChannel &c) { return Transfers::SendAll(c, w.Config()); }).Commands;
+    const int sendAll = Transfers::Plan([&w](CommandChannel &c) { return Transfers::SendAll(c, w.Config()); }).Commands;
 
     // Verify is ticked in the confirmation, and kept.
     {

@@ -155,8 +155,8 @@ void TestMainWindowOutcome::readBackOverUnsavedChanges_data()
     QTest::addColumn<QStringList>("questions");
     QTest::addColumn<bool>("read");
     QTest::newRow("no unsaved changes: no question") << false << QStringList() << true;
-    QTest::newRow("unsaved changes kept") << true << QStringList{QStringLiteral("Ok to overwrite current config")}
-                                          << false;
+    QTest::newRow("unsaved changes kept")
+        << true << QStringList{QStringLiteral("Ok to overwrite current config")} << false;
 }
 
 void TestMainWindowOutcome::readBackOverUnsavedChanges()
@@ -208,14 +208,14 @@ void TestMainWindowOutcome::askBeforeResetAndSetDefaults_data()
     QTest::newRow("Reset QVR1, yes") << "ResetButton" << QMessageBox::Yes << "Reset QVR1" << reset
                                      << QByteArray("<SY,R/>");
     QTest::newRow("Reset QVR1, no") << "ResetButton" << QMessageBox::No << "Reset QVR1" << reset << QByteArray();
-    QTest::newRow("Reset QVR1... in the menu, yes") << "MixerResetItem" << QMessageBox::Yes << "Reset QVR1" << reset
-                                                    << QByteArray("<SY,R/>");
+    QTest::newRow("Reset QVR1... in the menu, yes")
+        << "MixerResetItem" << QMessageBox::Yes << "Reset QVR1" << reset << QByteArray("<SY,R/>");
     QTest::newRow("Set Defaults, yes") << "SetDefaultButton" << QMessageBox::Yes << "Set Defaults" << defaults
                                        << QByteArray("<SY,SD/>");
     QTest::newRow("Set Defaults, no") << "SetDefaultButton" << QMessageBox::No << "Set Defaults" << defaults
                                       << QByteArray();
-    QTest::newRow("Set Defaults... in the menu, no") << "MixerSetDefaultsItem" << QMessageBox::No << "Set Defaults"
-                                                     << defaults << QByteArray();
+    QTest::newRow("Set Defaults... in the menu, no")
+        << "MixerSetDefaultsItem" << QMessageBox::No << "Set Defaults" << defaults << QByteArray();
 }
 
 void TestMainWindowOutcome::askBeforeResetAndSetDefaults()

@@ -10,19 +10,18 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTimer>
 
@@ -35,8 +34,8 @@
 #include "ReadBack.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
-#include "TestFiles.h"
 #include "TLogoAppForm.h"
+#include "TestFiles.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
 
@@ -166,8 +165,8 @@ void TestMainWindowTransfer::cancelDuringSendAllOutputs()
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     QVERIFY(w.findChildren<QProgressDialog *>().isEmpty());
     // A half-written mixer is worth a box, and the status bar keeps it.
-    const QString cancelled =
-        QStringLiteral("Send All Outputs was cancelled after 4 of 310 commands: zone 1 was sent in part, the rest not.");
+    const QString cancelled = QStringLiteral(
+        "Send All Outputs was cancelled after 4 of 310 commands: zone 1 was sent in part, the rest not.");
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts.at(1), cancelled);
     QCOMPARE(w.TransferOutcomeText(), cancelled);
@@ -307,8 +306,8 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
         items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
     QCOMPARE(items, (QStringList{"Get Version ", " ", "Send All... F9", "Send Changes F5", "Verify After Send ",
-                                 "Read QVR1 F6", "Compare with Mixer... ", " ", "Live Ctrl+L", " ",
-                                 "Set Defaults... ", "Reset QVR1... "}));
+                                 "Read QVR1 F6", "Compare with Mixer... ", " ", "Live Ctrl+L", " ", "Set Defaults... ",
+                                 "Reset QVR1... "}));
     QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
     QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
     for (QAction *item : w.findChildren<QAction *>()) {

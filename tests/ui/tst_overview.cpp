@@ -35,7 +35,7 @@ const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
 DeviceConfig FullConfig()
 {
     DeviceConfig config;
-    const char *const outputs[] = {"Bar",      "Restaurant", "Foyer",     "Terrace", "Kitchen",  "Toilets",
+    const char *const outputs[] = {"Bar",      "Restaurant", "Foyer",      "Terrace", "Kitchen",    "Toilets",
                                    "Car park", "Office",     "Downstairs", "Outside", "Everywhere", "Staff"};
     for (int o = 0; o < OutputCount; ++o) {
         config.Outputs[o].Name = outputs[o];
@@ -154,9 +154,9 @@ void TestOverview::menuItemShowsAWindowBesideTheMain()
     QStringList items;
     for (const QAction *action : view->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    QCOMPARE(items, (QStringList{QStringLiteral("LogWindowOnTopMenuItem"), QStringLiteral("LogWindowMenuItem"),
-                                 QStringLiteral("OverviewMenuItem"), QStringLiteral("-"),
-                                 QStringLiteral("ShowSkinMenu")}));
+    QCOMPARE(items,
+             (QStringList{QStringLiteral("LogWindowOnTopMenuItem"), QStringLiteral("LogWindowMenuItem"),
+                          QStringLiteral("OverviewMenuItem"), QStringLiteral("-"), QStringLiteral("ShowSkinMenu")}));
     QCOMPARE(w.findChild<QAction *>(QStringLiteral("OverviewMenuItem"))->text(), QStringLiteral("Overview"));
 
     OverviewWindow &overview = w.Overview();
@@ -378,10 +378,13 @@ void TestOverview::doubleClickShowsItOnItsPage_data()
     QTest::addColumn<int>("selected"); // in the page's selector
     QTest::addColumn<QString>("name"); // in the page's name edit
 
-    QTest::newRow("zone 5") << OverviewWindow::OutputRow(4) << "Level" << "OUTPUTS" << 4 << "Kitchen";
+    QTest::newRow("zone 5") << OverviewWindow::OutputRow(4) << "Level"
+                            << "OUTPUTS" << 4 << "Kitchen";
     // On an empty cell of the row as well.
-    QTest::newRow("group 2") << OverviewWindow::OutputRow(9) << "Max level" << "OUTPUTS" << 9 << "Outside";
-    QTest::newRow("input 7") << OverviewWindow::InputRow(6) << "Gain" << "INPUTS" << 6 << "Laptop";
+    QTest::newRow("group 2") << OverviewWindow::OutputRow(9) << "Max level"
+                             << "OUTPUTS" << 9 << "Outside";
+    QTest::newRow("input 7") << OverviewWindow::InputRow(6) << "Gain"
+                             << "INPUTS" << 6 << "Laptop";
 }
 
 void TestOverview::doubleClickShowsItOnItsPage()

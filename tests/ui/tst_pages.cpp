@@ -5,16 +5,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
-#include <QFile>
-#include <QScrollBar>
-#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -56,7 +56,8 @@ private slots:
     void longListsScroll();
 
 private:
-    template <typename T> T *Find(const char *name) const
+    template <typename T>
+    T *Find(const char *name) const
     {
         T *w = m_pages->findChild<T *>(QLatin1String(name));
         if (!w)
@@ -238,7 +239,8 @@ void TestPages::systemLists_data()
     QTest::addColumn<SystemField>("field");
     QTest::addColumn<int>("index");
 
-    QTest::newRow("mic attenuation") << "MicPriorityAttenuationComboBox" << &SystemSettings::MicPriorityAttenuation << 46;
+    QTest::newRow("mic attenuation") << "MicPriorityAttenuationComboBox" << &SystemSettings::MicPriorityAttenuation
+                                     << 46;
     QTest::newRow("mic hold") << "MicPriorityHoldComboBox" << &SystemSettings::MicPriorityHold << 11;
     QTest::newRow("mic release") << "MicPriorityReleaseComboBox" << &SystemSettings::MicPriorityRelease << 5;
     QTest::newRow("txva") << "TXVAOffsetComboBox" << &SystemSettings::PagingMicOffset << 15;
@@ -312,7 +314,8 @@ void TestPages::visibility()
     Find<QTabWidget>("PageControl")->setCurrentIndex(1);
     SelectOutput(output);
 
-    for (const char *box : {"OutputTypeGroupBox", "EqGroupBox", "PageTriggerGroupBox", "MaxLevelGroupBox", "MinLevelGroupBox"})
+    for (const char *box :
+         {"OutputTypeGroupBox", "EqGroupBox", "PageTriggerGroupBox", "MaxLevelGroupBox", "MinLevelGroupBox"})
         QCOMPARE(Find<QGroupBox>(box)->isVisible(), zone);
     QCOMPARE(Find<QGroupBox>("GroupMembersGroupBox")->isVisible(), !zone);
     QCOMPARE(Find<QCheckBox>("GroupEnabledCheckBox")->isVisible(), !zone);

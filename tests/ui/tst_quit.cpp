@@ -4,18 +4,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
-#include <QPushButton>
-#include <QTabWidget>
-
 #include "LogDialog.h"
 #include "MessageBoxCatcher.h"
-#include "SimulatedLine.h"
-#include "TransferDialog.h"
 #include "OverviewWindow.h"
+#include "SimulatedLine.h"
 #include "TLogoAppForm.h"
+#include "TransferDialog.h"
 
 class TestQuit : public QObject
 {
@@ -111,7 +110,8 @@ void TestQuit::quitDuringATransferWaitsForItsEnd()
     giveUp.start(20000);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(refused);
-    QCOMPARE(boxes.Texts, QStringList{QStringLiteral("A transfer to the QVR-1 is running.\nCancel it or let it finish first.")});
+    QCOMPARE(boxes.Texts,
+             QStringList{QStringLiteral("A transfer to the QVR-1 is running.\nCancel it or let it finish first.")});
     QVERIFY(!window->isVisible());
 }
 

@@ -22,10 +22,10 @@
 #include "Outcome.h"
 #include "SimulatedLine.h"
 #include "SimulatorLine.h"
-#include "TransferReport.h"
-#include "Transfers.h"
 #include "StatusLabel.h"
 #include "TLogoAppForm.h"
+#include "TransferReport.h"
+#include "Transfers.h"
 #include "WindowControls.h"
 
 namespace {
@@ -136,27 +136,26 @@ void TestStatusBar::usualTextsReadWhole_data()
     QTest::newRow("after Send All") << Judged([&pages](CommandChannel &c, TransferReport *r) {
         return Transfers::SendAll(c, pages, ModeSend, r);
     }) << holds << answered("1.05");
-    QTest::newRow("a send with doubts") << Judged([&pages](CommandChannel &c, TransferReport *r) {
-        return Transfers::SendOutput(c, pages, 2, r);
-    }, dropping) << differs << answered("");
-    QTest::newRow("all outputs with doubts") << Judged([&pages](CommandChannel &c, TransferReport *r) {
-        return Transfers::SendAllOutputs(c, pages, r);
-    }, dropping) << differs << answered("1.05");
+    QTest::newRow("a send with doubts") << Judged(
+        [&pages](CommandChannel &c, TransferReport *r) { return Transfers::SendOutput(c, pages, 2, r); }, dropping)
+                                        << differs << answered("");
+    QTest::newRow("all outputs with doubts") << Judged(
+        [&pages](CommandChannel &c, TransferReport *r) { return Transfers::SendAllOutputs(c, pages, r); }, dropping)
+                                             << differs << answered("1.05");
     QTest::newRow("live") << Plain(QStringLiteral("Live: Zone 3 Level sent")) << holds << answered("1.05");
     QTest::newRow("nothing to send") << Plain(QStringLiteral("The QVR-1 already holds these settings.")) << holds
                                      << answered("1.05");
-    QTest::newRow("another version")
-        << Plain(Outcome::VersionWords("1.06"))
-        << State([](MixerState &mixer, MixerMemory &memory) {
-               DeviceConfig held;
-               held.System.DeviceVersion = "1.05";
-               mixer.ReadComplete(held);
-               memory.VersionReported("1.06");
-           })
-        << answered("1.06");
-    QTest::newRow("another port")
-        << PartText() << State([](MixerState &, MixerMemory &memory) { memory.Forget(MixerMemory::Forgot::PortChanged); })
-        << Connection([](ConnectionStatus &) {});
+    QTest::newRow("another version") << Plain(Outcome::VersionWords("1.06"))
+                                     << State([](MixerState &mixer, MixerMemory &memory) {
+                                            DeviceConfig held;
+                                            held.System.DeviceVersion = "1.05";
+                                            mixer.ReadComplete(held);
+                                            memory.VersionReported("1.06");
+                                        })
+                                     << answered("1.06");
+    QTest::newRow("another port") << PartText() << State([](MixerState &, MixerMemory &memory) {
+        memory.Forget(MixerMemory::Forgot::PortChanged);
+    }) << Connection([](ConnectionStatus &) {});
     const PartText lost =
         State([](MixerState &, MixerMemory &memory) { memory.Forget(MixerMemory::Forgot::LineLost); });
     QTest::newRow("a lost line") << PartText() << lost << Connection([](ConnectionStatus &c) { c.LineLost(); });
@@ -167,10 +166,9 @@ void TestStatusBar::usualTextsReadWhole_data()
     QTest::newRow("a silent mixer") << PartText() << notKnown << Connection([at](ConnectionStatus &c) {
         c.TransferEnded({27, 0}, at);
     });
-    QTest::newRow("a port that does not open")
-        << PartText() << notKnown << Connection([](ConnectionStatus &c) {
-               c.PortOpened({2, false, QStringLiteral("/dev/ttyUSB1"), QStringLiteral("Permission denied")});
-           });
+    QTest::newRow("a port that does not open") << PartText() << notKnown << Connection([](ConnectionStatus &c) {
+        c.PortOpened({2, false, QStringLiteral("/dev/ttyUSB1"), QStringLiteral("Permission denied")});
+    });
 }
 
 void TestStatusBar::usualTextsReadWhole()

@@ -162,8 +162,9 @@ void TestTransfer::runsToTheEnd()
     TransferDialog transfer(*line.Worker, &main, &log);
 
     QList<QPair<int, int>> progress;
-    connect(line.Worker.get(), &LineWorker::Progress, this,
-            [&progress](int done, int total, qint64) { progress.append({done, total}); });
+    connect(line.Worker.get(), &LineWorker::Progress, this, [&progress](int done, int total, qint64) {
+        progress.append({done, total});
+    });
 
     bool checkedWhileRunning = false;
     WhenHeld(line, this, [&] {
@@ -172,7 +173,8 @@ void TestTransfer::runsToTheEnd()
         // The log fills while the transfer runs, not at its end.
         QVERIFY(QTest::qWaitFor([&] { return log.Edit()->toPlainText() == LogOf(2); }, 2000));
         // A second transfer is refused, and never reports an end.
-        QVERIFY(!transfer.Start("Again", Commands(1), 1, -1, [](const TransferEnd &) { QFAIL("a refused transfer ended"); }));
+        QVERIFY(!transfer.Start("Again", Commands(1), 1, -1,
+                                [](const TransferEnd &) { QFAIL("a refused transfer ended"); }));
         // The hourglass shows over the main window from start to end.
         QCOMPARE(main.cursor().shape(), Qt::WaitCursor);
         checkedWhileRunning = true;
@@ -268,17 +270,19 @@ void TestTransfer::endState()
     Qt::CursorShape cursorAtEnd = Qt::WaitCursor;
     int progressDialogsAtEnd = -1;
     std::optional<TransferEnd> end;
-    QVERIFY(transfer.Start("Send Output",
-                           [jobFails](CommandChannel &channel) {
-                               channel.SendCommand("SY,SD", ModeSend);
-                               return jobFails ? Result::Failure("Value out of range") : Result::Success();
-                           },
-                           1, -1, [&](const TransferEnd &e) {
-                               enabledAtEnd = main.isEnabled();
-                               cursorAtEnd = main.cursor().shape();
-                               progressDialogsAtEnd = int(main.findChildren<QProgressDialog *>().size());
-                               end = e;
-                           }));
+    QVERIFY(transfer.Start(
+        "Send Output",
+        [jobFails](CommandChannel &channel) {
+            channel.SendCommand("SY,SD", ModeSend);
+            return jobFails ? Result::Failure("Value out of range") : Result::Success();
+        },
+        1, -1,
+        [&](const TransferEnd &e) {
+            enabledAtEnd = main.isEnabled();
+            cursorAtEnd = main.cursor().shape();
+            progressDialogsAtEnd = int(main.findChildren<QProgressDialog *>().size());
+            end = e;
+        }));
     QTRY_VERIFY(end.has_value());
     QCOMPARE(end->Status.Ok, !jobFails);
     if (jobFails)

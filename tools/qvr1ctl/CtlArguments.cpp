@@ -33,9 +33,9 @@ struct Subcommand
 {
     const char *Name;
     CtlCommand Command;
-    int Files;    // .qvx files it takes
-    int Options;  // the options it takes
-    int Needed;   // the options it cannot do without
+    int Files;   // .qvx files it takes
+    int Options; // the options it takes
+    int Needed;  // the options it cannot do without
     const char *Synopsis;
     const char *Help;
     // After its files: at least one word of this ("KEY", "KEY=VALUE"), or
@@ -129,8 +129,7 @@ const QList<Subcommand> &Subcommands()
          "Asks the mixer on PORT for its software version and prints it. Exits 3\n"
          "when it gives no answer or one that is not its version, 1 when it\n"
          "refuses the query.\n"},
-        {"set-defaults", CtlCommand::SetDefaults, 0, OptTalk, OptPort,
-         "set-defaults --port PORT [--log LOG.txt]",
+        {"set-defaults", CtlCommand::SetDefaults, 0, OptTalk, OptPort, "set-defaults --port PORT [--log LOG.txt]",
          "Makes the mixer's current settings its defaults, which it loads at power\n"
          "up when its power up mode is \"Default\". Exits 1 when the mixer refuses\n"
          "the command, 3 when it does not answer it.\n"},
@@ -194,65 +193,60 @@ const Subcommand *Find(const QString &name)
     return nullptr;
 }
 
-const char *PortHelp =
-    "PORT is COM1 ... COM4, the device each stands for set as in the\n"
-    "configuration program, the path of a serial device such as /dev/ttyUSB0,\n"
-    "a serial device server's tcp://HOST:PORT, or auto: the one port on which a\n"
-    "QVR-1 answers, of those that ports --probe asks; auto exits 1, naming the\n"
-    "ports tried, when none or more than one answers. Any other PORT is wrong\n"
-    "usage (2); a port that does not open exits 4, and so does a line that is\n"
-    "lost on the way (a serial adapter pulled out, a device server gone).\n"
-    "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n"
-    "A FILE.qvx of \"-\" is read from the standard input, an -o of \"-\" written\n"
-    "to the standard output; any other file must be a regular file to be read.\n";
+const char *PortHelp = "PORT is COM1 ... COM4, the device each stands for set as in the\n"
+                       "configuration program, the path of a serial device such as /dev/ttyUSB0,\n"
+                       "a serial device server's tcp://HOST:PORT, or auto: the one port on which a\n"
+                       "QVR-1 answers, of those that ports --probe asks; auto exits 1, naming the\n"
+                       "ports tried, when none or more than one answers. Any other PORT is wrong\n"
+                       "usage (2); a port that does not open exits 4, and so does a line that is\n"
+                       "lost on the way (a serial adapter pulled out, a device server gone).\n"
+                       "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n"
+                       "A FILE.qvx of \"-\" is read from the standard input, an -o of \"-\" written\n"
+                       "to the standard output; any other file must be a regular file to be read.\n";
 
-const char *TalkHelp =
-    "--progress prints the progress line also when the standard error is not a\n"
-    "terminal (a pipe, a log file): a line of its own at most once a second.\n"
-    "--quiet prints only errors: no progress and none of the words of what went\n"
-    "well. --verbose writes the communication log on the standard error as it\n"
-    "grows, the commands and the mixer's replies. \"--\" ends the options: what\n"
-    "follows it is a file, also when it starts with \"-\".\n";
+const char *TalkHelp = "--progress prints the progress line also when the standard error is not a\n"
+                       "terminal (a pipe, a log file): a line of its own at most once a second.\n"
+                       "--quiet prints only errors: no progress and none of the words of what went\n"
+                       "well. --verbose writes the communication log on the standard error as it\n"
+                       "grows, the commands and the mixer's replies. \"--\" ends the options: what\n"
+                       "follows it is a file, also when it starts with \"-\".\n";
 
-const char *JsonHelp =
-    "--json prints one JSON object on the standard output, whatever the\n"
-    "outcome (wrong usage of a subcommand that takes --json too), and nothing\n"
-    "else there; the messages still go to the standard error. Its members:\n"
-    "  command      the subcommand\n"
-    "  exit         the exit status\n"
-    "  message      what went wrong, or the words of what went well\n"
-    "  settings     show, read: {\"zone3.level\": {\"value\": \"-20 dB\", \"index\": 20}, ...}\n"
-    "  differences  [{\"key\": ..., \"file\": ..., \"mixer\": ...}, ...] (diff: \"a\", \"b\")\n"
-    "  not_read     the keys of the settings that could not be read\n"
-    "  outcome      {\"commands\", \"answered\", \"refused\", \"unanswered\",\n"
-    "               \"garbled\", \"not_written\"}: what became of the commands sent\n"
-    "  changed      send, sync: whether a command went out to change the mixer\n"
-    "  version      version: the mixer's software version\n"
-    "  ports        ports: [{\"device\", \"port\", \"description\", \"answer\"}, ...]\n"
-    "The schema is /usr/share/doc/qvr1config/qvr1ctl.schema.json.\n";
+const char *JsonHelp = "--json prints one JSON object on the standard output, whatever the\n"
+                       "outcome (wrong usage of a subcommand that takes --json too), and nothing\n"
+                       "else there; the messages still go to the standard error. Its members:\n"
+                       "  command      the subcommand\n"
+                       "  exit         the exit status\n"
+                       "  message      what went wrong, or the words of what went well\n"
+                       "  settings     show, read: {\"zone3.level\": {\"value\": \"-20 dB\", \"index\": 20}, ...}\n"
+                       "  differences  [{\"key\": ..., \"file\": ..., \"mixer\": ...}, ...] (diff: \"a\", \"b\")\n"
+                       "  not_read     the keys of the settings that could not be read\n"
+                       "  outcome      {\"commands\", \"answered\", \"refused\", \"unanswered\",\n"
+                       "               \"garbled\", \"not_written\"}: what became of the commands sent\n"
+                       "  changed      send, sync: whether a command went out to change the mixer\n"
+                       "  version      version: the mixer's software version\n"
+                       "  ports        ports: [{\"device\", \"port\", \"description\", \"answer\"}, ...]\n"
+                       "The schema is /usr/share/doc/qvr1config/qvr1ctl.schema.json.\n";
 
-const char *ExitHelp =
-    "Exit status: the first of these that applies, in this order:\n"
-    "  2    wrong usage: the arguments, a PORT that is none, or keys that are\n"
-    "       not valid; nothing was sent\n"
-    "  5    a file could not be read or written, or holds a value that cannot\n"
-    "       be sent\n"
-    "  4    the port could not be opened, or the line was lost\n"
-    "  130  Ctrl-C or SIGTERM stopped a transfer part way\n"
-    "  1    the mixer refused a command; verify found differences or settings\n"
-    "       it could not read; diff found differences; ports --probe, or --port\n"
-    "       auto, found no QVR-1 (auto: or more than one)\n"
-    "  3    commands got no answer, or an answer that could not be read\n"
-    "  0    done: every command answered, every setting read; for verify, the\n"
-    "       mixer holds the file\n";
+const char *ExitHelp = "Exit status: the first of these that applies, in this order:\n"
+                       "  2    wrong usage: the arguments, a PORT that is none, or keys that are\n"
+                       "       not valid; nothing was sent\n"
+                       "  5    a file could not be read or written, or holds a value that cannot\n"
+                       "       be sent\n"
+                       "  4    the port could not be opened, or the line was lost\n"
+                       "  130  Ctrl-C or SIGTERM stopped a transfer part way\n"
+                       "  1    the mixer refused a command; verify found differences or settings\n"
+                       "       it could not read; diff found differences; ports --probe, or --port\n"
+                       "       auto, found no QVR-1 (auto: or more than one)\n"
+                       "  3    commands got no answer, or an answer that could not be read\n"
+                       "  0    done: every command answered, every setting read; for verify, the\n"
+                       "       mixer holds the file\n";
 
-const char *BackupHelp =
-    "Every complete read (read, sync, verify, and in the configuration program\n"
-    "Read QVR1 and Compare with Mixer) is also saved as a .qvx file named by\n"
-    "date, time and port in the backups folder of the per-user data location\n"
-    "(on Linux ~/.local/share/Marlo Electronics Ltd/QVR1 Config/backups); the\n"
-    "newest 100 are kept. A backup that cannot be written is a warning, never\n"
-    "a failure of the read.\n";
+const char *BackupHelp = "Every complete read (read, sync, verify, and in the configuration program\n"
+                         "Read QVR1 and Compare with Mixer) is also saved as a .qvx file named by\n"
+                         "date, time and port in the backups folder of the per-user data location\n"
+                         "(on Linux ~/.local/share/Marlo Electronics Ltd/QVR1 Config/backups); the\n"
+                         "newest 100 are kept. A backup that cannot be written is a warning, never\n"
+                         "a failure of the read.\n";
 
 bool Reads(CtlCommand command)
 {
@@ -414,9 +408,9 @@ CtlParse Parse(const QStringList &arguments)
     request.Command = sub->Command;
     // A script that asked for JSON reads JSON also about its own mistakes.
     const qsizetype optionsEnd = arguments.indexOf(QStringLiteral("--"));
-    parse.JsonError = (sub->Options & OptJson)
-                      && arguments.mid(0, optionsEnd < 0 ? arguments.size() : optionsEnd)
-                             .contains(QStringLiteral("--json"));
+    parse.JsonError =
+        (sub->Options & OptJson)
+        && arguments.mid(0, optionsEnd < 0 ? arguments.size() : optionsEnd).contains(QStringLiteral("--json"));
 
     int seen = 0;
     bool optionsEnded = false;

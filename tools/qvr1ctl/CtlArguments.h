@@ -29,37 +29,37 @@ enum class CtlCommand
 // those of the send buttons.
 enum class SendPart
 {
-    All,      // Send All, with its pauses
-    Outputs,  // Send All Outputs
-    Inputs,   // Send All Inputs
-    System,   // Send System
-    Output,   // Send Output for one zone or group
-    Input,    // Send Input for one input
+    All,     // Send All, with its pauses
+    Outputs, // Send All Outputs
+    Inputs,  // Send All Inputs
+    System,  // Send System
+    Output,  // Send Output for one zone or group
+    Input,   // Send Input for one input
 };
 
 struct CtlRequest
 {
     CtlCommand Command = CtlCommand::Help;
-    QString HelpTopic;      // help SUBCOMMAND; empty for the overview
-    QStringList Files;      // the .qvx files named
-    QStringList Words;      // get: KEY...; set: KEY=VALUE...
-    QString Output;         // -o
-    QString Port;           // --port; "auto" for the one that answers
-    QString LogFile;        // --log
+    QString HelpTopic; // help SUBCOMMAND; empty for the overview
+    QStringList Files; // the .qvx files named
+    QStringList Words; // get: KEY...; set: KEY=VALUE...
+    QString Output;    // -o
+    QString Port;      // --port; "auto" for the one that answers
+    QString LogFile;   // --log
     SendPart Only = SendPart::All;
-    int OnlyPosition = -1;  // output position 0-11 or input position 0-7
-    QString ChangesFrom;    // send --changes-from BASE.qvx
-    bool Probe = false;     // ports --probe
-    bool Json = false;      // --json: one JSON object on the standard output
+    int OnlyPosition = -1;     // output position 0-11 or input position 0-7
+    QString ChangesFrom;       // send --changes-from BASE.qvx
+    bool Probe = false;        // ports --probe
+    bool Json = false;         // --json: one JSON object on the standard output
     bool ShowProgress = false; // --progress: the progress line also on a pipe
-    bool Quiet = false;     // --quiet: errors only
-    bool Verbose = false;   // --verbose: the communication log on the standard error
+    bool Quiet = false;        // --quiet: errors only
+    bool Verbose = false;      // --verbose: the communication log on the standard error
 };
 
 struct CtlParse
 {
     CtlRequest Request;
-    QString Error;  // empty when the arguments were understood
+    QString Error; // empty when the arguments were understood
     // The subcommand was known and --json asked for, so even the usage
     // error is told as JSON.
     bool JsonError = false;

@@ -33,8 +33,8 @@ Result Find(const QString &key, const SettingTable::Setting *&setting)
                                               "and a setting, such as zone3.level")
                                    .arg(key, PartsText()));
     }
-    return Result::Failure(QStringLiteral("there is no setting \"%1\"; %2 has %3")
-                               .arg(key, part, names.join(QStringLiteral(", "))));
+    return Result::Failure(
+        QStringLiteral("there is no setting \"%1\"; %2 has %3").arg(key, part, names.join(QStringLiteral(", "))));
 }
 
 Result Get(const DeviceConfig &config, const QStringList &keys, QStringList &values)
@@ -56,8 +56,7 @@ Result Set(DeviceConfig &config, const QStringList &assignments)
     for (const QString &assignment : assignments) {
         const qsizetype equals = assignment.indexOf(QLatin1Char('='));
         if (equals < 0) {
-            return Result::Failure(
-                QStringLiteral("\"%1\" is no KEY=VALUE (such as zone3.level=-20)").arg(assignment));
+            return Result::Failure(QStringLiteral("\"%1\" is no KEY=VALUE (such as zone3.level=-20)").arg(assignment));
         }
         const SettingTable::Setting *setting = nullptr;
         if (Result known = Find(assignment.left(equals), setting); !known)

@@ -19,16 +19,9 @@ struct Row
 // several happened: what was wrong before anything went out first, then
 // the line, then what the mixer said.
 constexpr Row Table[] = {
-    {CtlFault::Usage, 2},
-    {CtlFault::FileFailed, 5},
-    {CtlFault::PortNotOpened, 4},
-    {CtlFault::LineLost, 4},
-    {CtlFault::Interrupted, 130},
-    {CtlFault::Refused, 1},
-    {CtlFault::Differs, 1},
-    {CtlFault::NotRead, 1},
-    {CtlFault::NoMixer, 1},
-    {CtlFault::Unanswered, 3},
+    {CtlFault::Usage, 2},         {CtlFault::FileFailed, 5}, {CtlFault::PortNotOpened, 4}, {CtlFault::LineLost, 4},
+    {CtlFault::Interrupted, 130}, {CtlFault::Refused, 1},    {CtlFault::Differs, 1},       {CtlFault::NotRead, 1},
+    {CtlFault::NoMixer, 1},       {CtlFault::Unanswered, 3},
 };
 static_assert(std::size(Table) == size_t(CtlFault::Unanswered) + 1, "every fault has its row");
 

@@ -17,16 +17,16 @@ struct CtlJsonReport
 {
     struct Setting
     {
-        QString Key;    // "zone3.level"
-        QString Value;  // as the Overview shows it: "-20 dB"
+        QString Key;              // "zone3.level"
+        QString Value;            // as the Overview shows it: "-20 dB"
         std::optional<int> Index; // the number the file stores; none for a name
     };
 
     struct Difference
     {
         QString Key;
-        QString File;   // the file's value (diff: the first file's)
-        QString Mixer;  // the mixer's (diff: the second file's)
+        QString File;  // the file's value (diff: the first file's)
+        QString Mixer; // the mixer's (diff: the second file's)
     };
 
     // What became of the commands sent, as a transfer's report counts them.
@@ -43,8 +43,8 @@ struct CtlJsonReport
     struct Port
     {
         QString Device;
-        QString Name;         // COMn, or empty
-        QString Description;  // the adapter's, as the system gives it, or empty
+        QString Name;        // COMn, or empty
+        QString Description; // the adapter's, as the system gives it, or empty
         QString Manufacturer;
         QString SerialNumber;
         std::optional<QString> Answer; // ports --probe: what the port gave
@@ -52,8 +52,8 @@ struct CtlJsonReport
 
     QString Command;
     int Exit = 0;
-    QStringList Errors;  // what went wrong, as said on the standard error
-    QStringList Words;   // what went well, as said without --json
+    QStringList Errors; // what went wrong, as said on the standard error
+    QStringList Words;  // what went well, as said without --json
     std::optional<QList<Setting>> Settings;
     std::optional<QList<Difference>> Differences;
     std::optional<QStringList> NotRead;

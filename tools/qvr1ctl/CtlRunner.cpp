@@ -161,8 +161,8 @@ private:
                                  .arg(m_total == 1 ? QStringLiteral("command") : QStringLiteral("commands"))
                                  .arg(left / 60)
                                  .arg(left % 60, 2, 10, QLatin1Char('0'));
-        const QString line = m_shown == ProgressShown::Redrawn ? QStringLiteral("\r%1 ").arg(text)
-                                                                : QStringLiteral("%1\n").arg(text);
+        const QString line =
+            m_shown == ProgressShown::Redrawn ? QStringLiteral("\r%1 ").arg(text) : QStringLiteral("%1\n").arg(text);
         Write(m_stream, line.toLocal8Bit());
         m_drawn = true;
         m_lastLineMs = nowMs;
@@ -296,10 +296,7 @@ public:
     QString Label() const { return m_label; }
 
     // "COM1 (/dev/ttyS0): ..." so that every message names the line.
-    QString About(const QString &message) const
-    {
-        return QStringLiteral("%1: %2").arg(m_label, OneLine(message));
-    }
+    QString About(const QString &message) const { return QStringLiteral("%1: %2").arg(m_label, OneLine(message)); }
 
     void Watch(Progress &progress)
     {
@@ -388,8 +385,8 @@ Result CheckTarget(const QString &path)
     if (target.isDir())
         return Result::Failure(QStringLiteral("Cannot write %1: it is a folder").arg(path));
     if (!QFileInfo(target.absolutePath()).isDir())
-        return Result::Failure(QStringLiteral("Cannot write %1: the folder %2 does not exist")
-                                   .arg(path, target.absolutePath()));
+        return Result::Failure(
+            QStringLiteral("Cannot write %1: the folder %2 does not exist").arg(path, target.absolutePath()));
     return Result::Success();
 }
 
@@ -596,8 +593,7 @@ private:
             if (!m_json.Ports)
                 m_json.Ports.emplace();
             m_json.Ports->append({c.Device, c.Port != 0 ? PortName(c.Port) : QString(), OneLine(c.Description),
-                                   OneLine(c.Manufacturer), OneLine(c.SerialNumber),
-                                  std::move(answer)});
+                                  OneLine(c.Manufacturer), OneLine(c.SerialNumber), std::move(answer)});
         };
         if (!m_request.Probe) {
             m_json.Ports.emplace();
@@ -697,7 +693,8 @@ private:
         m_json.Differences = CtlKeys::Differences(a, b);
         m_json.Words = lines;
         if (lines.isEmpty()) {
-            Say(QStringLiteral("%1 and %2 hold the same settings.\n").arg(m_request.Files.at(0), m_request.Files.at(1)));
+            Say(QStringLiteral("%1 and %2 hold the same settings.\n")
+                    .arg(m_request.Files.at(0), m_request.Files.at(1)));
             return {};
         }
         return {CtlFault::Differs};
@@ -842,10 +839,7 @@ private:
         return {};
     }
 
-    static bool IsEarly(const DeviceConfig &read)
-    {
-        return IsEarlyDevice(read.System.DeviceVersion);
-    }
+    static bool IsEarly(const DeviceConfig &read) { return IsEarlyDevice(read.System.DeviceVersion); }
 
     CtlFaults Read()
     {
@@ -881,8 +875,8 @@ private:
             const QString attenuation = SettingTable::ValueText(
                 config, *SettingTable::Find(ConfigPart::System(), SettingField::PMPriorityAttenuation));
             Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: it cannot report its paging mic "
-                                          "priority attenuation, so %2 holds the default, %3.")
-                               .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
+                                           "priority attenuation, so %2 holds the default, %3.")
+                                .arg(QString::fromLatin1(config.System.DeviceVersion), m_request.Output, attenuation)));
         }
         if (read.NotRead.isEmpty())
             return {};
@@ -921,7 +915,8 @@ private:
         // What could not be read is not known, so it goes out: the send's
         // answers then say whether the mixer took it.
         if (!result.NotRead.isEmpty())
-            Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They are sent as the file has them.")));
+            Err(line.About(Outcome::NotReadWords(result.NotRead)
+                           + QStringLiteral(" They are sent as the file has them.")));
         MixerState known;
         known.ReadComplete(read, result.NotRead);
         if (scope) {
@@ -1020,9 +1015,10 @@ private:
         if (!stopped.isEmpty())
             return stopped;
         if (IsEarly(read))
-            Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
-                                          "not compared.")
-                               .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
+            Note(line.About(
+                QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
+                               "not compared.")
+                    .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
         CtlFaults faults;
         if (!result.NotRead.isEmpty()) {
             Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));

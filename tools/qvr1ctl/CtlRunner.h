@@ -28,9 +28,9 @@ struct CtlEnvironment
     // The serial ports the system lists, for `ports` and `--port auto`;
     // null for the system's own list.
     PortProbe::SystemPortLister SystemPorts;
-    std::FILE *Out = stdout;  // results
-    std::FILE *Err = stderr;  // messages, progress and the key prompts
-    int In = STDIN_FILENO;    // where the keys are read from
+    std::FILE *Out = stdout; // results
+    std::FILE *Err = stderr; // messages, progress and the key prompts
+    int In = STDIN_FILENO;   // where the keys are read from
 };
 
 // One run of qvr1ctl: takes the arguments apart, does the subcommand and

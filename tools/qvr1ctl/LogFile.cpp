@@ -1,12 +1,10 @@
 #include "LogFile.h"
 
-
 Result LogFile::Open(const QString &path)
 {
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return Result::Failure(QStringLiteral("Cannot write the log %1: %2")
-                                   .arg(path, m_file.errorString()));
+        return Result::Failure(QStringLiteral("Cannot write the log %1: %2").arg(path, m_file.errorString()));
     }
     m_lineBreaker.Reset();
     return Result::Success();

@@ -459,9 +459,8 @@ QByteArray MixerSimulator::ExecuteOutput(int position, const QByteArray &rest, c
             return refused;
         EqSettings &eq = m_config.Eq[position];
         if (sub == "EQ") {
-            return Framed(echo + " t = " + ChoiceText(Choices::Eq(), eq.Treble)
-                          + ", m = " + ChoiceText(Choices::Eq(), eq.Mid)
-                          + ", b = " + ChoiceText(Choices::Eq(), eq.Bass));
+            return Framed(echo + " t = " + ChoiceText(Choices::Eq(), eq.Treble) + ", m = "
+                          + ChoiceText(Choices::Eq(), eq.Mid) + ", b = " + ChoiceText(Choices::Eq(), eq.Bass));
         }
         if (sub == "MQ")
             return Framed(echo + " x=" + LevelText(out.MaxLevel, false) + ", n=" + LevelText(out.MinLevel, true));
@@ -705,8 +704,7 @@ QByteArray MixerSimulator::ExecuteSystem(const QByteArray &body, const QByteArra
         const QByteArray op = body.mid(3);
         if (op == "Q") {
             return Framed(echo + " attn = " + Number(sys.MicPriorityAttenuation) + "dB, hold = "
-                          + Number(sys.MicPriorityHold + 1) + "s, rel = " + Number(sys.MicPriorityRelease + 1)
-                          + 's');
+                          + Number(sys.MicPriorityHold + 1) + "s, rel = " + Number(sys.MicPriorityRelease + 1) + 's');
         }
         if (op.startsWith('A') && ParseNumber(op.mid(1), 0, 46, value)) {
             sys.MicPriorityAttenuation = value;
@@ -726,8 +724,8 @@ QByteArray MixerSimulator::ExecuteSystem(const QByteArray &body, const QByteArra
     if (body.startsWith("LI,")) {
         const QByteArray op = body.mid(3);
         if (op == "Q") {
-            return Framed(echo + " hold = " + Number(sys.LinePriorityHold + 1) + "s, rel = "
-                          + Number(sys.LinePriorityRelease + 1) + 's');
+            return Framed(echo + " hold = " + Number(sys.LinePriorityHold + 1)
+                          + "s, rel = " + Number(sys.LinePriorityRelease + 1) + 's');
         }
         if (op.startsWith('H') && ParseNumber(op.mid(1), 1, 12, value)) {
             sys.LinePriorityHold = value - 1;

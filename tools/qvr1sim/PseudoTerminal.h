@@ -22,9 +22,9 @@ public:
 
     enum class ReadState
     {
-        Data,      // bytes were read
-        Nothing,   // nothing waiting
-        NoPeer,    // no program has the slave open (never opened, or closed)
+        Data,    // bytes were read
+        Nothing, // nothing waiting
+        NoPeer,  // no program has the slave open (never opened, or closed)
     };
     ReadState Read(QByteArray &bytes);
     // Writes what the line takes without blocking; the count written.

@@ -21,8 +21,8 @@
 #include "ConfigFile.h"
 #include "MixerSimulator.h"
 #include "PseudoTerminal.h"
-#include "TcpServerLine.h"
 #include "QvrVersion.h"
+#include "TcpServerLine.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool InstallSignals()
     if (::pipe(g_signalPipe) != 0)
         return false;
     ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
-    struct sigaction action{};
+    struct sigaction action = {};
     action.sa_handler = OnSignal;
     ::sigemptyset(&action.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
@@ -118,7 +118,7 @@ void Trace(const char *direction, qint64 atMs, const QByteArray &bytes)
 bool MakeLink(const QString &target, const QString &link)
 {
     const QByteArray path = QFile::encodeName(link);
-    struct stat info{};
+    struct stat info = {};
     if (::lstat(path.constData(), &info) == 0) {
         if (!S_ISLNK(info.st_mode)) {
             Fail(QStringLiteral("%1 exists and is not a symbolic link; not replaced").arg(link));
@@ -175,10 +175,7 @@ public:
     {
     }
 
-    void Queue(const QByteArray &replies)
-    {
-        m_replies += replies.left(ReplyBacklogLimit - m_replies.size());
-    }
+    void Queue(const QByteArray &replies) { m_replies += replies.left(ReplyBacklogLimit - m_replies.size()); }
     // Nobody holds the line: what was waiting is lost on the cable.
     void Drop() { m_replies.clear(); }
     bool HasBytes() const { return m_flood || !m_replies.isEmpty(); }
@@ -304,80 +301,95 @@ int main(int argc, char *argv[])
     // --version is the mixer's software version here, so the simulator's
     // own version heads its help instead.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "qvr1sim " QVR1_VERSION "\n"
-        "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
-        "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
-        "SIGTERM or SIGHUP; stdin is not read. The port may be closed and opened again.\n"
-        "With --tcp it is reached like a mixer behind a serial device server instead, and\n"
-        "its first line is the address to open, such as tcp://127.0.0.1:4001.\n"
-        "Like the mixer it reads through a 16-character buffer: a command of 16 characters\n"
-        "or more must come in pieces of 16, each followed by a pause (120 ms is enough),\n"
-        "or it is refused. Refusals contain \"!\". The installer key starts at the factory\n"
-        "key 5768."));
+    parser.setApplicationDescription(
+        QStringLiteral("qvr1sim " QVR1_VERSION "\n"
+                       "A QVR-1 mixer on a pseudo-terminal. Prints the device to open on its first line\n"
+                       "of output, then answers commands on it like the mixer, until SIGINT (Ctrl+C),\n"
+                       "SIGTERM or SIGHUP; stdin is not read. The port may be closed and opened again.\n"
+                       "With --tcp it is reached like a mixer behind a serial device server instead, and\n"
+                       "its first line is the address to open, such as tcp://127.0.0.1:4001.\n"
+                       "Like the mixer it reads through a 16-character buffer: a command of 16 characters\n"
+                       "or more must come in pieces of 16, each followed by a pause (120 ms is enough),\n"
+                       "or it is refused. Refusals contain \"!\". The installer key starts at the factory\n"
+                       "key 5768."));
     parser.addHelpOption();
-    const QCommandLineOption versionOption(QStringLiteral("version"),
+    const QCommandLineOption versionOption(
+        QStringLiteral("version"),
         QStringLiteral("Software version the mixer reports, four characters (default 1.05). "
                        "1.04 and lower is an early mixer: no labels, no gate queries, no PM,Q."),
         QStringLiteral("X"), QString::fromLatin1(MixerSimulator::DefaultVersion));
-    const QCommandLineOption linkOption(QStringLiteral("link"),
-        QStringLiteral("Also make a symbolic link to the device at PATH (removed on exit)."), QStringLiteral("PATH"));
-    const QCommandLineOption loadOption(QStringLiteral("load"),
+    const QCommandLineOption linkOption(
+        QStringLiteral("link"), QStringLiteral("Also make a symbolic link to the device at PATH (removed on exit)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption loadOption(
+        QStringLiteral("load"),
         QStringLiteral("Start with the settings of a configuration file; they are also the stored "
                        "defaults that SY,R brings back in power-up mode Default."),
         QStringLiteral("FILE.qvx"));
     const QCommandLineOption saveOption(QStringLiteral("save"),
-        QStringLiteral("Write the mixer's settings to a configuration file on exit."), QStringLiteral("FILE.qvx"));
-    const QCommandLineOption keyOption(QStringLiteral("key"),
+                                        QStringLiteral("Write the mixer's settings to a configuration file on exit."),
+                                        QStringLiteral("FILE.qvx"));
+    const QCommandLineOption keyOption(
+        QStringLiteral("key"),
         QStringLiteral("Installer key to start with, four digits 1-8 (default the factory key)."),
         QStringLiteral("KEY"), QString::fromLatin1(MixerSimulator::FactoryInstallerKey));
-    const QCommandLineOption silentOption(QStringLiteral("silent"),
+    const QCommandLineOption silentOption(
+        QStringLiteral("silent"),
         QStringLiteral("Take commands but never answer, like a mixer whose transmit line is broken."));
-    const QCommandLineOption silentWritesOption(QStringLiteral("silent-writes"),
+    const QCommandLineOption silentWritesOption(
+        QStringLiteral("silent-writes"),
         QStringLiteral("Answer queries, but carry out every other command without answering it: a mixer "
                        "whose answers to writes are lost, so that only a read shows what it holds."));
-    const QCommandLineOption delayOption(QStringLiteral("delay"),
+    const QCommandLineOption delayOption(
+        QStringLiteral("delay"),
         QStringLiteral("Send each reply MS milliseconds late. The program waits 100 ms and then reads for "
                        "100 ms, so from 200 on a reply lands in the next command's read (a command of 16 "
                        "characters or more waits 250 ms longer)."),
         QStringLiteral("MS"), QStringLiteral("0"));
-    const QCommandLineOption dropOption(QStringLiteral("drop"),
-        QStringLiteral("Drop every Nth reply (0: none)."), QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption longOption(QStringLiteral("long"),
+    const QCommandLineOption dropOption(QStringLiteral("drop"), QStringLiteral("Drop every Nth reply (0: none)."),
+                                        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption longOption(
+        QStringLiteral("long"),
         QStringLiteral("Pad every reply to 80 bytes, beyond the 64 the program reads at once."));
-    const QCommandLineOption longRefusalsOption(QStringLiteral("long-refusals"),
+    const QCommandLineOption longRefusalsOption(
+        QStringLiteral("long-refusals"),
         QStringLiteral("Pad every refusal with blanks before its \"!\" to 90 bytes, so that the \"!\" "
                        "lies beyond the 64 bytes the program reads at once."));
-    const QCommandLineOption cutOption(QStringLiteral("cut"),
+    const QCommandLineOption cutOption(
+        QStringLiteral("cut"),
         QStringLiteral("Send only the first N bytes of every reply, so that its \"/>\" never comes "
                        "(a reply of N bytes or fewer goes whole; 0: none cut). Applies to --long and "
                        "--noise replies too."),
         QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption noiseOption(QStringLiteral("noise"),
+    const QCommandLineOption noiseOption(
+        QStringLiteral("noise"),
         QStringLiteral("Answer every command with 10 to 60 random bytes instead of its reply: never "
                        "\"/>\", about a third of them with a \"!\". The same every run."));
-    const QCommandLineOption floodOption(QStringLiteral("flood"),
+    const QCommandLineOption floodOption(
+        QStringLiteral("flood"),
         QStringLiteral("Send \"A\"s without end, as fast as the line takes them, whether asked or not; "
                        "replies still go out in between. --trace shows the replies, not the flood."));
-    const QCommandLineOption report14Option(QStringLiteral("report-14"),
-        QStringLiteral("Report the HLX zone offset 104 as \"14\", as some mixers do."));
-    const QCommandLineOption refuseOption(QStringLiteral("refuse"),
+    const QCommandLineOption report14Option(
+        QStringLiteral("report-14"), QStringLiteral("Report the HLX zone offset 104 as \"14\", as some mixers do."));
+    const QCommandLineOption refuseOption(
+        QStringLiteral("refuse"),
         QStringLiteral("Refuse every command whose body starts with PREFIX (such as Z3.MU,L), without "
                        "carrying it out, as the mixer refuses a command it does not take. May be given "
                        "more than once."),
         QStringLiteral("PREFIX"));
-    const QCommandLineOption traceOption(QStringLiteral("trace"),
+    const QCommandLineOption traceOption(
+        QStringLiteral("trace"),
         QStringLiteral("Print every chunk that arrives (\"rx MS COUNT BYTES\", MS since start) and every "
                        "reply sent (\"tx ...\") on stderr."));
-    const QCommandLineOption tcpOption(QStringLiteral("tcp"),
+    const QCommandLineOption tcpOption(
+        QStringLiteral("tcp"),
         QStringLiteral("Listen on a TCP port instead of a pseudo-terminal: PORT on the loopback address, or "
                        "HOST:PORT (an IPv6 address in brackets); 0 picks a free port. Raw bytes, no Telnet. "
                        "One program at a time is served; the next one waits until it has disconnected."),
         QStringLiteral("[HOST:]PORT"));
     parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption,
-                       silentWritesOption, delayOption,
-                       dropOption, longOption, longRefusalsOption, cutOption, noiseOption, floodOption,
-                       report14Option, refuseOption, traceOption});
+                       silentWritesOption, delayOption, dropOption, longOption, longRefusalsOption, cutOption,
+                       noiseOption, floodOption, report14Option, refuseOption, traceOption});
     parser.process(app);
 
     SimulatorOptions options;
