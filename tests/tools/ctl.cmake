@@ -18,7 +18,10 @@ if(Python3_FOUND)
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ctl_json.py $<TARGET_FILE:qvr1ctl>
                      $<TARGET_FILE:qvr1sim> ${PROJECT_SOURCE_DIR}/docs/qvr1ctl.schema.json
                      ${CMAKE_CURRENT_LIST_DIR}/ctl-data)
+    # The longest tests, mostly waiting on the simulated lines: started before
+    # everything else (COST), so that the rest fills the cores meanwhile.
     set_tests_properties(ctl_json PROPERTIES
+        COST 200
         TIMEOUT 600
         LABELS "realtime;json"
         ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/ctl_json;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/ctl_json;HOME=${CMAKE_BINARY_DIR}/test-home/ctl_json;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
@@ -32,6 +35,7 @@ if(Python3_FOUND AND ANSIBLE_PLAYBOOK)
              COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ctl_ansible.py $<TARGET_FILE:qvr1ctl>
                      $<TARGET_FILE:qvr1sim> ${PROJECT_SOURCE_DIR}/packaging/ansible ${CMAKE_CURRENT_LIST_DIR}/ctl-data)
     set_tests_properties(ctl_ansible PROPERTIES
+        COST 300
         TIMEOUT 900
         LABELS "realtime;ansible"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
