@@ -117,11 +117,15 @@ def play(folder, mixers, run, *options):
     return found, done
 
 
-def holds_the_file(sim):
-    done = subprocess.run([CTL, 'verify', SAMPLE, '--port', sim.address, '--only', 'zone', '1', '--quiet'],
-                          capture_output=True, stdin=subprocess.DEVNULL, timeout=120,
-                          env=dict(os.environ, XDG_DATA_HOME=tempfile.gettempdir()))
-    return done.returncode == 0
+def all_hold_the_file(folder, sims):
+    """Whether every mixer holds the file's zone 1, by qvr1ctl verify: all
+    asked at once, as the playbook asks them."""
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(folder, 'verify-data'))
+    running = [subprocess.Popen([CTL, 'verify', SAMPLE, '--port', sim.address, '--only', 'zone', '1', '--quiet'],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                env=env)
+               for sim in sims]
+    return all(verify.wait(timeout=120) == 0 for verify in running)
 
 
 def run_bench(folder):
@@ -176,7 +180,7 @@ def main():
             changed = {name for name, r in found.items() if r.get('changed')}
             check('an apply changes the four that differ', changed == differing and done.returncode == 0,
                   [changed] + [r.get('msg') for r in found.values() if r.get('failed')])
-            check('after the apply all eight hold the file', all(holds_the_file(s) for s in sims.values()))
+            check('after the apply all eight hold the file', all_hold_the_file(folder, sims.values()))
 
             found, done = play(folder, sims, 'again')
             check('a second apply changes nothing',
