@@ -33,9 +33,19 @@ MixerMenu::MixerMenu(TLogoAppForm &window, Ui::TLogoAppForm &ui, TSendDlg &sendD
                 item.Handler();
         });
     }
-    connect(ui.MixerMenu, &QMenu::aboutToShow, this, [items] {
+    // Send Again: what the last send left refused or without an answer,
+    // while Send All could go.
+    QAction *again = ui.MixerSendAgainItem;
+    QPushButton *send = ui.SendButton;
+    connect(again, &QAction::triggered, &transfers, [&transfers, send] {
+        if (send->isEnabled())
+            transfers.AskSendAgain();
+    });
+    connect(&transfers, &TransferController::SendAgainChanged, again, &QAction::setEnabled);
+    connect(ui.MixerMenu, &QMenu::aboutToShow, this, [items, again, send, &transfers] {
         for (const Item &item : items)
             item.Action->setEnabled(item.Button->isEnabled());
+        again->setEnabled(send->isEnabled() && !transfers.SendAgainOffered().isEmpty());
     });
 
     m_verifyItem->setChecked(m_sendDialog.Verify());

@@ -210,9 +210,17 @@ void TransferController::SetOutcomeText(const QString &text, const QString &shor
     m_outcomeLabel->SetTexts(text, shortText);
 }
 
+void TransferController::AskSendAgain()
+{
+    if (!m_sendAgain.isEmpty() && !IsRunning())
+        emit SendAgainAsked(m_sendAgain);
+}
+
 void TransferController::ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent)
 {
     SetOutcomeText(outcome.Words, outcome.ShortWords);
+    m_sendAgain = outcome.SendAgain;
+    emit SendAgainChanged(!m_sendAgain.isEmpty());
     switch (outcome.Kind) {
     case Outcome::Verdict::Taken:
         // A send that went through stays as quiet as it always was.

@@ -38,6 +38,10 @@ public:
                        QWidget *window);
 
     bool IsRunning() const;
+    // The settings the last send left refused or without an answer, where
+    // its configuration was known; Send Again asks for them.
+    const QList<SettingRef> &SendAgainOffered() const { return m_sendAgain; }
+    void AskSendAgain();
 
     using Then = std::function<void(const TransferEnd &)>;
     // Starts a transfer and goes on in `then` once it has ended. Nothing
@@ -88,6 +92,8 @@ signals:
     // The user asked for what the mixer refused or left unanswered to be
     // sent again.
     void SendAgainAsked(const QList<SettingRef> &settings);
+    // Whether the last transfer left settings for Send Again.
+    void SendAgainChanged(bool offered);
 
 private:
     void ShowOutcome(const QString &title, const Outcome::TransferOutcome &outcome, bool anythingSent);
@@ -98,4 +104,5 @@ private:
     QWidget *m_window;
     // In the status bar, beside the hints: it stays until the next transfer.
     StatusLabel *m_outcomeLabel;
+    QList<SettingRef> m_sendAgain;
 };

@@ -337,7 +337,17 @@ TransferOutcome Judge(const TransferReport &report, const Result &ran, const Dev
         doubt.isEmpty() || single
             ? QString()
             : QStringLiteral("%1: %2").arg(Subject(report), shortDoubts.join(QStringLiteral(", ")));
-    return {Verdict::Taken, Result::Success(), words, {}, shortWords};
+    TransferOutcome outcome{Verdict::Taken, Result::Success(), words, {}, shortWords};
+    // Where the configuration sent is known, the settings left without an
+    // answer are named, and Send Again can send them.
+    if (!doubt.isEmpty() && !single && sentConfig) {
+        if (const SettingFaults faults = FaultsBySetting(report, *sentConfig); !faults.Unanswered.isEmpty()) {
+            outcome.Words += QStringLiteral(" No answer came for %1: %2.")
+                                 .arg(SettingCount(int(faults.Unanswered.size())), SettingsWords(faults.Unanswered));
+            outcome.SendAgain = faults.Unanswered;
+        }
+    }
+    return outcome;
 }
 
 QString CancelledWords(const TransferReport &report)

@@ -99,9 +99,11 @@ void TestLineSilentMidway::sendEndsAndWindowIsEnabledAgain()
     QCOMPARE(seenEnabled.load(), 0);
     QVERIFY(seenDisabled.load() > 0);
     QCOMPARE(catcher.Texts, QStringList());
-    QCOMPARE(window.TransferOutcomeText(), QStringLiteral("Zone 2 sent: %1 commands, %2 of %1 got no answer.")
-                                               .arg(plan.Commands)
-                                               .arg(plan.Commands - SilentAfter));
+    const QString outcome = window.TransferOutcomeText();
+    QVERIFY2(outcome.startsWith(QStringLiteral("Zone 2 sent: %1 commands, %2 of %1 got no answer. No answer came for ")
+                                    .arg(plan.Commands)
+                                    .arg(plan.Commands - SilentAfter)),
+             qPrintable(outcome));
     QCOMPARE(window.Config(), config);
 
     exchanges = 0;

@@ -35,6 +35,7 @@ private slots:
     void askBeforeResetAndSetDefaults_data();
     void askBeforeResetAndSetDefaults();
     void sendAgainAfterARefusal();
+    void sendAgainAfterNoAnswer();
 };
 
 // How the window tells the end of a transfer: the status bar always, a box
@@ -55,7 +56,9 @@ void TestMainWindowOutcome::outcome_data()
     const QString send = QStringLiteral("SendOutputButton");
     QTest::newRow("all answered") << send << SimulatorOptions() << "Zone 3 sent: 27 commands, all answered."
                                   << int(QMessageBox::NoIcon);
-    QTest::newRow("some unanswered") << send << dropping << "Zone 3 sent: 27 commands, 2 of 27 got no answer."
+    QTest::newRow("some unanswered") << send << dropping
+                                     << "Zone 3 sent: 27 commands, 2 of 27 got no answer. No answer came for 2 "
+                                        "settings: Zone 3: Mic priority 1, Line input 7."
                                      << int(QMessageBox::NoIcon);
     QTest::newRow("refused") << send << refusing << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level."
                              << int(QMessageBox::Warning);
@@ -146,7 +149,9 @@ void TestMainWindowOutcome::progressTellsOfASilentLine()
 
     line.Hold->Release();
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QCOMPARE(w.TransferOutcomeText(), QStringLiteral("Outputs sent: 310 commands, 7 of 310 got no answer."));
+    QVERIFY2(w.TransferOutcomeText().startsWith(
+                 QStringLiteral("Outputs sent: 310 commands, 7 of 310 got no answer. No answer came for 7 settings: ")),
+             qPrintable(w.TransferOutcomeText()));
 }
 
 void TestMainWindowOutcome::readBackOverUnsavedChanges_data()
@@ -187,6 +192,42 @@ void TestMainWindowOutcome::readBackOverUnsavedChanges()
     QCOMPARE(line.Mixer.FramesReceived(), read ? ReadBack::CurrentDeviceCommands : 0);
     // Either way the configuration counts as unsaved: read, or as it was.
     QVERIFY(w.State().Modified);
+}
+
+// Commands left without an answer name their settings, and Mixer > Send
+// Again sends those settings alone; without a box, since a send that went
+// through stays quiet.
+void TestMainWindowOutcome::sendAgainAfterNoAnswer()
+{
+    SimulatorOptions options;
+    options.DropEvery = 10;
+    SimulatedLine line(options);
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *again = w.findChild<QAction *>(QStringLiteral("MixerSendAgainItem"));
+    QVERIFY(again);
+    QVERIFY(!again->isEnabled());
+
+    Choose(w, "ZoneSelectComboBox", 2);
+    MessageBoxCatcher boxes;
+    Find<QPushButton>(w, "SendOutputButton")->click();
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QTRY_VERIFY(w.TransferOutcomeText().endsWith(QStringLiteral("Zone 3: Mic priority 1, Line input 7.")));
+    QVERIFY(boxes.Texts.isEmpty());
+    QVERIFY(again->isEnabled());
+
+    line.Mixer.Options().DropEvery = 0;
+    line.Mixer.ClearArrivals();
+    again->trigger();
+    QTRY_COMPARE(w.TransferOutcomeText(), QStringLiteral("Zone 3 sent: 2 commands, all answered."));
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QByteArray received;
+    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
+        received += arrival.Bytes;
+    QCOMPARE(received, QByteArray("<Z3.M1,TO/><Z3.L7,E/>"));
+    // Nothing is left to send again.
+    QVERIFY(!again->isEnabled());
 }
 
 QTEST_MAIN(TestMainWindowOutcome)
