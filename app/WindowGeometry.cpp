@@ -65,7 +65,7 @@ void WindowGeometry::PlaceOnFirstScreen()
         return;
     }
     // No larger than the screen shows; the pages scroll in what is left.
-    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    const QSize frame = Frame();
     m_window.resize(start.boundedTo(screen->availableGeometry().size() - frame).expandedTo(m_window.minimumSize()));
     const QRect area = screen->geometry();
     const QSize outer = m_window.frameGeometry().size();
@@ -92,6 +92,17 @@ void WindowGeometry::KeepFrameOnScreen()
     m_window.move(ScreenPlacement::KeepTitleBarOnScreen(m_window.frameGeometry(), titleHeight, screens));
 }
 
+QSize WindowGeometry::Frame() const
+{
+    // Until the window manager has framed the window its frame has no size:
+    // room is kept for a title bar all the same, or a window as tall as the
+    // screen would have its title bar above the screen's top.
+    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    if (!frame.isNull())
+        return frame;
+    return QSize(0, m_window.style()->pixelMetric(QStyle::PM_TitleBarHeight));
+}
+
 void WindowGeometry::FitToScreen()
 {
     // What the window needs besides the pages leaves them the rest, and they
@@ -100,7 +111,7 @@ void WindowGeometry::FitToScreen()
     if (!screen)
         return;
     const QSize room = m_screenRoom.isValid() ? m_screenRoom : screen->availableGeometry().size();
-    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    const QSize frame = Frame();
     ArrangeButtonStrip((room - frame).width());
     const QSize besidePages = m_window.minimumSizeHint() - m_pages.PagesAskFor();
     m_pages.SetPageRoom((room - frame - besidePages).expandedTo(QSize(0, 0)));
@@ -165,7 +176,7 @@ void WindowGeometry::KeepStartOnScreen()
     m_screenRoom = QRect(from, area.bottomRight()).size();
     FitToScreen();
     m_window.layout()->activate();
-    const QSize room = m_screenRoom - (m_window.frameGeometry().size() - m_window.size());
+    const QSize room = m_screenRoom - Frame();
     if (m_window.size().boundedTo(room) != m_window.size())
         m_window.resize(m_window.size().boundedTo(room).expandedTo(m_window.minimumSize()));
 }
@@ -180,4 +191,24 @@ void WindowGeometry::WindowEvent(const QEvent &event)
         m_startFitted = true;
         KeepStartOnScreen();
     }
+    if ((event.type() == QEvent::Move || event.type() == QEvent::Resize) && m_startFitted && !m_titleBarChecked)
+        KeepTitleBarBelowTop();
+}
+
+void WindowGeometry::KeepTitleBarBelowTop()
+{
+    // The window manager frames the window after it is shown. A window as
+    // tall as the screen may have been put with its client area at the
+    // top, its title bar above the screen: once the frame is known, and
+    // only the first time, the whole frame is moved down onto the screen.
+    const QRect frame = m_window.frameGeometry();
+    if (frame == m_window.geometry())
+        return;
+    m_titleBarChecked = true;
+    const QScreen *screen = m_window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (frame.top() < area.top() && frame.bottom() - frame.top() < area.height())
+        m_window.move(frame.left(), area.top());
 }

@@ -39,6 +39,11 @@ public:
     void WindowEvent(const QEvent &event);
 
 private:
+    void KeepTitleBarBelowTop();
+    // The room the window's frame takes beside the window: what the window
+    // manager gave it or, before it has, room for a title bar.
+    QSize Frame() const;
+
     void KeepStartOnScreen();
     // The buttons below the pages in one row, or, on a screen too narrow
     // for that, in two rows in the same order.
@@ -48,6 +53,7 @@ private:
     Ui::TLogoAppForm &m_ui;
     ConfigPages &m_pages;
     bool m_startFitted = false;
+    bool m_titleBarChecked = false;
     // The second row of the button strip, while it has one.
     QHBoxLayout *m_secondStrip = nullptr;
     // What of the screen the window may take, its frame included, once it
