@@ -17,25 +17,13 @@
 
 #include "ArbitraryConfig.h"
 #include "Commands.h"
+#include "ConfigPart.h"
 #include "ConfigReport.h"
 #include "DeviceConfig.h"
 #include "FuzzCheck.h"
 #include "MixerState.h"
 
 namespace {
-
-QString SectionOf(const ConfigPart &part)
-{
-    switch (part.Kind) {
-    case ConfigPart::Kind::Output:
-        return Choices::Outputs().at(part.Position);
-    case ConfigPart::Kind::Input:
-        return Choices::Inputs().at(part.Position);
-    case ConfigPart::Kind::System:
-        break;
-    }
-    return QStringLiteral("System");
-}
 
 void TakePart(DeviceConfig &to, const DeviceConfig &from, const ConfigPart &part)
 {
@@ -128,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QList<ReportDifference> listed = ConfigReport::Differences(compared, mixer, early);
     int differingParts = 0;
     for (const ConfigPart &part : parts) {
-        const QString section = SectionOf(part);
+        const QString section = PartName(part);
         bool shown = false;
         for (const ReportDifference &difference : listed)
             shown = shown || difference.Section == section;

@@ -43,6 +43,9 @@ const Rule Rules[] = {
     {"reset", CtlCommand::Reset, 0, true},
     {"key", CtlCommand::Key, 0, true},
     {"ports", CtlCommand::Ports, 0, false},
+    {"get", CtlCommand::Get, 1, false},
+    {"set", CtlCommand::Set, 1, false},
+    {"new", CtlCommand::New, 0, false},
 };
 
 const Rule *RuleOf(CtlCommand command)
@@ -70,8 +73,8 @@ QStringList Written(const CtlRequest &request)
 {
     const Rule *rule = RuleOf(request.Command);
     QStringList arguments{QLatin1String(rule->Name)};
-    // The files first, then the options: one way of asking the same.
-    arguments << request.Files;
+    // The options first, then "--" and the files and words: one way of
+    // asking the same, whatever the files are called.
     if (!request.Output.isEmpty())
         arguments << QStringLiteral("-o") << request.Output;
     if (!request.Port.isEmpty())
@@ -82,6 +85,14 @@ QStringList Written(const CtlRequest &request)
         arguments << QStringLiteral("--changes-from") << request.ChangesFrom;
     if (request.Probe)
         arguments << QStringLiteral("--probe");
+    if (request.Json)
+        arguments << QStringLiteral("--json");
+    if (request.ShowProgress)
+        arguments << QStringLiteral("--progress");
+    if (request.Quiet)
+        arguments << QStringLiteral("--quiet");
+    if (request.Verbose)
+        arguments << QStringLiteral("--verbose");
     switch (request.Only) {
     case SendPart::All:
         break;
@@ -104,6 +115,7 @@ QStringList Written(const CtlRequest &request)
         arguments << QStringLiteral("--only") << QStringLiteral("input") << QString::number(request.OnlyPosition + 1);
         break;
     }
+    arguments << QStringLiteral("--") << request.Files << request.Words;
     return arguments;
 }
 
@@ -111,7 +123,8 @@ bool Same(const CtlRequest &a, const CtlRequest &b)
 {
     return a.Command == b.Command && a.HelpTopic == b.HelpTopic && a.Files == b.Files && a.Output == b.Output
            && a.Port == b.Port && a.LogFile == b.LogFile && a.Only == b.Only && a.OnlyPosition == b.OnlyPosition
-           && a.ChangesFrom == b.ChangesFrom && a.Probe == b.Probe;
+           && a.ChangesFrom == b.ChangesFrom && a.Probe == b.Probe && a.Words == b.Words && a.Json == b.Json
+           && a.ShowProgress == b.ShowProgress && a.Quiet == b.Quiet && a.Verbose == b.Verbose;
 }
 
 } // namespace
@@ -144,11 +157,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(!rule->NeedsPort || !request.Port.isEmpty());
     FUZZ_CHECK(Talks(request.Command) || (request.Port.isEmpty() && request.LogFile.isEmpty()));
     FUZZ_CHECK(request.Command != CtlCommand::Read || !request.Output.isEmpty());
-    FUZZ_CHECK(request.Output.isEmpty() || request.Command == CtlCommand::Read
-               || request.Command == CtlCommand::Export);
+    FUZZ_CHECK(request.Command != CtlCommand::New || !request.Output.isEmpty());
+    FUZZ_CHECK(request.Output.isEmpty() || request.Command == CtlCommand::Read || request.Command == CtlCommand::Export
+               || request.Command == CtlCommand::Set || request.Command == CtlCommand::New);
+    FUZZ_CHECK(request.Words.isEmpty() || request.Command == CtlCommand::Get || request.Command == CtlCommand::Set);
     FUZZ_CHECK(!request.Probe || request.Command == CtlCommand::Ports);
     FUZZ_CHECK(request.ChangesFrom.isEmpty() || (request.Command == CtlCommand::Send && request.Only == SendPart::All));
-    FUZZ_CHECK(request.Only == SendPart::All || request.Command == CtlCommand::Send);
+    FUZZ_CHECK(request.Only == SendPart::All || request.Command == CtlCommand::Send
+               || request.Command == CtlCommand::Read || request.Command == CtlCommand::Verify
+               || request.Command == CtlCommand::Sync);
     switch (request.Only) {
     case SendPart::Output:
         FUZZ_CHECK(request.OnlyPosition >= 0 && request.OnlyPosition < OutputCount);
@@ -168,12 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(Given(arguments, request.Port));
     FUZZ_CHECK(Given(arguments, request.LogFile));
     FUZZ_CHECK(Given(arguments, request.ChangesFrom));
+    for (const QString &word : request.Words)
+        FUZZ_CHECK(Given(arguments, word));
 
-    // A file that begins with "-" is taken for an option when written out.
-    for (const QString &file : request.Files) {
-        if (file.startsWith(QLatin1Char('-')) && file.size() > 1)
-            return 0;
-    }
     const CtlParse again = CtlArguments::Parse(Written(request));
     FUZZ_CHECK(again.Ok());
     FUZZ_CHECK(Same(again.Request, request));

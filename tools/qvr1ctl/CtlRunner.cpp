@@ -472,7 +472,7 @@ public:
         // A send that stops before its first command changed nothing.
         if (m_request.Command == CtlCommand::Send || m_request.Command == CtlCommand::Sync) {
             m_json.Changed = false;
-            m_json.Outcome.emplace();
+            m_json.Outcome = CtlJsonReport::Counts{};
         }
         switch (m_request.Command) {
         case CtlCommand::Help:
