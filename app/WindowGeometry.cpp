@@ -209,6 +209,8 @@ void WindowGeometry::KeepTitleBarBelowTop()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    if (frame.top() < area.top() && frame.bottom() - frame.top() < area.height())
+    // Only a window put with its client area at the screen's top: a stored
+    // place above it is applied as it was kept.
+    if (frame.top() < area.top() && m_window.geometry().top() <= area.top() && frame.height() <= area.height())
         m_window.move(frame.left(), area.top());
 }
