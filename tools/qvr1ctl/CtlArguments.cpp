@@ -1,5 +1,7 @@
 #include "CtlArguments.h"
 
+#include <optional>
+
 #include <QList>
 
 #include "DeviceConfig.h"
@@ -253,31 +255,38 @@ bool Reads(CtlCommand command)
     return command == CtlCommand::Read || command == CtlCommand::Sync || command == CtlCommand::Verify;
 }
 
+// Every option as it is written, with its short form where it has one;
+// the first name is the one messages give.
+struct OptionSpelling
+{
+    Option Opt;
+    const char *Name;
+    const char *Short;
+};
+constexpr OptionSpelling OptionSpellings[] = {
+    {OptOutput, "-o", "--output"},   {OptPort, "--port", nullptr},         {OptLog, "--log", nullptr},
+    {OptOnly, "--only", nullptr},    {OptProbe, "--probe", nullptr},       {OptChangesFrom, "--changes-from", nullptr},
+    {OptJson, "--json", nullptr},    {OptProgress, "--progress", nullptr}, {OptQuiet, "--quiet", "-q"},
+    {OptVerbose, "--verbose", "-v"},
+};
+
 QString OptionName(Option option)
 {
-    switch (option) {
-    case OptOutput:
-        return QStringLiteral("-o");
-    case OptPort:
-        return QStringLiteral("--port");
-    case OptLog:
-        return QStringLiteral("--log");
-    case OptOnly:
-        return QStringLiteral("--only");
-    case OptProbe:
-        return QStringLiteral("--probe");
-    case OptChangesFrom:
-        return QStringLiteral("--changes-from");
-    case OptJson:
-        return QStringLiteral("--json");
-    case OptProgress:
-        return QStringLiteral("--progress");
-    case OptQuiet:
-        return QStringLiteral("--quiet");
-    case OptVerbose:
-        return QStringLiteral("--verbose");
+    for (const OptionSpelling &spelling : OptionSpellings) {
+        if (spelling.Opt == option)
+            return QLatin1String(spelling.Name);
     }
     return {};
+}
+
+// The option `arg` names, if it names one.
+std::optional<Option> OptionNamed(const QString &arg)
+{
+    for (const OptionSpelling &spelling : OptionSpellings) {
+        if (arg == QLatin1String(spelling.Name) || (spelling.Short && arg == QLatin1String(spelling.Short)))
+            return spelling.Opt;
+    }
+    return std::nullopt;
 }
 
 // "zone 3" and the like: the position counted from 1 as on the pages.
@@ -420,13 +429,21 @@ CtlParse Parse(const QStringList &arguments)
             optionsEnded = true;
             continue;
         }
-        if (optionsEnded) {
+        // A file while the subcommand takes more, then a word (a key, a
+        // KEY=VALUE) where it takes them.
+        auto positional = [&]() -> bool {
             if (request.Files.size() < sub->Files)
                 request.Files << arg;
             else if (sub->Words)
                 request.Words << arg;
             else
-                return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
+                return false;
+            return true;
+        };
+        const QString unexpected = QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg);
+        if (optionsEnded) {
+            if (!positional())
+                return fail(unexpected);
             continue;
         }
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -434,38 +451,15 @@ CtlParse Parse(const QStringList &arguments)
             request.HelpTopic = first;
             return parse;
         }
-        Option option;
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output"))
-            option = OptOutput;
-        else if (arg == QLatin1String("--port"))
-            option = OptPort;
-        else if (arg == QLatin1String("--log"))
-            option = OptLog;
-        else if (arg == QLatin1String("--only"))
-            option = OptOnly;
-        else if (arg == QLatin1String("--probe"))
-            option = OptProbe;
-        else if (arg == QLatin1String("--changes-from"))
-            option = OptChangesFrom;
-        else if (arg == QLatin1String("--json"))
-            option = OptJson;
-        else if (arg == QLatin1String("--progress"))
-            option = OptProgress;
-        else if (arg == QLatin1String("--quiet") || arg == QLatin1String("-q"))
-            option = OptQuiet;
-        else if (arg == QLatin1String("--verbose") || arg == QLatin1String("-v"))
-            option = OptVerbose;
-        else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
+        const std::optional<Option> named = OptionNamed(arg);
+        if (!named && arg.startsWith(QLatin1Char('-')) && arg.size() > 1)
             return fail(QStringLiteral("%1: unknown option %2").arg(first, arg));
-        else {
-            if (request.Files.size() < sub->Files)
-                request.Files << arg;
-            else if (sub->Words)
-                request.Words << arg;
-            else
-                return fail(QStringLiteral("%1: unexpected argument \"%2\"").arg(first, arg));
+        if (!named) {
+            if (!positional())
+                return fail(unexpected);
             continue;
         }
+        const Option option = *named;
         if (!(sub->Options & option))
             return fail(QStringLiteral("%1 does not take %2").arg(first, arg));
         if (seen & option)
