@@ -16,6 +16,7 @@
 #include "MessageBoxCatcher.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
+#include "SimulatorArrivals.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
@@ -23,14 +24,6 @@
 namespace {
 
 const QString Holds = QStringLiteral("the QVR-1 holds what the pages show");
-
-QByteArray Received(const MixerSimulator &mixer)
-{
-    QByteArray bytes;
-    for (const MixerSimulator::Arrival &arrival : mixer.Arrivals())
-        bytes += arrival.Bytes;
-    return bytes;
-}
 
 // Types `text` in the console line and presses Enter.
 void Type(TLogDlog &log, const QString &text)

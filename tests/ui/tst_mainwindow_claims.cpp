@@ -26,6 +26,7 @@
 #include "ReadBack.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
+#include "SimulatorArrivals.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -47,14 +48,6 @@ QString StateText(QWidget &w)
 QString ConnectionText(QWidget &w)
 {
     return Find<QLabel>(w, "ConnectionStatusLabel")->text();
-}
-
-QByteArray Received(const MixerSimulator &mixer)
-{
-    QByteArray bytes;
-    for (const MixerSimulator::Arrival &arrival : mixer.Arrivals())
-        bytes += arrival.Bytes;
-    return bytes;
 }
 
 // Commands that are no query.

@@ -27,6 +27,7 @@
 #include "LiveMode.h"
 #include "ModalScript.h"
 #include "SimulatedLine.h"
+#include "SimulatorArrivals.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
@@ -35,23 +36,6 @@ namespace {
 
 // Short, so the tests do not wait; the real one is LiveMode::DefaultSettleMs.
 constexpr int TestSettleMs = 20;
-
-// The write commands the mixer got since its arrivals were last cleared.
-QByteArrayList Writes(const MixerSimulator &mixer)
-{
-    QByteArray bytes;
-    for (const MixerSimulator::Arrival &arrival : mixer.Arrivals())
-        bytes += arrival.Bytes;
-    QByteArrayList writes;
-    qsizetype from = 0;
-    for (qsizetype end = bytes.indexOf("/>"); end >= 0; end = bytes.indexOf("/>", from)) {
-        const QByteArray framed = bytes.mid(from, end + 2 - from);
-        if (!framed.endsWith("Q/>"))
-            writes << framed;
-        from = end + 2;
-    }
-    return writes;
-}
 
 // The window on the simulator, active, on the OUTPUTS page with zone 3.
 struct EditWindow

@@ -28,6 +28,7 @@
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
 #include "SimulatedLine.h"
+#include "SimulatorArrivals.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -40,24 +41,6 @@ const QString NotKnownHere = QStringLiteral("What the QVR-1 holds here is not kn
 const QString DiffersHere = QStringLiteral("Differs from what the QVR-1 holds");
 // Short, so the tests do not wait; the real one is LiveMode::DefaultSettleMs.
 constexpr int TestSettleMs = 20;
-
-// The write commands the mixer got since its arrivals were last cleared,
-// framed; the queries of a read are left out.
-QByteArrayList Writes(const MixerSimulator &mixer)
-{
-    QByteArray bytes;
-    for (const MixerSimulator::Arrival &arrival : mixer.Arrivals())
-        bytes += arrival.Bytes;
-    QByteArrayList writes;
-    qsizetype from = 0;
-    for (qsizetype end = bytes.indexOf("/>"); end >= 0; end = bytes.indexOf("/>", from)) {
-        const QByteArray framed = bytes.mid(from, end + 2 - from);
-        if (!framed.endsWith("Q/>"))
-            writes << framed;
-        from = end + 2;
-    }
-    return writes;
-}
 
 QStringList Names(const QList<Commands::CommandUnit> &units)
 {

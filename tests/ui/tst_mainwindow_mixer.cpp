@@ -25,6 +25,7 @@
 #include "ReadBack.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
+#include "SimulatorArrivals.h"
 #include "TLogoAppForm.h"
 #include "TestFiles.h"
 #include "TransferDialog.h"
@@ -39,15 +40,6 @@ const QString Holds = QStringLiteral("the QVR-1 holds what the pages show");
 QString StateText(QWidget &w)
 {
     return Find<QLabel>(w, "MixerStateLabel")->text();
-}
-
-// The commands the mixer got since its arrivals were last cleared.
-QByteArray Received(const MixerSimulator &mixer)
-{
-    QByteArray bytes;
-    for (const MixerSimulator::Arrival &arrival : mixer.Arrivals())
-        bytes += arrival.Bytes;
-    return bytes;
 }
 
 // What the dialog said and which of its buttons was pressed.

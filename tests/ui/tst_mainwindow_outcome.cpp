@@ -15,6 +15,7 @@
 #include "ModalScript.h"
 #include "ReadBack.h"
 #include "SimulatedLine.h"
+#include "SimulatorArrivals.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
@@ -222,9 +223,7 @@ void TestMainWindowOutcome::sendAgainAfterNoAnswer()
     again->trigger();
     QTRY_COMPARE(w.TransferOutcomeText(), QStringLiteral("Zone 3 sent: 2 commands, all answered."));
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QByteArray received;
-    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
-        received += arrival.Bytes;
+    const QByteArray received = Received(line.Mixer);
     QCOMPARE(received, QByteArray("<Z3.M1,TO/><Z3.L7,E/>"));
     // Nothing is left to send again.
     QVERIFY(!again->isEnabled());
@@ -282,9 +281,7 @@ void TestMainWindowOutcome::askBeforeResetAndSetDefaults()
     QVERIFY(seen.Text.size() > question.size() + 20);
     QCOMPARE(seen.Default, QMessageBox::No);
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QByteArray received;
-    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
-        received += arrival.Bytes;
+    const QByteArray received = Received(line.Mixer);
     QCOMPARE(received, sent);
     QCOMPARE(w.TransferOutcomeText().isEmpty(), sent.isEmpty());
 }
@@ -328,9 +325,7 @@ void TestMainWindowOutcome::sendAgainAfterARefusal()
 
     QTRY_COMPARE(w.TransferOutcomeText(), QStringLiteral("Send Again: 2 commands, all answered."));
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QByteArray received;
-    for (const MixerSimulator::Arrival &arrival : line.Mixer.Arrivals())
-        received += arrival.Bytes;
+    const QByteArray received = Received(line.Mixer);
     QCOMPARE(received, QByteArray("<Z3.MU,L61/><Z5,L=Zone 5/>"));
     QCOMPARE(line.Mixer.Config().Outputs[4].Name, QByteArray("Zone 5"));
 }
