@@ -1,0 +1,180 @@
+#include "CtlLine.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <unistd.h>
+
+#include "PortAccessHint.h"
+#include "PortList.h"
+#include "PortLock.h"
+#include "PortNames.h"
+
+namespace CtlRunner::detail {
+
+namespace {
+
+// Ctrl-C asks the channel to stop after the exchange under way, so a read
+// writes no half file and a send says how far it got; a second one ends the
+// program at once.
+std::atomic<CommandChannel *> g_cancelChannel{nullptr};
+static_assert(std::atomic<CommandChannel *>::is_always_lock_free);
+
+extern "C" void CancelOnSignal(int signal)
+{
+    if (CommandChannel *channel = g_cancelChannel.load())
+        channel->RequestCancel();
+    std::signal(signal, SIG_DFL);
+}
+
+// The device a PORT argument opens: COMn through the user's device
+// assignment, anything else as a path.
+QString PortDevicePath(const QString &port)
+{
+    const int number = PortNumberFromName(port);
+    return number != 0 ? PortDevice(number) : port;
+}
+
+// "COM1 (/dev/ttyS0)" or the path itself.
+QString PortLabel(const QString &port)
+{
+    const QString device = PortDevicePath(port);
+    return device == port ? port : QStringLiteral("%1 (%2)").arg(port.toUpper(), device);
+}
+
+} // namespace
+
+void Write(std::FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+QString OneLine(const QString &message)
+{
+    return QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void Progress::Draw()
+{
+    if (m_shown == ProgressShown::Hidden || m_total <= 0)
+        return;
+    const qint64 nowMs = m_clock.NowMs();
+    if (m_shown == ProgressShown::Lines && m_drawn && nowMs - m_lastLineMs < LineEveryMs)
+        return;
+    const qint64 leftMs = CommandChannel::EstimateMsLeft(m_done, m_total, nowMs - m_startMs, m_budgetMs);
+    const qint64 left = (leftMs + 999) / 1000;
+    const QString text = QStringLiteral("%1: %2 of %3 %4, %5:%6 left")
+                             .arg(m_what)
+                             .arg(m_done)
+                             .arg(m_total)
+                             .arg(m_total == 1 ? QStringLiteral("command") : QStringLiteral("commands"))
+                             .arg(left / 60)
+                             .arg(left % 60, 2, 10, QLatin1Char('0'));
+    const QString line =
+        m_shown == ProgressShown::Redrawn ? QStringLiteral("\r%1 ").arg(text) : QStringLiteral("%1\n").arg(text);
+    Write(m_stream, line.toLocal8Bit());
+    m_drawn = true;
+    m_lastLineMs = nowMs;
+}
+
+ProgressShown ProgressShownFor(const CtlRequest &request, std::FILE *stream)
+{
+    if (request.Quiet)
+        return ProgressShown::Hidden;
+    const bool terminal = isatty(fileno(stream)) == 1;
+    if (terminal && !request.Verbose)
+        return ProgressShown::Redrawn;
+    return request.ShowProgress ? ProgressShown::Lines : ProgressShown::Hidden;
+}
+
+QList<PortProbe::Candidate> ProbeCandidates(const CtlEnvironment &environment)
+{
+    const QList<PortList::SystemPort> system =
+        environment.SystemPorts ? environment.SystemPorts() : PortList::SystemPorts();
+    return PortList::Ports(system, AssignedDevices());
+}
+
+PortProbe::ProbeLine ProbeLineOf(const CtlEnvironment &environment, Clock &clock)
+{
+    PortProbe::ProbeLine line;
+    line.Open = environment.OpenPort;
+    line.LineClock = &clock;
+    return line;
+}
+
+Line::Line(const CtlRequest &request, const CtlEnvironment &environment)
+    : m_request(request)
+    , m_environment(environment)
+    , m_clock(environment.LineClock ? environment.LineClock : &m_ownClock)
+    , m_device(request.Port)
+    , m_label(PortLabel(request.Port))
+{
+}
+
+Line::~Line()
+{
+    g_cancelChannel.store(nullptr);
+    if (m_trapping) {
+        std::signal(SIGINT, m_oldInt);
+        std::signal(SIGTERM, m_oldTerm);
+    }
+    m_channel.reset();
+    if (m_port)
+        m_port->Close();
+}
+
+Result Line::Open(CtlFault &fault)
+{
+    if (!m_request.LogFile.isEmpty()) {
+        if (Result opened = m_log.Open(m_request.LogFile); !opened) {
+            fault = CtlFault::FileFailed;
+            return opened;
+        }
+    }
+    if (m_request.Port == QLatin1String(CtlArguments::AutoPort)) {
+        if (Result found = FindMixer(); !found) {
+            fault = CtlFault::NoMixer;
+            return found;
+        }
+    }
+    QString reason;
+    if (m_environment.OpenPort)
+        m_port = m_environment.OpenPort(m_device, &reason);
+    if (!m_port) {
+        // "COM1 (/dev/ttyUSB0) is in use by another program (process 1234)"
+        QString message = IsInUseReason(reason) ? PortFailureText(m_label, reason)
+                                                : QStringLiteral("Cannot connect on %1: %2").arg(m_label, reason);
+        if (const QString hint = PortAccessHint(reason); !hint.isEmpty())
+            message += QStringLiteral("; ") + hint;
+        fault = CtlFault::PortNotOpened;
+        return Result::Failure(message);
+    }
+    if (m_request.Verbose)
+        m_log.EchoTo(m_environment.Err);
+    const bool logged = !m_request.LogFile.isEmpty() || m_request.Verbose;
+    m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, logged ? &m_log : nullptr);
+    g_cancelChannel.store(m_channel.get());
+    m_oldInt = std::signal(SIGINT, CancelOnSignal);
+    m_oldTerm = std::signal(SIGTERM, CancelOnSignal);
+    m_trapping = true;
+    return Result::Success();
+}
+
+Result Line::FindMixer()
+{
+    const QList<PortProbe::Answer> answers =
+        PortProbe::Probe(ProbeCandidates(m_environment), ProbeLineOf(m_environment, *m_clock));
+    QString error;
+    const PortProbe::Answer *found = PortProbe::OnlyAnswer(answers, &error);
+    if (!found) {
+        if (std::count_if(answers.begin(), answers.end(), [](const auto &a) { return a.Answered; }) > 1)
+            error += QStringLiteral(". Name the one to use with --port");
+        return Result::Failure(QStringLiteral("--port auto: ") + error);
+    }
+    m_device = found->Where.Device;
+    m_label = PortProbe::Label(found->Where);
+    return Result::Success();
+}
+
+} // namespace CtlRunner::detail
