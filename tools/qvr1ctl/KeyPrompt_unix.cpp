@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include "Secrets.h"
+
 namespace KeyPrompt {
 
 namespace {
@@ -23,12 +25,6 @@ extern "C" void RestoreAndDie(int signal)
         tcsetattr(g_terminal, TCSANOW, &g_savedTerminal);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-}
-
-void Wipe(QByteArray &bytes)
-{
-    bytes.fill('\0');
-    bytes.clear();
 }
 
 // One line from `input`, read a byte at a time so that nothing beyond the
@@ -105,6 +101,7 @@ Result ReadKeys(Keys &keys, int input, std::FILE *prompts)
         Wipe(line);
     }
     Wipe(line);
+    line.clear();
     if (terminal) {
         std::signal(SIGINT, oldInt);
         std::signal(SIGTERM, oldTerm);
