@@ -20,6 +20,8 @@ TransferDialog::TransferDialog(LineWorker &worker, QWidget *mainWindow, TLogDlog
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(ShowDelayMs);
     connect(&m_showTimer, &QTimer::timeout, this, &TransferDialog::ShowProgress);
+    m_countsTimer.setSingleShot(true);
+    connect(&m_countsTimer, &QTimer::timeout, this, &TransferDialog::ShowCounts);
 }
 
 TransferDialog::~TransferDialog()
@@ -68,6 +70,8 @@ bool TransferDialog::Start(const QString &title, LineJob job, int totalCommands,
 
     m_running = true;
     m_cancelled = false;
+    m_counts.reset();
+    m_countsShown.invalidate();
     m_lineSaw = saw;
     m_done = std::move(done);
 
@@ -111,8 +115,10 @@ QProgressDialog *TransferDialog::ProgressDialog() const
 
 void TransferDialog::ShowProgress()
 {
-    if (m_running && !m_cancelled && m_progress)
-        m_progress->show();
+    if (!m_running || m_cancelled || !m_progress)
+        return;
+    ShowCounts();
+    m_progress->show();
 }
 
 void TransferDialog::Cancel()
@@ -121,23 +127,47 @@ void TransferDialog::Cancel()
         return;
     m_cancelled = true;
     m_showTimer.stop();
+    m_countsTimer.stop();
     if (m_progress)
         m_progress->hide();
     m_worker.RequestCancel();
 }
 
+// Every exchange would relabel the dialog, measure its label again and
+// repaint its bar there and then (a modal QProgressDialog paints the bar as
+// the value is set): a few times a second tells the user as much at a part
+// of the cost. A count after a quiet spell shows at once, the newest always
+// shows, and a hidden dialog takes the counts only when it comes up.
 void TransferDialog::OnProgress(int done, int total, qint64 msLeft, int unansweredInRow)
 {
     // Once cancelled the dialog has closed; a late count must not bring it back.
     if (!m_running || m_cancelled || !m_progress)
         return;
-    if (m_progress->maximum() != qMax(total, 0))
-        m_progress->setMaximum(qMax(total, 0));
-    QString text = ProgressText(done, total, msLeft);
-    if (const QString silence = SilenceText(unansweredInRow); !silence.isEmpty())
+    m_counts = Counts{done, total, msLeft, unansweredInRow};
+    if (!m_progress->isVisible() || m_countsTimer.isActive())
+        return;
+    const qint64 since = m_countsShown.isValid() ? m_countsShown.elapsed() : CountsIntervalMs;
+    if (since >= CountsIntervalMs)
+        ShowCounts();
+    else
+        m_countsTimer.start(int(CountsIntervalMs - since));
+}
+
+void TransferDialog::ShowCounts()
+{
+    m_countsTimer.stop();
+    if (!m_counts || !m_running || m_cancelled || !m_progress)
+        return;
+    const Counts counts = *m_counts;
+    m_counts.reset();
+    m_countsShown.start();
+    if (m_progress->maximum() != qMax(counts.Total, 0))
+        m_progress->setMaximum(qMax(counts.Total, 0));
+    QString text = ProgressText(counts.Done, counts.Total, counts.MsLeft);
+    if (const QString silence = SilenceText(counts.UnansweredInRow); !silence.isEmpty())
         text += QLatin1Char('\n') + silence;
     m_progress->setLabelText(text);
-    m_progress->setValue(total > 0 ? qMin(done, total) : 0);
+    m_progress->setValue(counts.Total > 0 ? qMin(counts.Done, counts.Total) : 0);
 }
 
 void TransferDialog::OnFinished(const Result &result)
@@ -147,6 +177,8 @@ void TransferDialog::OnFinished(const Result &result)
     // Everything the transfer changed comes back before the caller goes on,
     // so whatever it shows next is not covered by the progress dialog.
     m_showTimer.stop();
+    m_countsTimer.stop();
+    m_counts.reset();
     delete m_progress;
     if (m_mainWindow) {
         m_mainWindow->setEnabled(m_wasEnabled);

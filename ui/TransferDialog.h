@@ -2,8 +2,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,6 +48,8 @@ class TransferDialog : public QObject
 
 public:
     static constexpr int ShowDelayMs = 500; // a transfer this short shows no dialog
+    // The dialog takes the counts at most this often; the newest always shows.
+    static constexpr int CountsIntervalMs = 500;
 
     using Done = std::function<void(const TransferEnd &)>;
 
@@ -81,6 +85,7 @@ signals:
 private:
     void ShowProgress();
     void OnProgress(int done, int total, qint64 msLeft, int unansweredInRow);
+    void ShowCounts();
     void OnFinished(const Result &result);
 
     LineWorker &m_worker;
@@ -90,6 +95,17 @@ private:
     // over the message that reports the end.
     QPointer<QProgressDialog> m_progress;
     QTimer m_showTimer;
+    // The newest counts from the line, and when the dialog last took them.
+    struct Counts
+    {
+        int Done = 0;
+        int Total = 0;
+        qint64 MsLeft = 0;
+        int UnansweredInRow = 0;
+    };
+    std::optional<Counts> m_counts;
+    QElapsedTimer m_countsShown;
+    QTimer m_countsTimer;
     bool m_running = false;
     bool m_cancelled = false;
     bool m_wasEnabled = true;

@@ -2,7 +2,10 @@
 #include <memory>
 #include <optional>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSemaphore>
@@ -121,6 +124,7 @@ private slots:
     void progressText();
     void runsToTheEnd();
     void cancelStopsAfterTheExchangeUnderWay();
+    void countsShowAFewTimesASecond();
     void endState_data();
     void endState();
 };
@@ -241,6 +245,51 @@ void TestTransfer::cancelStopsAfterTheExchangeUnderWay()
     line.HoldAt = -1;
     const std::optional<TransferEnd> again = RunToEnd(transfer, "Send Output", Commands(1), 1);
     QVERIFY(again && again->Status.Ok && !again->Cancelled);
+}
+
+// Exchanges that come faster than the dialog takes its counts are not each
+// painted; the newest count still shows, at the latest an interval later.
+void TestTransfer::countsShowAFewTimesASecond()
+{
+    Line line;
+    line.HoldAt = 3;
+    QMainWindow main;
+    main.show();
+    TransferDialog transfer(*line.Worker, &main, nullptr);
+
+    QPointer<QProgressDialog> progress;
+    int barChanges = 0;
+    QElapsedTimer burst;
+    qint64 burstMs = -1;
+    WhenHeld(line, this, [&] {
+        progress = main.findChild<QProgressDialog *>();
+        QVERIFY(progress);
+        QVERIFY(QTest::qWaitFor([&progress] { return progress->isVisible(); }, 3 * TransferDialog::ShowDelayMs));
+        // Coming up, it shows the newest count at once.
+        QCOMPARE(progress->value(), 2);
+        auto *bar = progress->findChild<QProgressBar *>();
+        QVERIFY(bar);
+        connect(bar, &QProgressBar::valueChanged, this, [&barChanges] { ++barChanges; });
+        burst.start();
+        line.HoldAt = 30;
+        WhenHeld(line, this, [&] {
+            QVERIFY(QTest::qWaitFor([&progress] { return progress && progress->value() == 29; },
+                                    3 * TransferDialog::CountsIntervalMs));
+            burstMs = burst.elapsed();
+            QVERIFY2(progress->labelText().startsWith(QStringLiteral("29 of 30 commands")),
+                     qPrintable(progress->labelText()));
+        });
+    });
+
+    const std::optional<TransferEnd> end = RunToEnd(transfer, "Send All Outputs", Commands(30), 30);
+    QVERIFY(end);
+    QVERIFY2(end->Status.Ok, qPrintable(end->Status.Message));
+    QVERIFY(burstMs >= 0);
+    // 27 exchanges went by: one count at once, one for each interval the
+    // burst lasted, and the newest.
+    const qint64 allowed = 2 + burstMs / TransferDialog::CountsIntervalMs;
+    QVERIFY2(barChanges <= allowed, qPrintable(QStringLiteral("%1 changes in %2 ms").arg(barChanges).arg(burstMs)));
+    QVERIFY(barChanges >= 1);
 }
 
 void TestTransfer::endState_data()
