@@ -1,5 +1,6 @@
 #include "SettingTable.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QHash>
@@ -365,18 +366,17 @@ std::optional<qint32> BitsValue(const Setting &setting, const QString &text)
     return bits;
 }
 
-// What a name may hold: what can be typed into a name on the pages, which
-// take Latin-1 alone and no control characters, at most NameLength of them.
+// A script's text as a name, when it is one (SettingTable::IsName).
 std::optional<QByteArray> NameValue(const QString &text)
 {
-    if (text.size() > NameLength)
-        return std::nullopt;
     for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u > 0xFF || u < 0x20 || (u >= 0x7F && u < 0xA0))
+        if (c.unicode() > 0xFF)
             return std::nullopt;
     }
-    return text.toLatin1();
+    const QByteArray name = text.toLatin1();
+    if (!SettingTable::IsName(name))
+        return std::nullopt;
+    return name;
 }
 
 } // namespace
@@ -459,6 +459,16 @@ std::optional<qint32> StoredValue(const DeviceConfig &config, const Setting &set
 QByteArray StoredName(const DeviceConfig &config, const Setting &setting)
 {
     return setting.Kind == SettingKind::Name ? setting.GetName(config) : QByteArray();
+}
+
+bool IsName(const QByteArray &name)
+{
+    if (name.size() > NameLength)
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || (u >= 0x7F && u < 0xA0);
+    });
 }
 
 Result Assign(DeviceConfig &config, const Setting &setting, const QString &text)

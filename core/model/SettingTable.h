@@ -134,6 +134,11 @@ QString ValueText(const DeviceConfig &config, const Setting &setting);
 std::optional<qint32> StoredValue(const DeviceConfig &config, const Setting &setting);
 QByteArray StoredName(const DeviceConfig &config, const Setting &setting);
 
+// Whether `name` is one a name setting can hold: what can be typed into a
+// name on the pages, Latin-1 with no control characters, at most
+// NameLength of them. A mixer's reply that is no such name tells nothing.
+bool IsName(const QByteArray &name);
+
 // Sets the setting from a script's text: a list value as the pages show it
 // ("-20", "MUTE", "+6", "Vox", "Input 3"), with or without its unit
 // ("-20 dB"); a switch by one of its words ("Stereo", "yes"); a bit set as

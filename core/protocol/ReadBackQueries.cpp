@@ -226,8 +226,10 @@ Parsed Parse(const Value &value, const QByteArray &frame, bool answered, DeviceC
     const auto store = [&](qint32 number) { setting->SetNumber(config, number); };
     switch (value.Conversion) {
     case Convert::Text:
+        // Kept as it came, but only a text a name can be counts as read: a
+        // reply padded or run together with noise is no name the mixer holds.
         setting->SetName(config, text);
-        return {true};
+        return {SettingTable::IsName(text)};
     case Convert::List:
     case Convert::NegativeList:
     case Convert::ZoneOffset: {

@@ -189,13 +189,18 @@ void TestReadBackPartial::stateLearnsOnlyWhatWasRead_data()
     QTest::addColumn<QByteArrayList>("refuse");
     QTest::addColumn<QStringList>("zone3NotKnown"); // settings of zone 3, or "all but" those after "-"
     QTest::addColumn<bool>("zone4Known");
+    QTest::addColumn<bool>("padded"); // every reply padded with blanks to 80 bytes
 
-    QTest::newRow("nothing known") << "nothing" << QByteArrayList{} << QStringList{"-", "Name", "Level"} << false;
-    QTest::newRow("all known") << "all" << QByteArrayList{} << QStringList{} << true;
-    QTest::newRow("level refused") << "all" << QByteArrayList{"Z3.MU,L"} << QStringList{"Level"} << true;
+    QTest::newRow("nothing known") << "nothing" << QByteArrayList{} << QStringList{"-", "Name", "Level"} << false
+                                   << false;
+    QTest::newRow("all known") << "all" << QByteArrayList{} << QStringList{} << true << false;
+    QTest::newRow("level refused") << "all" << QByteArrayList{"Z3.MU,L"} << QStringList{"Level"} << true << false;
     // Another mixer answers: what was known came from another, forgotten.
     QTest::newRow("another version answers")
-        << "all of 1.06" << QByteArrayList{} << QStringList{"-", "Name", "Level"} << false;
+        << "all of 1.06" << QByteArrayList{} << QStringList{"-", "Name", "Level"} << false << false;
+    // The version stands in the first bytes of its reply and is read; the
+    // level padded is no number of its list, the name padded no name.
+    QTest::newRow("replies padded") << "all" << QByteArrayList{} << QStringList{"Name", "Level"} << true << true;
 }
 
 void TestReadBackPartial::stateLearnsOnlyWhatWasRead()
@@ -204,6 +209,7 @@ void TestReadBackPartial::stateLearnsOnlyWhatWasRead()
     QFETCH(QByteArrayList, refuse);
     QFETCH(QStringList, zone3NotKnown);
     QFETCH(bool, zone4Known);
+    QFETCH(bool, padded);
 
     const ConfigPart zone3 = ConfigPart::Output(2);
     MixerState known;
@@ -215,6 +221,7 @@ void TestReadBackPartial::stateLearnsOnlyWhatWasRead()
     }
     Line line;
     line.mixer.Options().RefusePrefixes = refuse;
+    line.mixer.Options().LongReplies = padded;
     DeviceConfig read = Elsewhere();
     const ReadBack::ReadScope scope{{}, {Setting(zone3, "Level"), Setting(zone3, "Name")}};
     const ReadBack::ReadAllResult result = ReadBack::ReadPartial(line.channel, read, scope);
