@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +38,17 @@ namespace {
 
 constexpr int UnplugAfter = 5;
 
+// The adapter pulled out: the simulator killed, and the device link the
+// system gave it gone with it. A killed simulator cannot take its link
+// away, and left, the link would lead to a pseudo-terminal number that the
+// next program to ask for one (another test, say) gets; the window, which
+// looks for the device once a second, would open that.
+void Unplug(SimulatorProcess &sim, const QString &link)
+{
+    sim.Kill();
+    QFile::remove(link);
+}
+
 } // namespace
 
 // The send stops at the loss, within a second, and says where; the window
@@ -45,9 +57,12 @@ constexpr int UnplugAfter = 5;
 // reached as before.
 void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
 {
-    SimulatorProcess sim{QStringList()};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyUSB0"));
+    SimulatorProcess sim{QStringList{QStringLiteral("--link"), link}};
     QVERIFY(sim.IsReady());
-    SetPortDevice(1, sim.Device());
+    SetPortDevice(1, link);
     TLogoAppForm window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -55,10 +70,10 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
     QElapsedTimer sinceKill;
     QObject::connect(
         &window.Worker(), &LineWorker::Progress, &window.Worker(),
-        [&sim, &exchanges, &sinceKill](int done) {
+        [&sim, &link, &exchanges, &sinceKill](int done) {
             ++exchanges;
             if (done == UnplugAfter) {
-                sim.Kill();
+                Unplug(sim, link);
                 sinceKill.start();
             }
         },
@@ -84,9 +99,8 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
                                                   .arg(exchanges.load())
                                                   .arg(plan.Commands)),
              qPrintable(catcher.Texts.first()));
-    QVERIFY2(
-        catcher.Texts.first().contains(QStringLiteral(") on COM1 (%1): zone 1 was sent in part.").arg(sim.Device())),
-        qPrintable(catcher.Texts.first()));
+    QVERIFY2(catcher.Texts.first().contains(QStringLiteral(") on COM1 (%1): zone 1 was sent in part.").arg(link)),
+             qPrintable(catcher.Texts.first()));
 
     QVERIFY(sim.WaitGone());
     auto *com1 = window.findChild<QAction *>(QStringLiteral("Com1MenuItem"));
@@ -131,9 +145,9 @@ void TestLineUnpluggedPty::adapterBackReopensByItself()
     MessageBoxCatcher catcher;
     QObject::connect(
         &window.Worker(), &LineWorker::Progress, &window.Worker(),
-        [&sim](int done) {
+        [&sim, &link](int done) {
             if (done == UnplugAfter)
-                sim->Kill();
+                Unplug(*sim, link);
         },
         Qt::DirectConnection);
     window.Pages().findChild<QPushButton *>(QStringLiteral("SendOutputButton"))->click();

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTcpServer>
@@ -141,14 +142,18 @@ void TestCtlPty::portsAndAutoOnTwoLines()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
-    SimulatorProcess sim;
+    // COM2 is the simulator's link in the test's own folder: once the
+    // simulator has gone the probe finds nothing there, where the device
+    // itself may by then be another program's pseudo-terminal.
+    const QString link = dir.filePath(QStringLiteral("ttyUSB1"));
+    SimulatorProcess sim{QStringList{QStringLiteral("--link"), link}};
     QVERIFY(sim.IsReady());
     PtyPair silent;
     QVERIFY(silent.IsValid());
     {
         QSettings settings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
         settings.setValue(QStringLiteral("Devices/COM1"), silent.SlavePath());
-        settings.setValue(QStringLiteral("Devices/COM2"), sim.Device());
+        settings.setValue(QStringLiteral("Devices/COM2"), link);
         settings.setValue(QStringLiteral("Devices/COM3"), QString());
         settings.setValue(QStringLiteral("Devices/COM4"), QString());
     }
@@ -157,7 +162,7 @@ void TestCtlPty::portsAndAutoOnTwoLines()
     // The adapter in the description's column; a port the system knows
     // nothing of (the simulator's pseudo-terminal) keeps its "-".
     const QByteArray com1 = silent.SlavePath().toLocal8Bit() + "\tCOM1\tUSB serial adapter, FTDI, A50285BI";
-    const QByteArray com2 = sim.Device().toLocal8Bit() + "\tCOM2\t-";
+    const QByteArray com2 = link.toLocal8Bit() + "\tCOM2\t-";
 
     const CtlRun list = RunWithPorts({"ports"}, system);
     QCOMPARE(list.ExitCode, 0);
@@ -173,10 +178,11 @@ void TestCtlPty::portsAndAutoOnTwoLines()
     const CtlRun version = RunWithPorts({"version", "--port", "auto"}, system);
     QVERIFY2(version.ExitCode == 0, version.Err.constData());
     QCOMPARE(version.Out, QByteArray("1.05\n"));
-    QCOMPARE(version.Err, "qvr1ctl: the QVR-1 answered on COM2 (" + sim.Device().toLocal8Bit() + ")\n");
+    QCOMPARE(version.Err, "qvr1ctl: the QVR-1 answered on COM2 (" + link.toLocal8Bit() + ")\n");
 
     // With the mixer gone nothing answers.
     QVERIFY(sim.Stop());
+    QVERIFY(!QFileInfo(link).isSymLink());
     const CtlRun none = RunWithPorts({"ports", "--probe"}, system);
     QCOMPARE(none.ExitCode, 1);
     QCOMPARE(none.Err, QByteArray("qvr1ctl: no QVR-1 answered on any port\n"));
