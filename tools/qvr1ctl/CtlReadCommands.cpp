@@ -95,6 +95,14 @@ CtlFaults Session::ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAll
     return {};
 }
 
+CtlFaults Session::ReadToCompare(Line &line, const DeviceConfig &file, DeviceConfig &read,
+                                 ReadBack::ReadAllResult &result, const QString &notDone)
+{
+    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
+    read = scope ? file : DeviceConfig();
+    return ReadMixer(line, read, result, notDone, scope ? &*scope : nullptr);
+}
+
 CtlFaults Session::Read()
 {
     if (const Result target = CheckTarget(m_request.Output); !target)
@@ -154,15 +162,12 @@ CtlFaults Session::Sync()
     Line line(m_request, m_environment);
     if (CtlFaults failed = Open(line); !failed.isEmpty())
         return failed;
-    // With --only, what lies outside the part is taken as the file has
-    // it, so nothing of it differs or goes.
-    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
-    DeviceConfig read = scope ? config : DeviceConfig();
+    DeviceConfig read;
     ReadBack::ReadAllResult result;
-    if (CtlFaults stopped =
-            ReadMixer(line, read, result, QStringLiteral("Nothing was sent."), scope ? &*scope : nullptr);
+    if (CtlFaults stopped = ReadToCompare(line, config, read, result, QStringLiteral("Nothing was sent."));
         !stopped.isEmpty())
         return stopped;
+    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
     const Compared compared = CompareRead(config, read, result.NotRead);
     m_json.Differences = CtlKeys::Differences(compared.File, compared.Mixer, IsEarly(read));
     m_json.NotRead = CtlKeys::Keys(result.NotRead);
@@ -253,14 +258,9 @@ CtlFaults Session::Verify()
     Line line(m_request, m_environment);
     if (CtlFaults failed = Open(line); !failed.isEmpty())
         return failed;
-    // Into a record of its own: a setting the read did not reach must
-    // not take the file's value and pass for equal.
-    // With --only, what lies outside the part is the file's own, so it
-    // shows no difference.
-    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
-    DeviceConfig read = scope ? config : DeviceConfig();
+    DeviceConfig read;
     ReadBack::ReadAllResult result;
-    CtlFaults stopped = ReadMixer(line, read, result, QString(), scope ? &*scope : nullptr);
+    CtlFaults stopped = ReadToCompare(line, config, read, result, QString());
     m_json.Count(result.Report);
     if (!stopped.isEmpty())
         return stopped;
@@ -284,6 +284,7 @@ CtlFaults Session::Verify()
         faults << CtlFault::Differs;
         m_json.Words = differences;
     }
+    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
     if (faults.isEmpty() && scope)
         Say(QStringLiteral("The QVR-1 holds %1 for %2 (nothing else was compared).\n")
                 .arg(file, Outcome::PartsWords(scope->Parts)));

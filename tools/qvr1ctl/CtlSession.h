@@ -140,6 +140,13 @@ private:
     // `notDone`, what that left undone ("OUT.qvx was not written.").
     CtlFaults ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone,
                         const ReadBack::ReadScope *scope = nullptr);
+    // The read that sync and verify compare `file` with, into `read`: the
+    // whole mixer into a blank record, so that a setting the read did not
+    // reach cannot take the file's value and pass for equal; with --only
+    // the part alone into the file's own values, so that nothing outside
+    // the part differs (or goes). Faults as ReadMixer gives them.
+    CtlFaults ReadToCompare(Line &line, const DeviceConfig &file, DeviceConfig &read, ReadBack::ReadAllResult &result,
+                            const QString &notDone);
 
     static bool IsEarly(const DeviceConfig &read) { return IsEarlyDevice(read.System.DeviceVersion); }
 
