@@ -1,5 +1,7 @@
 #include "MixerMemory.h"
 
+#include <algorithm>
+
 #include "Commands.h"
 #include "ConfigReport.h"
 #include "LineWorker.h"
@@ -68,6 +70,13 @@ void MixerMemory::Confirmed()
     m_same = true;
     m_confirmedMs = m_line ? m_line->NowMs() : 0;
     m_confirmedAt = QTime::currentTime();
+}
+
+void MixerMemory::SentAll()
+{
+    const QList<ConfigPart> &parts = MixerState::Parts();
+    if (std::all_of(parts.begin(), parts.end(), [this](const ConfigPart &part) { return m_mixer.IsKnown(part); }))
+        Confirmed();
 }
 
 void MixerMemory::LineHeard(const TransferReport &line)

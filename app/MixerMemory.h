@@ -51,6 +51,9 @@ public:
     bool CheckDue() const;
     // The mixer has shown itself to be the one known, now.
     void Confirmed();
+    // After a Send All: when the mixer took every part, all that is known
+    // comes from it, whatever was in doubt before.
+    void SentAll();
     // After every transfer or live edit the window had: answers on a line
     // that has not been quiet keep the mixer confirmed; an exchange that
     // leaves it in doubt makes it not known to be the same.

@@ -441,6 +441,8 @@ void TLogoAppForm::SendButtonClick()
     SendKind(Transfers::Kind::SendAll, 0,
              [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
                  setEnabled(true);
+                 if (end.Status.Ok && !end.Cancelled)
+                     m_view->Memory().SentAll();
                  if (verify && end.Status.Ok && !end.Cancelled)
                      m_reads->VerifyAfterSend(sent);
              });

@@ -95,8 +95,7 @@ void ListSearch::Type(QComboBox *combo, const QString &text)
     m_lastKeyMs = now;
 
     // The same key again and again steps to the next entry beginning with it.
-    const bool sameKey =
-        m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
+    const bool sameKey = m_typed.size() > 1 && m_typed.count(m_typed.back()) == m_typed.size();
     const QString searched = sameKey ? m_typed.left(1) : m_typed;
     const int count = combo->count();
     if (count > 0) {

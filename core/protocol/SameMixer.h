@@ -35,13 +35,13 @@ int QuestionCount(const MixerState &known, const ReadBack::ReadScope &questions)
 // How the mixer answered them.
 enum class Verdict
 {
-    Same,          // its version and every name asked are the known ones
-    NoVersion,     // the version query got no answer that reads as a version
-    OtherVersion,  // it answered another version
-    OtherName,     // a name it answered is not the known one
-    NotAnswered,   // a name query got no answer of its own, a refusal, or one not a name
-    Unsettled,     // an exchange could not be read (Unsettled() below)
-    Stopped,       // cancelled, or the line was lost: nothing is told
+    Same,         // its version and every name asked are the known ones
+    NoVersion,    // the version query got no answer that reads as a version
+    OtherVersion, // it answered another version
+    OtherName,    // a name it answered is not the known one
+    NotAnswered,  // a name query got no answer of its own, a refusal, or one not a name
+    Unsettled,    // an exchange could not be read (Unsettled() below)
+    Stopped,      // cancelled, or the line was lost: nothing is told
 };
 
 struct Answer

@@ -201,8 +201,7 @@ void TestMainWindowSameMixer::swappedMixerGetsWhatDiffers()
     ModalScript script;
     script.Press(QStringLiteral("SendChangesQuestionBox"), QStringLiteral("Read QVR1 First"));
     QTest::keyClick(&w, Qt::Key_F5);
-    QTRY_VERIFY_WITH_TIMEOUT(script.Done() && !w.Transfer().IsRunning()
-                                 && f.line.Mixer.Config().Outputs[4].Level == 10,
+    QTRY_VERIFY_WITH_TIMEOUT(script.Done() && !w.Transfer().IsRunning() && f.line.Mixer.Config().Outputs[4].Level == 10,
                              20000);
     const QByteArrayList queries = Queries(f.line.Mixer);
     QCOMPARE(queries.mid(0, 2), (QByteArrayList{"<SY,VQ/>", "<Z5,LQ/>"}));
@@ -268,25 +267,31 @@ void TestMainWindowSameMixer::doubtLeavesTheMixerUnconfirmed_data()
 {
     QTest::addColumn<QString>("doubt");
     QTest::addColumn<QString>("state");
-    QTest::newRow("Get Version without an answer")
-        << "silent" << QStringLiteral("the QVR-1 did not answer: it may not be the one whose settings are known");
+    QTest::addColumn<bool>("sendAll");
+    const QString silent = QStringLiteral("the QVR-1 did not answer: it may not be the one whose settings are known");
+    QTest::newRow("Get Version without an answer") << "silent" << silent << false;
     QTest::newRow("Get Version answered with noise")
-        << "noise" << QStringLiteral("an answer could not be read: the QVR-1 may not be the one whose settings are known");
+        << "noise"
+        << QStringLiteral("an answer could not be read: the QVR-1 may not be the one whose settings are known")
+        << false;
+    QTest::newRow("Get Version without an answer, then Send All") << "silent" << silent << true;
 }
 
 void TestMainWindowSameMixer::doubtLeavesTheMixerUnconfirmed()
 {
     QFETCH(QString, doubt);
     QFETCH(QString, state);
+    QFETCH(bool, sendAll);
     SiteWindow f;
     TLogoAppForm &w = *f.window;
     const QString since = f.Since();
-    MessageBoxCatcher boxes;
+    auto boxes = std::make_unique<MessageBoxCatcher>();
 
     (doubt == QStringLiteral("silent") ? f.line.Mixer.Options().Silent : f.line.Mixer.Options().NoiseReplies) = true;
     QTest::mouseClick(Find<QPushButton>(w, "VersionButton"), Qt::LeftButton);
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QTRY_COMPARE(boxes.Texts.size(), 1);
+    QTRY_COMPARE(boxes->Texts.size(), 1);
+    boxes.reset();
     // No claim that the mixer holds the pages; what is known is kept until
     // the mixer is asked.
     QCOMPARE(f.State(), state);
@@ -294,9 +299,23 @@ void TestMainWindowSameMixer::doubtLeavesTheMixerUnconfirmed()
     QVERIFY(w.Mixer().AnyKnown());
 
     // Send Changes asks at once, without a quiet spell; the same mixer,
-    // answering again, is confirmed.
+    // answering again, is confirmed. A Send All the mixer took whole
+    // confirms what it sent.
     f.line.Mixer.Options().Silent = false;
     f.line.Mixer.Options().NoiseReplies = false;
+    if (sendAll) {
+        ModalScript script;
+        script.Press(QStringLiteral("TSendDlg"), QStringLiteral("OK"));
+        QTest::mouseClick(Find<QPushButton>(w, "SendButton"), Qt::LeftButton);
+        QTRY_VERIFY(script.Done() && !w.Transfer().IsRunning());
+        QCOMPARE(f.State(), Holds);
+        QVERIFY(IsKnownSince(f.Since()));
+        f.line.Mixer.ClearArrivals();
+        QVERIFY(f.SendChanges());
+        QCOMPARE(f.line.Mixer.Arrivals().size(), 0);
+        QCOMPARE(w.TransferOutcomeText(), AlreadyHolds);
+        return;
+    }
     f.line.Mixer.ClearArrivals();
     QVERIFY(f.SendChanges());
     QCOMPARE(Queries(f.line.Mixer), EveryName());
