@@ -57,9 +57,20 @@ void MixerMemory::OtherMixer(const QString &why, const QString &whyShort)
     m_whyShort = whyShort;
 }
 
+bool MixerMemory::AnythingKnown() const
+{
+    if (m_mixer.AnyKnown())
+        return true;
+    // A live edit makes one setting known, and no part whole.
+    qsizetype settings = 0;
+    for (const ConfigPart &part : MixerState::Parts())
+        settings += Commands::PartUnits(m_mixer.Held(), part).size();
+    return m_mixer.NotKnown().size() < settings;
+}
+
 bool MixerMemory::CheckDue() const
 {
-    if (!m_mixer.AnyKnown() || m_fresh)
+    if (m_fresh || !AnythingKnown())
         return false;
     return !m_same || (m_line && m_line->AwakeSinceMs() > m_confirmedMs);
 }
@@ -81,7 +92,7 @@ void MixerMemory::SentAll()
 
 void MixerMemory::LineHeard(const TransferReport &line)
 {
-    if (!m_mixer.AnyKnown())
+    if (!AnythingKnown())
         return;
     if (SameMixer::Unsettled(line)) {
         if (line.Garbled() > 0)
@@ -111,13 +122,14 @@ void MixerMemory::Unsure(const QString &why, const QString &whyShort)
 
 void MixerMemory::Follow()
 {
-    if (!m_mixer.AnyKnown())
+    if (!AnythingKnown())
         m_fresh = true;
 }
 
 QString MixerMemory::KnownSince() const
 {
-    if (!m_mixer.AnyKnown() || m_fresh)
+    // As the status bar's summary: a few live edits leave the mixer not known.
+    if (m_fresh || !m_mixer.AnyKnown())
         return QString();
     const QString at = m_confirmedAt.toString(QStringLiteral("HH:mm"));
     return m_same ? QStringLiteral("known since %1").arg(at) : QStringLiteral("not confirmed since %1").arg(at);
@@ -128,7 +140,7 @@ QString MixerMemory::Summary(const DeviceConfig &pages) const
     // The reason stands until something is known again.
     if (!m_mixer.AnyKnown() && !m_why.isEmpty())
         return m_why;
-    if (m_mixer.AnyKnown() && !m_same && !m_fresh)
+    if (!m_same && !m_fresh && AnythingKnown())
         return m_unsureWhy;
     return m_mixer.Summary(pages);
 }
@@ -137,7 +149,7 @@ QString MixerMemory::ShortSummary(const DeviceConfig &pages) const
 {
     if (!m_mixer.AnyKnown() && !m_whyShort.isEmpty())
         return m_whyShort;
-    if (m_mixer.AnyKnown() && !m_same && !m_fresh)
+    if (!m_same && !m_fresh && AnythingKnown())
         return m_unsureWhyShort;
     return m_mixer.ShortSummary(pages);
 }

@@ -73,6 +73,8 @@ public:
 
 private:
     void Unsure(const QString &why, const QString &whyShort);
+    // Any setting at all, also one of a part not known whole.
+    bool AnythingKnown() const;
 
     MixerState &m_mixer;
     QString m_why;

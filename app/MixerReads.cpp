@@ -366,6 +366,8 @@ bool MixerReads::TakeCheck(const SameMixer::Answer &answer)
     const QString notKnown = QStringLiteral(", and what it holds is not known");
     switch (answer.Told) {
     case SameMixer::Verdict::Same:
+        // Names the mixer, where what is known came from sends alone.
+        memory.VersionReported(answer.Version);
         memory.Confirmed();
         m_window.View.Show();
         return true;

@@ -23,6 +23,8 @@ MixerStateView::MixerStateView(const DeviceConfig &config, MixerState &mixer, Co
     m_label->SetMostShare(0.32);
     bar.addPermanentWidget(m_sinceLabel);
     m_sinceLabel->SetMostShare(0.12);
+    // "since 14:05" stays whole.
+    m_sinceLabel->SetLeast(14);
 }
 
 void MixerStateView::LineHeard(const TransferReport &line)

@@ -82,7 +82,8 @@ Answer Ask(CommandChannel &channel, const MixerState &known, const ReadBack::Rea
         answer.Told = Verdict::NoVersion;
         return answer;
     }
-    if (read.System.DeviceVersion != held.System.DeviceVersion) {
+    // Known from sends alone, the state names no version yet.
+    if (!held.System.DeviceVersion.isEmpty() && read.System.DeviceVersion != held.System.DeviceVersion) {
         answer.Told = Verdict::OtherVersion;
         return answer;
     }
