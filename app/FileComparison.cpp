@@ -8,9 +8,9 @@
 #include <QPushButton>
 
 #include "Backups.h"
-#include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
+#include "TCompareDlg.h"
 #include "WindowMessages.h"
 #include "WindowTexts.h"
 

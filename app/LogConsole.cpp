@@ -5,7 +5,7 @@
 
 #include "CommandChannel.h"
 #include "Console.h"
-#include "LogDialog.h"
+#include "TLogDlog.h"
 #include "TransferDialog.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "Outcome.h"
-#include "SendDialog.h"
 #include "TLogoAppForm.h"
+#include "TSendDlg.h"
 #include "TransferController.h"
 #include "ui_TLogoAppForm.h"
 

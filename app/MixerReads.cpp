@@ -9,7 +9,6 @@
 
 #include "Backups.h"
 #include "CommandChannel.h"
-#include "CompareDialog.h"
 #include "CompareQuestion.h"
 #include "ConfigPages.h"
 #include "ConfigPart.h"
@@ -21,6 +20,7 @@
 #include "Outcome.h"
 #include "PortNames.h"
 #include "SendChangesQuestion.h"
+#include "TCompareDlg.h"
 #include "TransferController.h"
 #include "TransferDialog.h"
 #include "Transfers.h"

@@ -16,9 +16,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "LogDialog.h"
 #include "PtyPair.h"
 #include "SimulatorProcess.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 

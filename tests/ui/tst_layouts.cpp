@@ -31,8 +31,8 @@
 #include <QtTest>
 
 #include "ConfigPages.h"
-#include "LogDialog.h"
 #include "StatusLabel.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include <QTextBlock>
 #include <QtTest>
 
-#include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "ModalScript.h"
 #include "QvrVersion.h"
 #include "SettingsStore.h"
+#include "TLogDlog.h"
 #include "TestFiles.h"
 #include "TextFile.h"
 

@@ -12,11 +12,11 @@
 
 #include "Backups.h"
 #include "ConfigFile.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"

@@ -18,10 +18,10 @@
 #include "CommandChannel.h"
 #include "ConfigPages.h"
 #include "LineWorker.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
 #include "PtyPair.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {

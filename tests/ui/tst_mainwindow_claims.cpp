@@ -16,7 +16,6 @@
 #include <QTest>
 
 #include "Commands.h"
-#include "CompareDialog.h"
 #include "ConfigPages.h"
 #include "MessageBoxCatcher.h"
 #include "MixerState.h"
@@ -27,6 +26,7 @@
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TCompareDlg.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"

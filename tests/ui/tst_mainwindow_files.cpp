@@ -19,9 +19,9 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
-#include "LogDialog.h"
 #include "ModalScript.h"
 #include "SettingsStore.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {

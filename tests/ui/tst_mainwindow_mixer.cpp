@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include "Backups.h"
-#include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
 #include "MessageBoxCatcher.h"
@@ -26,6 +25,7 @@
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TCompareDlg.h"
 #include "TLogoAppForm.h"
 #include "TestFiles.h"
 #include "TransferDialog.h"

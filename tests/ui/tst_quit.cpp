@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "OverviewWindow.h"
 #include "SimulatedLine.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 

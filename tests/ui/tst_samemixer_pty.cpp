@@ -12,9 +12,9 @@
 
 #include "LineWorker.h"
 #include "LiveMode.h"
-#include "LogDialog.h"
 #include "ModalScript.h"
 #include "SimulatorProcess.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "WindowControls.h"
 

@@ -16,8 +16,8 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "LineWorker.h"
-#include "LogDialog.h"
 #include "ScriptedPort.h"
+#include "TLogDlog.h"
 #include "TransferDialog.h"
 
 namespace {

@@ -255,13 +255,13 @@ bool Reads(CtlCommand command)
     return command == CtlCommand::Read || command == CtlCommand::Sync || command == CtlCommand::Verify;
 }
 
-// Every option as it is written, with its short form where it has one;
-// the first name is the one messages give.
+// Every option as it is written: the spelling messages give, and the other
+// one the option also answers to, where it has one.
 struct OptionSpelling
 {
     Option Opt;
-    const char *Name;
-    const char *Short;
+    const char *Shown;
+    const char *Other;
 };
 constexpr OptionSpelling OptionSpellings[] = {
     {OptOutput, "-o", "--output"},   {OptPort, "--port", nullptr},         {OptLog, "--log", nullptr},
@@ -274,7 +274,7 @@ QString OptionName(Option option)
 {
     for (const OptionSpelling &spelling : OptionSpellings) {
         if (spelling.Opt == option)
-            return QLatin1String(spelling.Name);
+            return QLatin1String(spelling.Shown);
     }
     return {};
 }
@@ -283,7 +283,7 @@ QString OptionName(Option option)
 std::optional<Option> OptionNamed(const QString &arg)
 {
     for (const OptionSpelling &spelling : OptionSpellings) {
-        if (arg == QLatin1String(spelling.Name) || (spelling.Short && arg == QLatin1String(spelling.Short)))
+        if (arg == QLatin1String(spelling.Shown) || (spelling.Other && arg == QLatin1String(spelling.Other)))
             return spelling.Opt;
     }
     return std::nullopt;
