@@ -232,5 +232,5 @@ void TestBackups::folderThatCannotTakeIt()
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-QTEST_GUILESS_MAIN(TestBackups)
+QVR_TEST_GUILESS_MAIN(TestBackups)
 #include "tst_backups.moc"

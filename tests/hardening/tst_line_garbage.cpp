@@ -186,5 +186,5 @@ void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
     QVERIFY(window.close());
 }
 
-QTEST_MAIN(TestLineGarbage)
+QVR_TEST_MAIN(TestLineGarbage)
 #include "tst_line_garbage.moc"

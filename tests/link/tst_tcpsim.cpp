@@ -230,5 +230,5 @@ void TestTcpSimulator::mixerGoneMidTransfer()
     QVERIFY(sim.WaitGone());
 }
 
-QTEST_GUILESS_MAIN(TestTcpSimulator)
+QVR_TEST_GUILESS_MAIN(TestTcpSimulator)
 #include "tst_tcpsim.moc"

@@ -621,5 +621,5 @@ void TestTransfers::closedPortIsReported()
     QVERIFY(transfer(channel));
 }
 
-QTEST_GUILESS_MAIN(TestTransfers)
+QVR_TEST_GUILESS_MAIN(TestTransfers)
 #include "tst_transfers.moc"

@@ -517,5 +517,5 @@ void TestCtl::portsListsTheAssignedDevices()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCtl)
+QVR_TEST_GUILESS_MAIN(TestCtl)
 #include "tst_ctl.moc"

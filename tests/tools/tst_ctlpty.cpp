@@ -249,5 +249,5 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     QVERIFY2(peakKiB < 100 * 1024, QByteArray::number(peakKiB).constData());
 }
 
-QTEST_GUILESS_MAIN(TestCtlPty)
+QVR_TEST_GUILESS_MAIN(TestCtlPty)
 #include "tst_ctlpty.moc"

@@ -967,5 +967,5 @@ void TestSimulator::swappedMixer()
     QCOMPARE(!line.Ask("Z1,LQ").contains('!'), labelsAfter);
 }
 
-QTEST_GUILESS_MAIN(TestSimulator)
+QVR_TEST_GUILESS_MAIN(TestSimulator)
 #include "tst_sim.moc"

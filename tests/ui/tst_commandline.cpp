@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "ConfigFile.h"
 #include "MessageBoxCatcher.h"
+#include "PortsNowhere.h"
 #include "QvrVersion.h"
 #include "TLogoAppForm.h"
 #include "TestFiles.h"
@@ -35,8 +36,7 @@ Run RunProgram(const QStringList &arguments, QProcessEnvironment environment, co
     {
         QSettings store(dir.filePath(QStringLiteral("config/Marlo Electronics Ltd/QVR1 Config.conf")),
                         QSettings::IniFormat);
-        for (int n = 1; n <= 4; ++n)
-            store.setValue(QStringLiteral("Devices/COM%1").arg(n), dir.filePath(QStringLiteral("no-tty%1").arg(n)));
+        PointEveryPortNowhere(store, dir.filePath(QStringLiteral("no-tty%1")));
     }
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -80,9 +80,7 @@ void TestCommandLine::init()
 {
     QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
 }
 
 void TestCommandLine::withoutDisplay_data()
@@ -191,5 +189,5 @@ void TestCommandLine::badFileShowsItsMessage()
     QCOMPARE(window.Config(), DeviceConfig());
 }
 
-QTEST_MAIN(TestCommandLine)
+QVR_TEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

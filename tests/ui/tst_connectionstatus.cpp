@@ -293,5 +293,5 @@ void TestConnectionStatus::windowOnPortsThatDoNotOpen()
     QCOMPARE(boxes.Texts.size(), 2);
 }
 
-QTEST_MAIN(TestConnectionStatus)
+QVR_TEST_MAIN(TestConnectionStatus)
 #include "tst_connectionstatus.moc"

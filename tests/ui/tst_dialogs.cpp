@@ -244,5 +244,5 @@ void TestDialogs::helpWindow()
     QCOMPARE(Blocks(text), expected);
 }
 
-QTEST_MAIN(TestDialogs)
+QVR_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

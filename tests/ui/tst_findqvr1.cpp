@@ -177,5 +177,5 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     QCOMPARE(boxes.Others.size(), 1);
 }
 
-QTEST_MAIN(TestFindQvr1)
+QVR_TEST_MAIN(TestFindQvr1)
 #include "tst_findqvr1.moc"

@@ -595,5 +595,5 @@ void TestLog::dropsOldestPastTheLimit()
     QCOMPARE(log.Edit()->toPlainText(), QStringLiteral("<A/>\n"));
 }
 
-QTEST_MAIN(TestLog)
+QVR_TEST_MAIN(TestLog)
 #include "tst_log.moc"

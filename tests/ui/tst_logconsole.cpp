@@ -13,6 +13,7 @@
 #include "Backups.h"
 #include "ConfigFile.h"
 #include "MessageBoxCatcher.h"
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
@@ -72,9 +73,7 @@ void TestLogConsole::init()
 {
     QSettings store = SettingsStore();
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), m_dir.filePath(QStringLiteral("no-tty%1").arg(n)));
-    store.sync();
+    PointEveryPortNowhere(store, m_dir.filePath(QStringLiteral("no-tty%1")));
 }
 
 // Ctrl+K opens the console; a body typed there goes framed, as one command,
@@ -238,5 +237,5 @@ void TestLogConsole::backupNamedByTheFile()
              qPrintable(Backups::List().first()));
 }
 
-QTEST_MAIN(TestLogConsole)
+QVR_TEST_MAIN(TestLogConsole)
 #include "tst_logconsole.moc"

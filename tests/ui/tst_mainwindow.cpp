@@ -20,6 +20,7 @@
 #include "LineWorker.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
+#include "PortsNowhere.h"
 #include "PtyPair.h"
 #include "TLogDlog.h"
 #include "TLogoAppForm.h"
@@ -86,9 +87,7 @@ void TestMainWindow::init()
     store.sync();
     // No test opens a real serial device: every port points nowhere.
     QSettings devices = Store();
-    for (int n = 1; n <= 4; ++n)
-        devices.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    devices.sync();
+    PointEveryPortNowhere(devices);
 }
 
 void TestMainWindow::firstStartWritesOnlyXpos()
@@ -388,5 +387,5 @@ void TestMainWindow::helpAndViewMenus()
     QVERIFY(!w.Log().isVisible());
 }
 
-QTEST_MAIN(TestMainWindow)
+QVR_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

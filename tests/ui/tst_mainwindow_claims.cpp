@@ -456,5 +456,5 @@ void TestMainWindowClaims::portPickedAfterALostLine()
     QCOMPARE(boxes.Texts.size(), 1);
 }
 
-QTEST_MAIN(TestMainWindowClaims)
+QVR_TEST_MAIN(TestMainWindowClaims)
 #include "tst_mainwindow_claims.moc"

@@ -485,5 +485,5 @@ void TestMainWindowEdit::openedBackupOffersSend()
     QCOMPARE(Writes(f.line.Mixer), QByteArrayList());
 }
 
-QTEST_MAIN(TestMainWindowEdit)
+QVR_TEST_MAIN(TestMainWindowEdit)
 #include "tst_mainwindow_edit.moc"

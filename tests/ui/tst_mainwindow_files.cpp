@@ -20,6 +20,7 @@
 #include "ConfigFile.h"
 #include "ConfigPages.h"
 #include "ModalScript.h"
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
 #include "TLogDlog.h"
 #include "TLogoAppForm.h"
@@ -92,9 +93,7 @@ void TestMainWindowFiles::init()
 {
     QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
     m_dir = new QTemporaryDir;
     m_window = new TLogoAppForm;
     m_window->show();
@@ -582,5 +581,5 @@ void TestMainWindowFiles::readBackWithoutMixerChangesNothing()
     QVERIFY(m_window->isEnabled());
 }
 
-QTEST_MAIN(TestMainWindowFiles)
+QVR_TEST_MAIN(TestMainWindowFiles)
 #include "tst_mainwindow_files.moc"

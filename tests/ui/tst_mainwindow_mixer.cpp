@@ -514,5 +514,5 @@ void TestMainWindowMixer::openBackup()
     QVERIFY(w.ConfigFileName.isEmpty());
 }
 
-QTEST_MAIN(TestMainWindowMixer)
+QVR_TEST_MAIN(TestMainWindowMixer)
 #include "tst_mainwindow_mixer.moc"

@@ -514,5 +514,5 @@ void TestMainWindowTransfer::savedLogHidesTheKey()
     QVERIFY2(!saved.contains("2671"), saved.constData());
 }
 
-QTEST_MAIN(TestMainWindowTransfer)
+QVR_TEST_MAIN(TestMainWindowTransfer)
 #include "tst_mainwindow_transfer.moc"

@@ -115,5 +115,5 @@ void TestQuit::quitDuringATransferWaitsForItsEnd()
     QVERIFY(!window->isVisible());
 }
 
-QTEST_MAIN(TestQuit)
+QVR_TEST_MAIN(TestQuit)
 #include "tst_quit.moc"

@@ -71,5 +71,5 @@ void TestSameMixerPty::liveAsksAfterAQuietSpell()
     QVERIFY(script.Done());
 }
 
-QTEST_MAIN(TestSameMixerPty)
+QVR_TEST_MAIN(TestSameMixerPty)
 #include "tst_samemixer_pty.moc"

@@ -344,5 +344,5 @@ void TestTransfer::endState()
     QCOMPARE(line.Port->Commands, QByteArrayList{"<SY,SD/>"});
 }
 
-QTEST_MAIN(TestTransfer)
+QVR_TEST_MAIN(TestTransfer)
 #include "tst_transfer.moc"
