@@ -148,7 +148,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 
     ResetToDefaults();
     setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(TAboutBox::ProgramVersion));
-    m_pages->setFocus();
+    m_pages->FocusFirstControl();
 
     // The other forms, hidden until they are asked for, in the order the
     // program has always made them.

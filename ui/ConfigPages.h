@@ -58,6 +58,9 @@ public:
     };
     // The page in front.
     Page CurrentPage() const;
+    // Gives the keyboard to the first control of the page in front, so that
+    // Tab and Ctrl+Tab work from the start.
+    void FocusFirstControl();
 
     // Marks the entries of the zone and input selectors whose part differs
     // from what the mixer holds, or whose part it is not known to hold: an

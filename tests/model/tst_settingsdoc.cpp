@@ -109,7 +109,8 @@ QString ShellWord(QString word)
     return word.replace(special, QStringLiteral("\\\\1"));
 }
 
-const char *CompletionBegin = "# Generated from the setting table by tests/model/tst_settingsdoc.cpp, as docs/settings.md is.";
+const char *CompletionBegin =
+    "# Generated from the setting table by tests/model/tst_settingsdoc.cpp, as docs/settings.md is.";
 const char *CompletionEnd = "# End of the generated setting table.";
 
 // The completion's part made from the table: every key, and per key what

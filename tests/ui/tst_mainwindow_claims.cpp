@@ -216,7 +216,7 @@ void TestMainWindowClaims::verifyTellsWhatTheMixerHolds_data()
         << refusing << QByteArray() << 1
         << QStringLiteral("The QVR-1 refused 1 setting (1 of 345 commands): System: Power up mode.")
         << QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:")
-        << QStringList{QStringLiteral("System Power up mode: Default on the pages, Factory in the mixer")};
+        << QStringList{QStringLiteral("System Power up mode: pages Default, mixer Factory")};
 }
 
 void TestMainWindowClaims::verifyTellsWhatTheMixerHolds()

@@ -122,7 +122,7 @@ void TestMainWindowMixer::sendChangesAfterARead()
     // Beside Send All, in the strip below the pages.
     auto *sendAll = Find<QPushButton>(w, "SendButton");
     auto *sendChanges = Find<QPushButton>(w, "SendChangesButton");
-    QCOMPARE(sendChanges->text(), QStringLiteral("Send Changes"));
+    QCOMPARE(sendChanges->text(), QStringLiteral("Send &Changes"));
     QCOMPARE(sendChanges->parentWidget(), sendAll->parentWidget());
     QVERIFY(sendChanges->x() > sendAll->x() && sendChanges->x() < Find<QPushButton>(w, "ReadQvr1Button")->x());
 
@@ -305,7 +305,7 @@ void TestMainWindowMixer::compareWithMixer()
 
     QCOMPARE(seen.Title, QStringLiteral("Compare with Mixer"));
     QCOMPARE(seen.Summary, QStringLiteral("The QVR-1 differs from the pages in 1 setting:"));
-    QCOMPARE(seen.Differences, QStringList{QStringLiteral("Zone 3 Level: -61 dB on the pages, -12 dB in the mixer")});
+    QCOMPARE(seen.Differences, QStringList{QStringLiteral("Zone 3 Level: pages -61 dB, mixer -12 dB")});
     QCOMPARE(Find<QComboBox>(w, "LevelComboBox")->currentText(), levelAfter);
     QCOMPARE(line.Mixer.Config().Outputs[2].Level, mixerLevelAfter);
     QCOMPARE(w.State().Modified, modifiedAfter);
@@ -365,8 +365,7 @@ void TestMainWindowMixer::verifyAfterSendAll()
         line.Hold->Release();
         QTRY_VERIFY(again.Done());
         QCOMPARE(second.Summary, QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:"));
-        QCOMPARE(second.Differences,
-                 QStringList{QStringLiteral("Zone 8 Level: -61 dB on the pages, 0 dB in the mixer")});
+        QCOMPARE(second.Differences, QStringList{QStringLiteral("Zone 8 Level: pages -61 dB, mixer 0 dB")});
         QVERIFY(second.TakeOffered);
         QTRY_VERIFY(!w.Transfer().IsRunning());
         QCOMPARE(StateText(w), QStringLiteral("1 part differs from the QVR-1"));
