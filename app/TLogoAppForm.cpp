@@ -181,9 +181,11 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
         m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
     });
-    m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                              *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
-                             this);
+    m_reads =
+        new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
+                        *statusBar(), [this] { return CheckedPort(); }, ConfigFileName,
+                        [this](const QString &words) { m_log->LogText(LogColor::Black, words.toLatin1() + '\n'); }},
+                       this);
     connect(m_reads, &MixerReads::MixerValuesTaken, this,
             [this] { ShowConfigFromMixer(QStringLiteral("Take the Mixer's Values")); });
     connect(m_reads, &MixerReads::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);

@@ -35,8 +35,9 @@ QString Mnemonic(const QString &caption)
 // What a caption shows, without its "&".
 QString Shown(QString caption)
 {
-    return caption.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(
-        QLatin1Char('\x01'), QLatin1Char('&'));
+    return caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(QLatin1Char('&'))
+        .replace(QLatin1Char('\x01'), QLatin1Char('&'));
 }
 
 // Every caption of `captions` has a mnemonic and none shares one; the
