@@ -1,6 +1,7 @@
 #include "WindowSettings.h"
 
 #include <QSettings>
+#include <QStringList>
 #include <QVariant>
 
 #include "SettingsStore.h"
@@ -55,11 +56,26 @@ std::optional<QString> SettingValue<QString>::Read(const QSettings &settings) co
     return value.toString();
 }
 
+// A list of one is kept in the INI file as plain text, and comes back as
+// text; whatever else the store holds there reads as no list.
+template <>
+std::optional<QStringList> SettingValue<QStringList>::Read(const QSettings &settings) const
+{
+    const QVariant value = settings.value(m_key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toStringList();
+}
+
 template <typename T>
 void SettingValue<T>::Write(QSettings &settings, const T &value) const
 {
     settings.setValue(m_key, value);
 }
+
+template class SettingValue<int>;
+template class SettingValue<QString>;
+template class SettingValue<QStringList>;
 
 WindowValues WindowValues::Read()
 {

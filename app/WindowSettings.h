@@ -6,7 +6,7 @@
 
 class QSettings;
 
-// One value the window keeps between runs: its key and its type, named once.
+// One value the program keeps between runs: its key and its type, named once.
 // A value that exists with a type other than the one it is written with is
 // read as missing.
 template <typename T>
