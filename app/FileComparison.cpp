@@ -14,13 +14,12 @@
 #include "WindowMessages.h"
 #include "WindowTexts.h"
 
-FileComparison::FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window, QAction *item)
+FileComparison::FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window)
     : QObject(&window)
     , m_pages(pages)
     , m_messages(messages)
     , m_window(window)
 {
-    connect(item, &QAction::triggered, this, &FileComparison::Compare);
 }
 
 void FileComparison::Compare()

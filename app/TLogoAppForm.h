@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include <QByteArrayList>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
@@ -16,6 +16,8 @@
 #include "PortProbe.h"
 #include "TransferController.h"
 #include "Transfers.h"
+#include "WindowActions.h"
+#include "WindowGeometry.h"
 
 class ConfigPages;
 class EditController;
@@ -28,14 +30,15 @@ class MixerReads;
 class MixerStateView;
 class OverviewWindow;
 class PortWatcher;
+class SendChangesController;
 class TAboutBox;
 class TCloseDlg;
 class THelpForm;
 class TLogDlog;
 class TSendDlg;
 class TransferDialog;
-class WindowGeometry;
 class WindowMessages;
+class WindowSettings;
 
 namespace Ui {
 class TLogoAppForm;
@@ -48,8 +51,8 @@ class TLogoAppForm final : public QMainWindow
     Q_OBJECT
 
 public:
-    static constexpr int ClientWidth = 632;
-    static constexpr int ClientHeight = 434;
+    static constexpr int ClientWidth = WindowGeometry::ClientWidth;
+    static constexpr int ClientHeight = WindowGeometry::ClientHeight;
 
     // `worker` is the line to the mixer, with its port and clock; without
     // one the window makes its own on the serial ports and the real clock.
@@ -129,11 +132,17 @@ public:
     bool ExportCommands();
     // File > Open Recent: asks as File Open does, then opens `path`.
     void OpenRecentFile(const QString &path);
+    // Opens `path` as File > Open would, once the window's event loop runs:
+    // a file that cannot be opened shows its message there, and the window
+    // keeps the defaults. Nothing for an empty path.
+    void OpenStartFile(const QString &path);
 
-    QString ConfigFileName;
-    QString ExportFileName;
-    QString BaseCaption;
-    QByteArrayList ConfigLines;
+    // The file names Save and Export write to, and the lines of the file
+    // last opened.
+    WindowFiles &Files() { return m_fileTexts; }
+    const WindowFiles &Files() const { return m_fileTexts; }
+    // The caption without the mark of unsaved edits.
+    const QString &Caption() const { return BaseCaption; }
 
 signals:
     // An open of COM`port` from the Port menu, the settings or the start
@@ -145,6 +154,13 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window's actions: each menu item with its caption, shortcut and
+    // handler, the button below the pages that does the same, and when the
+    // item may run.
+    QList<WindowAction> Actions();
+    // The pages show the configuration anew.
+    void ShowPages();
+
     void ComMenuItemClick(int port);
     void ShowSkinMenuClick(bool checked);
     void PortDevicesMenuItemClick();
@@ -176,6 +192,8 @@ private:
     PortController *m_ports = nullptr;
     TransferController *m_transfers = nullptr;
     MixerReads *m_reads = nullptr;
+    SendChangesController *m_changes = nullptr;
+    WindowSettings *m_settings = nullptr;
     LiveControls *m_liveControls = nullptr;
     MixerMenu *m_mixerMenu = nullptr;
     EditController *m_edits = nullptr;
@@ -183,6 +201,8 @@ private:
     DeviceConfig m_config;
     EditorState m_state;
     MixerState m_mixer;
+    WindowFiles m_fileTexts;
+    QString BaseCaption;
     ConfigPages *m_pages;
     // The one thread that holds the port and talks to the mixer.
     std::unique_ptr<LineWorker> m_worker;

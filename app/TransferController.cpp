@@ -52,6 +52,11 @@ TransferController::TransferController(TransferDialog &dialog, LiveMode &live, W
     bar.addWidget(m_outcomeLabel, 1);
 }
 
+qint64 TransferController::QueryMs(int commands)
+{
+    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"));
+}
+
 bool TransferController::IsRunning() const
 {
     return m_dialog.IsRunning();

@@ -182,10 +182,10 @@ void TestCommandLine::badFileShowsItsMessage()
     TLogoAppForm window;
     window.show();
     MessageBoxCatcher boxes;
-    OpenStartFile(window, path);
+    window.OpenStartFile(path);
     QTRY_COMPARE(boxes.Texts, QStringList{expected});
     QCOMPARE(boxes.Icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
-    QVERIFY(window.ConfigFileName.isEmpty());
+    QVERIFY(window.Files().ConfigFileName.isEmpty());
     QCOMPARE(window.Config(), DeviceConfig());
 }
 

@@ -321,7 +321,7 @@ void TestLogConsole::saveLogAndExportStartBesideTheFile()
     const QString file = folder + QStringLiteral("/lobby.qvx");
     QVERIFY(SaveConfigFile(file, DeviceConfig()));
     w.OpenRecentFile(file);
-    QCOMPARE(w.ConfigFileName, file);
+    QCOMPARE(w.Files().ConfigFileName, file);
 
     QStringList started;
     const auto look = [&started](QWidget *dialog) {
@@ -347,7 +347,7 @@ void TestLogConsole::backupNamedByTheFile()
     const QString file = m_dir.filePath(QStringLiteral("Hotel Lobby.qvx"));
     QVERIFY(SaveConfigFile(file, DeviceConfig()));
     w.OpenRecentFile(file);
-    QCOMPARE(w.ConfigFileName, file);
+    QCOMPARE(w.Files().ConfigFileName, file);
     QVERIFY(ReadThroughTheWindow(w));
     QVERIFY2(Backups::List().first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")),
              qPrintable(Backups::List().first()));

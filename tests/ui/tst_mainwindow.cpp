@@ -98,7 +98,7 @@ void TestMainWindow::firstStartWritesOnlyXpos()
     QCOMPARE(w.pos(), Centred(w));
     QCOMPARE(store.value(QStringLiteral("Xpos")).toInt(), w.x());
     QCOMPARE(w.windowTitle(), QStringLiteral("Marlo Utility Tool V1.01"));
-    QCOMPARE(w.BaseCaption, QStringLiteral("Marlo Utility Tool"));
+    QCOMPARE(w.Caption(), QStringLiteral("Marlo Utility Tool"));
     QCOMPARE(w.CheckedPort(), 1);
     QVERIFY(w.IsSkinOn());
     QVERIFY(!qApp->styleSheet().isEmpty());

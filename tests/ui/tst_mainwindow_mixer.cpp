@@ -506,7 +506,7 @@ void TestMainWindowMixer::openBackup()
     QCOMPARE(folder, QDir(Backups::Folder()).absolutePath());
     QCOMPARE(w.Config().Outputs[5].Name, QByteArray("Kept"));
     // A save goes elsewhere: the backup stays the record of the read.
-    QVERIFY(w.ConfigFileName.isEmpty());
+    QVERIFY(w.Files().ConfigFileName.isEmpty());
 }
 
 QVR_TEST_MAIN(TestMainWindowMixer)
