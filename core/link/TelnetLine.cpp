@@ -432,7 +432,7 @@ QByteArray TelnetLine::Unread(const QByteArray &raw) const
         case ParseState::Iac:
             if (b == Iac)
                 data += c;
-            state = b == Iac ? ParseState::Data
+            state = b == Iac    ? ParseState::Data
                     : b >= Will ? ParseState::Verb
                     : b == Sb   ? ParseState::Sub
                                 : ParseState::Data;

@@ -9,6 +9,9 @@ set(ctl_test_args
     CTL)
 qvr_add_tests(tst_ctl tst_ctlline ${ctl_test_args})
 qvr_add_tests(tst_ctlpty ${ctl_test_args} SIMULATOR LABELS realtime)
+# Through Debian's ser2net (scripts/deps installs it) in its raw, Telnet and
+# RFC 2217 modes, in front of qvr1sim on a pseudo-terminal.
+qvr_add_tests(tst_devserver ${ctl_test_args} SIMULATOR LABELS realtime devserver TIMEOUT 900)
 
 # Every subcommand's --json against the schema, through python3-jsonschema,
 # with the built tool against qvr1sim on pseudo-terminals.

@@ -178,8 +178,8 @@ void DeviceServer::Sub(const QByteArray &body)
     case CpcControl: {
         if (value.isEmpty())
             return;
-        quint8 &setting = command == CpcDataSize ? m_line.DataBits
-                          : command == CpcParity ? m_line.Parity
+        quint8 &setting = command == CpcDataSize   ? m_line.DataBits
+                          : command == CpcParity   ? m_line.Parity
                           : command == CpcStopSize ? m_line.StopBits
                                                    : m_line.FlowControl;
         // Control values above 3 are the break and the control lines.
@@ -246,7 +246,7 @@ QString DeviceServer::LineWords() const
 {
     static const char *const parities[] = {"no", "odd", "even", "mark", "space"};
     const QString parity = m_line.Parity >= 1 && m_line.Parity <= 5 ? QLatin1String(parities[m_line.Parity - 1])
-                                                                     : QString::number(m_line.Parity);
+                                                                    : QString::number(m_line.Parity);
     return QStringLiteral("%1 baud, %2 data bits, %3 parity, %4 stop bit%5")
         .arg(m_line.Baud)
         .arg(m_line.DataBits)

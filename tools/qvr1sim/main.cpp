@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 
 #include "ConfigFile.h"
 #include "DeviceServer.h"
+#include "LineSpeed.h"
 #include "MixerSimulator.h"
 #include "PseudoTerminal.h"
 #include "QvrVersion.h"
@@ -212,37 +214,6 @@ int PollTimeout(const MixerSimulator &mixer, qint64 limit, qint64 now)
     return int(limit);
 }
 
-// The speed a program (or a device server) set on the pseudo-terminal's
-// slave, which the master shares; 0 when it cannot be told.
-quint32 LineSpeed(int master)
-{
-    termios settings = {};
-    if (::tcgetattr(master, &settings) != 0)
-        return 0;
-    switch (::cfgetospeed(&settings)) {
-    case B1200:
-        return 1200;
-    case B2400:
-        return 2400;
-    case B4800:
-        return 4800;
-    case B9600:
-        return 9600;
-    case B19200:
-        return 19200;
-    case B38400:
-        return 38400;
-    case B57600:
-        return 57600;
-    case B115200:
-        return 115200;
-    case B230400:
-        return 230400;
-    default:
-        return 0;
-    }
-}
-
 // "line MS BAUD": the speed the pseudo-terminal was set to, whenever it
 // changes, so a trace shows at what speed each command came.
 void TraceSpeed(int master, quint32 &shown, qint64 atMs)
@@ -258,7 +229,8 @@ void TraceSpeed(int master, quint32 &shown, qint64 atMs)
 void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, Outgoing &out, bool trace)
 {
     const Uptime uptime;
-    quint32 speed = trace ? LineSpeed(line.MasterFd()) : 0;
+    // Shown at the first bytes that come, and at every change after.
+    quint32 speed = std::numeric_limits<quint32>::max();
     qint64 noPeerUntilMs = -1;
     bool running = true;
     while (running) {
