@@ -129,14 +129,12 @@ void TestTelnetLine::negotiation_data()
                                             << "the device server refused the COM port control option (RFC 2217): "
                                                "its port is not in RFC 2217 mode"
                                             << 9600;
-    QTest::newRow("box keeps its own speed")
-        << comPortServer << comPort << 115200 << true << "the device server set the line to 115200 baud, not 9600"
-        << 115200;
+    QTest::newRow("box keeps its own speed") << comPortServer << comPort << 115200 << true
+                                             << "the device server set the line to 115200 baud, not 9600" << 115200;
     QTest::newRow("raw port given as rfc2217://")
         << -1 << comPort << 9600 << false
         << "the device server did not take up the COM port control option (RFC 2217) within 2 s" << 0;
-    QTest::newRow("Telnet leaves the box's speed") << comPortServer << telnet << 115200 << false << QString()
-                                                   << 115200;
+    QTest::newRow("Telnet leaves the box's speed") << comPortServer << telnet << 115200 << false << QString() << 115200;
     QTest::newRow("Telnet on a Telnet box") << telnetServer << telnet << 9600 << false << QString() << 9600;
     // Nothing can be checked; the line is taken as it is.
     QTest::newRow("raw port given as telnet://") << -1 << telnet << 9600 << false << QString() << 0;
@@ -199,9 +197,8 @@ void TestTelnetLine::onlyTheMixersBytesReachTheChannel()
     QFETCH(int, mode);
     QFETCH(bool, notes);
 
-    ServedMixer served(mode == int(TelnetLine::Mode::ComPort) ? DeviceServer::Mode::ComPort
-                                                              : DeviceServer::Mode::Telnet,
-                       9600);
+    ServedMixer served(
+        mode == int(TelnetLine::Mode::ComPort) ? DeviceServer::Mode::ComPort : DeviceServer::Mode::Telnet, 9600);
     served.server.SetNotifyEveryReply(notes);
     std::unique_ptr<TelnetLine> client = served.Client(TelnetLine::Mode(mode));
     QVERIFY2(client->Negotiate(), qPrintable(client->OpenError()));
@@ -284,8 +281,8 @@ void TestTelnetLine::commandsSplitAcrossReads()
 
     const QByteArray raw = QByteArray("<z3,lq=Caf") + Bytes({0xFF, 0xFF}) + QByteArray(" B")
                            + Bytes({0xFF, 0xFA, 44, 107, 0xFF, 0xFF, 0xFF, 0xF0}) // modem state 0xFF
-                           + QByteArray("ar/>") + Bytes({0xFF, 0xFB, 1})           // WILL ECHO
-                           + Bytes({0xFF, 0xF1})                                   // NOP
+                           + QByteArray("ar/>") + Bytes({0xFF, 0xFB, 1})          // WILL ECHO
+                           + Bytes({0xFF, 0xF1})                                  // NOP
                            + QByteArray("<sy,vq") + Bytes({0xFF, 0xFA, 44, 106, 0x60, 0xFF, 0xF0})
                            + Bytes({0xFF, 0xFA, 44, 1, 2}) + Bytes({0xFF, 0xFD, 3}) // SB cut by DO SGA
                            + QByteArray("=sw:1.05/>");

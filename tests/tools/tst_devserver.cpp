@@ -52,9 +52,7 @@ public:
     Ser2net(const QTemporaryDir &dir, const QString &device, Mode mode)
         : m_port(FreePort())
     {
-        const char *accepter = mode == Mode::Raw      ? "tcp"
-                               : mode == Mode::Telnet ? "telnet,tcp"
-                                                      : "telnet(rfc2217),tcp";
+        const char *accepter = mode == Mode::Raw ? "tcp" : mode == Mode::Telnet ? "telnet,tcp" : "telnet(rfc2217),tcp";
         const QString config = dir.filePath(QStringLiteral("ser2net.yaml"));
         WriteBytes(config, QStringLiteral("%YAML 1.1\n---\n"
                                           "connection: &mixer\n"
@@ -69,7 +67,7 @@ public:
         // -d: in the foreground, its log on its output; -u: no lock files in
         // the system's folders.
         m_process.start(Ser2netProgram, {QStringLiteral("-d"), QStringLiteral("-u"), QStringLiteral("-c"), config,
-                                  QStringLiteral("-P"), dir.filePath(QStringLiteral("ser2net.pid"))});
+                                         QStringLiteral("-P"), dir.filePath(QStringLiteral("ser2net.pid"))});
         m_process.waitForStarted(5000);
     }
 
