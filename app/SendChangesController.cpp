@@ -52,9 +52,9 @@ void SendChangesController::SendChanges(QWidget *parent, bool verify)
         case SendChangesQuestion::Answer::ReadFirst:
             // Into what the mixer holds, not the pages: then only what differs goes.
             m_window.Reads.ReadWholeMixer(Transfers::Title(Transfers::Kind::ReadQvr1), true,
-                           [this, parent, verify](const DeviceConfig &, const QList<SettingRef> &) {
-                               SendChanges(parent, verify);
-                           });
+                                          [this, parent, verify](const DeviceConfig &, const QList<SettingRef> &) {
+                                              SendChanges(parent, verify);
+                                          });
             return;
         case SendChangesQuestion::Answer::Cancel:
             return;

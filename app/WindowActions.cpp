@@ -16,10 +16,11 @@ void ConnectActions(const QList<WindowAction> &actions, QObject *context)
         // A setting the controllers follow through `toggled` runs nothing.
         if (!action.Handler)
             continue;
-        QObject::connect(item, &QAction::triggered, context, [handler = action.Handler, enabled = action.Enabled](bool checked) {
-            if (!enabled || enabled())
-                handler(checked);
-        });
+        QObject::connect(item, &QAction::triggered, context,
+                         [handler = action.Handler, enabled = action.Enabled](bool checked) {
+                             if (!enabled || enabled())
+                                 handler(checked);
+                         });
         if (action.Button)
             QObject::connect(action.Button, &QAbstractButton::clicked, context, action.Handler);
         if (!action.Enabled)
