@@ -325,40 +325,15 @@ void TLogoAppForm::ShowConfigFromMixer(const QString &step)
     m_edits->Replaced(step);
 }
 
-void TLogoAppForm::LoadWindowSettings()
-{
-    m_settings->Load();
-}
-
-void TLogoAppForm::SaveWindowSettings()
-{
-    m_settings->Save();
-}
-
 bool TLogoAppForm::IsSkinOn() const
 {
     return m_ui->ShowSkinMenu->isChecked();
-}
-
-void TLogoAppForm::ComMenuItemClick(int port)
-{
-    m_ports->Choose(port);
 }
 
 void TLogoAppForm::LineChanged(MixerMemory::Forgot why)
 {
     m_view->Forget(why);
     m_liveControls->Stop();
-}
-
-void TLogoAppForm::FindQvr1MenuItemClick()
-{
-    m_ports->FindQvr1(*m_transfers);
-}
-
-void TLogoAppForm::PortDevicesMenuItemClick()
-{
-    m_ports->EditPortDevices();
 }
 
 void TLogoAppForm::ShowSkinMenuClick(bool checked)
@@ -433,11 +408,6 @@ void TLogoAppForm::OverviewMenuItemClick()
 
 // --- Talking to the mixer -------------------------------------------------
 
-void TLogoAppForm::SendKind(Transfers::Kind kind, int position, TransferController::Then then)
-{
-    m_transfers->Send(kind, m_config, m_mixer, *m_view, position, std::move(then));
-}
-
 void TLogoAppForm::SendButtonClick()
 {
     if (m_transfers->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
@@ -453,36 +423,6 @@ void TLogoAppForm::SendButtonClick()
              });
 }
 
-void TLogoAppForm::SendChangesButtonClick()
-{
-    m_changes->SendChanges(this, m_mixerMenu->Verify());
-}
-
-void TLogoAppForm::SendOutputButtonClick()
-{
-    SendKind(Transfers::Kind::SendOutput, m_state.SelectedOutput);
-}
-
-void TLogoAppForm::SendAllOutputButtonClick()
-{
-    SendKind(Transfers::Kind::SendAllOutputs);
-}
-
-void TLogoAppForm::SendInputButtonClick()
-{
-    SendKind(Transfers::Kind::SendInput, m_state.SelectedInput);
-}
-
-void TLogoAppForm::SendAllInputsButtonClick()
-{
-    SendKind(Transfers::Kind::SendAllInputs);
-}
-
-void TLogoAppForm::SendSystemButtonClick()
-{
-    SendKind(Transfers::Kind::SendSystem);
-}
-
 void TLogoAppForm::SetDefaultButtonClick()
 {
     if (m_mixerMenu->Confirm(Transfers::Kind::SetDefaults))
@@ -493,16 +433,6 @@ void TLogoAppForm::ResetButtonClick()
 {
     if (m_mixerMenu->Confirm(Transfers::Kind::ResetMixer))
         SendKind(Transfers::Kind::ResetMixer);
-}
-
-void TLogoAppForm::SendKeyButtonClick()
-{
-    m_transfers->SendKey(*m_pages);
-}
-
-void TLogoAppForm::VersionButtonClick()
-{
-    m_reads->GetVersion();
 }
 
 void TLogoAppForm::ReadQvr1ButtonClick()
@@ -516,37 +446,7 @@ void TLogoAppForm::ReadQvr1ButtonClick()
     });
 }
 
-void TLogoAppForm::CompareItemClick()
-{
-    m_reads->Compare(this);
-}
-
-void TLogoAppForm::LiveMenuItemClick(bool checked)
-{
-    m_liveControls->Clicked(checked);
-}
-
 // --- The File menu --------------------------------------------------------
-
-bool TLogoAppForm::ConfirmReplaceConfig()
-{
-    return m_files->ConfirmReplaceConfig();
-}
-
-void TLogoAppForm::FileNewItemClick()
-{
-    m_files->New();
-}
-
-void TLogoAppForm::FileOpenItemClick()
-{
-    m_files->Open();
-}
-
-void TLogoAppForm::OpenRecentFile(const QString &path)
-{
-    m_files->OpenRecent(path);
-}
 
 void TLogoAppForm::OpenStartFile(const QString &path)
 {
@@ -557,41 +457,11 @@ void TLogoAppForm::OpenStartFile(const QString &path)
     QTimer::singleShot(0, this, [this, path] { OpenRecentFile(path); });
 }
 
-void TLogoAppForm::FileOpenBackupItemClick()
-{
-    m_files->OpenBackup();
-}
-
 void TLogoAppForm::FileOpened(const QString &path)
 {
     m_edits->Replaced(QStringLiteral("Open ") + QFileInfo(path).fileName());
     if (m_fileComparison->OfferSend(path))
         SendButtonClick();
-}
-
-void TLogoAppForm::FileSaveItemClick()
-{
-    m_files->Save();
-}
-
-void TLogoAppForm::FileSaveAsItemClick()
-{
-    m_files->SaveAs();
-}
-
-bool TLogoAppForm::ExportCommands()
-{
-    return m_files->ExportCommands();
-}
-
-void TLogoAppForm::FileExportItemClick()
-{
-    m_files->Export();
-}
-
-void TLogoAppForm::FileExportAsItemClick()
-{
-    m_files->ExportAs();
 }
 
 void TLogoAppForm::FileExitItemClick()

@@ -10,27 +10,28 @@
 #include "DeviceConfig.h"
 #include "FileController.h"
 #include "LineWorker.h"
+#include "LiveControls.h"
 #include "MixerMemory.h"
+#include "MixerMenu.h"
+#include "MixerReads.h"
 #include "MixerState.h"
 #include "PortController.h"
 #include "PortProbe.h"
+#include "SendChangesController.h"
 #include "TransferController.h"
 #include "Transfers.h"
 #include "WindowActions.h"
 #include "WindowGeometry.h"
+#include "WindowSettings.h"
 
 class ConfigPages;
 class EditController;
 class FileComparison;
-class LiveControls;
 class LiveMode;
 class LogWindowMenu;
-class MixerMenu;
-class MixerReads;
 class MixerStateView;
 class OverviewWindow;
 class PortWatcher;
-class SendChangesController;
 class TAboutBox;
 class TCloseDlg;
 class THelpForm;
@@ -38,14 +39,16 @@ class TLogDlog;
 class TSendDlg;
 class TransferDialog;
 class WindowMessages;
-class WindowSettings;
 
 namespace Ui {
 class TLogoAppForm;
 }
 
 // The main window: owns the configuration and the editor state, the pages,
-// the port, the window settings and the menus for the whole run.
+// the port, the window settings and the menus for the whole run. It builds
+// the widgets and the controllers and connects them; a handler of a menu
+// item or a button is a member here, most of them one line that calls the
+// controller whose concern it is.
 class TLogoAppForm final : public QMainWindow
 {
     Q_OBJECT
@@ -66,8 +69,8 @@ public:
     void MarkModified();
     void ClearModified();
 
-    void LoadWindowSettings();
-    void SaveWindowSettings();
+    void LoadWindowSettings() { m_settings->Load(); }
+    void SaveWindowSettings() { m_settings->Save(); }
 
     DeviceConfig &Config() { return m_config; }
     EditorState &State() { return m_state; }
@@ -89,21 +92,21 @@ public:
 
     // The buttons that talk to the mixer.
     void SendButtonClick();
-    void SendOutputButtonClick();
-    void SendAllOutputButtonClick();
-    void SendInputButtonClick();
-    void SendAllInputsButtonClick();
-    void SendSystemButtonClick();
+    void SendOutputButtonClick() { SendKind(Transfers::Kind::SendOutput, m_state.SelectedOutput); }
+    void SendAllOutputButtonClick() { SendKind(Transfers::Kind::SendAllOutputs); }
+    void SendInputButtonClick() { SendKind(Transfers::Kind::SendInput, m_state.SelectedInput); }
+    void SendAllInputsButtonClick() { SendKind(Transfers::Kind::SendAllInputs); }
+    void SendSystemButtonClick() { SendKind(Transfers::Kind::SendSystem); }
     void SetDefaultButtonClick();
     void ResetButtonClick();
-    void SendKeyButtonClick();
-    void VersionButtonClick();
+    void SendKeyButtonClick() { m_transfers->SendKey(*m_pages); }
+    void VersionButtonClick() { m_reads->GetVersion(); }
     void ReadQvr1ButtonClick();
     // Only what the mixer is not known to hold; "The QVR-1 already holds
     // these settings." in the status bar when that is nothing.
-    void SendChangesButtonClick();
+    void SendChangesButtonClick() { m_changes->SendChanges(this, m_mixerMenu->Verify()); }
     // Reads the mixer into a copy and lists where it differs from the pages.
-    void CompareItemClick();
+    void CompareItemClick() { m_reads->Compare(this); }
 
     // What the mixer is known to hold, part by part.
     const MixerState &Mixer() const { return m_mixer; }
@@ -116,22 +119,22 @@ public:
     LiveMode &Live() { return *m_live; }
     // The Live check item and check box; when the pages and the mixer may
     // differ, asks first whether to send the changes.
-    void LiveMenuItemClick(bool checked);
+    void LiveMenuItemClick(bool checked) { m_liveControls->Clicked(checked); }
 
     // The File menu.
-    void FileNewItemClick();
-    void FileOpenItemClick();
+    void FileNewItemClick() { m_files->New(); }
+    void FileOpenItemClick() { m_files->Open(); }
     // The Open dialog in the folder of the backups of every read.
-    void FileOpenBackupItemClick();
-    void FileExportItemClick();
-    void FileExportAsItemClick();
-    void FileSaveItemClick();
-    void FileSaveAsItemClick();
+    void FileOpenBackupItemClick() { m_files->OpenBackup(); }
+    void FileExportItemClick() { m_files->Export(); }
+    void FileExportAsItemClick() { m_files->ExportAs(); }
+    void FileSaveItemClick() { m_files->Save(); }
+    void FileSaveAsItemClick() { m_files->SaveAs(); }
     void FileExitItemClick();
-    bool ConfirmReplaceConfig();
-    bool ExportCommands();
+    bool ConfirmReplaceConfig() { return m_files->ConfirmReplaceConfig(); }
+    bool ExportCommands() { return m_files->ExportCommands(); }
     // File > Open Recent: asks as File Open does, then opens `path`.
-    void OpenRecentFile(const QString &path);
+    void OpenRecentFile(const QString &path) { m_files->OpenRecent(path); }
     // Opens `path` as File > Open would, once the window's event loop runs:
     // a file that cannot be opened shows its message there, and the window
     // keeps the defaults. Nothing for an empty path.
@@ -161,10 +164,10 @@ private:
     // The pages show the configuration anew.
     void ShowPages();
 
-    void ComMenuItemClick(int port);
+    void ComMenuItemClick(int port) { m_ports->Choose(port); }
     void ShowSkinMenuClick(bool checked);
-    void PortDevicesMenuItemClick();
-    void FindQvr1MenuItemClick();
+    void PortDevicesMenuItemClick() { m_ports->EditPortDevices(); }
+    void FindQvr1MenuItemClick() { m_ports->FindQvr1(*m_transfers); }
     void FormCloseQuery(bool &canClose);
     void Help1Click();
     void HelpAboutItemClick();
@@ -177,7 +180,10 @@ private:
     // offered to go back to the mixer.
     void FileOpened(const QString &path);
     // A send from the table of transfer kinds, of the pages as they are now.
-    void SendKind(Transfers::Kind kind, int position = 0, TransferController::Then then = {});
+    void SendKind(Transfers::Kind kind, int position = 0, TransferController::Then then = {})
+    {
+        m_transfers->Send(kind, m_config, m_mixer, *m_view, position, std::move(then));
+    }
     // A line that went, another port or one that is back: whatever is on it
     // may be another mixer.
     void LineChanged(MixerMemory::Forgot why);
