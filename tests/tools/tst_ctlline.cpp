@@ -1232,10 +1232,11 @@ void TestCtlLine::lineLost_data()
                           << QByteArray(
                                  "qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant "
                                  "Hall1/>) on /dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
+    // Three writes fail before the loss shows; it is named by the first.
     QTest::newRow("send, the port says nothing")
         << "send" << false
-        << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 58 of 346 (<Z3.MU,MX0/>) on /dev/qvr1-sim: "
-                      "zones 1 and 2 were sent, the rest not.\n");
+        << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant Hall1/>) on "
+                      "/dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
     QTest::newRow("read") << "read" << true
                           << QByteArray(
                                  "qvr1ctl: /dev/qvr1-sim: Reading stopped at \"Z3.MU,LQ\": the line to the QVR-1 was "
