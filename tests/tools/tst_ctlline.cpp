@@ -1094,15 +1094,18 @@ void TestCtlLine::queriesRefused()
 
     mixer.Simulator.ClearArrivals();
     const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
-    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
-    QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n");
+    // The writes are answered, but the queries that would show them held
+    // are refused: only the level is known to be held.
+    QVERIFY2(sync.ExitCode == 1, sync.Err.constData());
+    QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n"
+                           + "qvr1ctl: /dev/qvr1-sim: Read back: 3 of the 4 settings sent are not known to be held: "
+                             "Zone 1 Mic input 1, Zone 1 Mic priority 1, Power up mode.\n");
     // The mixer's value first; the settings not read have no words of it.
-    QCOMPARE(sync.Out,
-             "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
-                 + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                 + " -> "
-                 + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                 + "\nRead back: the QVR-1 holds the 4 settings sent.\n");
+    QCOMPARE(
+        sync.Out,
+        "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
+            + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1() + " -> "
+            + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1() + "\n");
     DeviceConfig after = mixer.Simulator.Config();
     after.System.DeviceVersion = file.System.DeviceVersion;
     QCOMPARE(after, file);

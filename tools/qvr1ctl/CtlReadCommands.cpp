@@ -220,16 +220,16 @@ CtlFaults Session::ConfirmSent(Line &line, const DeviceConfig &config, const Dev
     known.SendEnded(report, config);
     DeviceConfig after = read;
     ReadBack::ReadAllResult check;
-    if (ReadMixer(line, after, check, QString(), &scope).isEmpty()) {
-        // A query that got no answer of its own takes nothing away from
-        // an answered write.
-        QList<SettingRef> shown;
-        for (const SettingRef &setting : std::as_const(check.Read)) {
-            if (!check.NotRead.contains(setting))
-                shown << setting;
-        }
-        known.ReadPartial(after, shown, {});
+    // A setting sent is held only when its read-back query's own frame
+    // shows it: one refused, unanswered or never asked is not known,
+    // however the mixer answered the write.
+    const bool readEnded = ReadMixer(line, after, check, QString(), &scope).isEmpty();
+    QList<SettingRef> unshown;
+    for (const SettingRef &setting : std::as_const(scope.Settings)) {
+        if (!readEnded || !check.Read.contains(setting) || check.NotRead.contains(setting))
+            unshown << setting;
     }
+    known.ReadPartial(after, scope.Settings, unshown);
     QStringList notHeld;
     for (const SettingRef &setting : std::as_const(scope.Settings)) {
         if (known.ChangedSettings(config, setting.Part).contains(setting.Setting))
@@ -246,7 +246,7 @@ CtlFaults Session::ConfirmSent(Line &line, const DeviceConfig &config, const Dev
                        .arg(count)
                        .arg(notHeld.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
                        .arg(notHeld.join(QStringLiteral(", ")))));
-    return sent.isEmpty() ? CtlFaults{CtlFault::Unanswered} : sent;
+    return sent.isEmpty() ? CtlFaults{CtlFault::NotRead} : sent;
 }
 
 CtlFaults Session::Verify()

@@ -83,10 +83,13 @@ bool StartsWithAny(const QByteArray &body, const QByteArrayList &prefixes)
 }
 
 // The reply with the characters that echo the command (after its "<")
-// replaced, so the lead-in keeps its length but names no command.
+// replaced, so the lead-in keeps its length but names no command. A
+// query's closing "q" stays: the markers its values are found by ("q=")
+// begin with it.
 QByteArray WithoutEcho(QByteArray reply, const QByteArray &echo)
 {
-    for (qsizetype i = 0; i < echo.size() && i + 1 < reply.size() - 2 && reply.at(i + 1) == echo.at(i); ++i)
+    const qsizetype replaced = echo.size() - (echo.endsWith('q') ? 1 : 0);
+    for (qsizetype i = 0; i < replaced && i + 1 < reply.size() - 2 && reply.at(i + 1) == echo.at(i); ++i)
         reply[i + 1] = '#';
     return reply;
 }
