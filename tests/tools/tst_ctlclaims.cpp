@@ -71,6 +71,7 @@ private slots:
     void leftoverFrameBeforeTheVersion();
     void nameWithAMark_data();
     void nameWithAMark();
+    void earlyMixerNamesWhatItCannotCompare();
     void garbledAmongAnswered();
     void exitStatus_data();
     void exitStatus();
@@ -336,6 +337,24 @@ void TestCtlClaims::nameWithAMark()
     QVERIFY2(refused.Err.contains("Zone 3 Name"), refused.Err.constData());
 }
 
+// verify of an early mixer says what it could not compare, setting by
+// setting, beside its "holds"; --json lists them by key.
+void TestCtlClaims::earlyMixerNamesWhatItCannotCompare()
+{
+    Mixer mixer;
+    mixer.Simulator.SetVersion("1.04");
+    mixer.Simulator.SetConfig(Sample());
+    const CtlRun verify =
+        RunHere({"verify", Data("sample.qvx"), "--only", "zone", "3", "--port", SimPort}, mixer.Environment());
+    QVERIFY2(verify.ExitCode == 0, verify.Err.constData());
+    QVERIFY2(verify.Err.contains("were not compared (Zone 3 Name)."), verify.Err.constData());
+    const CtlRun json = RunHere({"verify", Data("sample.qvx"), "--port", SimPort, "--json"}, mixer.Environment());
+    const QJsonArray unreported =
+        QJsonDocument::fromJson(json.Out).object().value(QStringLiteral("unreported")).toArray();
+    QVERIFY2(unreported.contains(QStringLiteral("zone3.name")) && unreported.contains(QStringLiteral("input8.name")),
+             json.Out.constData());
+}
+
 // Some answers garbled (cut short), the rest answered: the send fails
 // with 3, naming the garbled ones.
 void TestCtlClaims::garbledAmongAnswered()
@@ -343,8 +362,8 @@ void TestCtlClaims::garbledAmongAnswered()
     Mixer mixer;
     // The name writes' answers are the long ones.
     mixer.Simulator.Options().CutReplies = 14;
-    const CtlRun run = RunHere({"send", Data("sample.qvx"), "--only", "zone", "3", "--port", SimPort},
-                               mixer.Environment());
+    const CtlRun run =
+        RunHere({"send", Data("sample.qvx"), "--only", "zone", "3", "--port", SimPort}, mixer.Environment());
     QVERIFY2(run.ExitCode == 3, run.Err.constData());
     QVERIFY2(run.Err.contains("garbled"), run.Err.constData());
     QVERIFY2(!run.Err.contains("refused"), run.Err.constData());
@@ -365,9 +384,8 @@ void TestCtlClaims::exitStatus_data()
         report.Units = {unit};
         return report;
     }()) << 3;
-    QTest::newRow("usage over everything") << CtlFaults{F::Unanswered, F::Refused, F::Interrupted, F::LineLost,
-                                                        F::FileFailed, F::Usage}
-                                           << 2;
+    QTest::newRow("usage over everything")
+        << CtlFaults{F::Unanswered, F::Refused, F::Interrupted, F::LineLost, F::FileFailed, F::Usage} << 2;
     QTest::newRow("file over the line") << CtlFaults{F::Unanswered, F::Refused, F::LineLost, F::FileFailed} << 5;
     QTest::newRow("port over a stop") << CtlFaults{F::Unanswered, F::Interrupted, F::PortNotOpened} << 4;
     QTest::newRow("line over a stop") << CtlFaults{F::Interrupted, F::LineLost} << 4;

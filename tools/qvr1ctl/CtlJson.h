@@ -57,6 +57,8 @@ struct CtlJsonReport
     std::optional<QList<Setting>> Settings;
     std::optional<QList<Difference>> Differences;
     std::optional<QStringList> NotRead;
+    // verify, sync of an early mixer: the keys of what it cannot report.
+    std::optional<QStringList> Unreported;
     std::optional<Counts> Outcome;
     std::optional<bool> Changed;
     std::optional<QString> Version;
