@@ -63,6 +63,7 @@ private slots:
     void initTestCase();
     void staleEchoIsNoAnswer();
     void repliesTwice();
+    void noEchoesReadInTime_data();
     void noEchoesReadInTime();
     void noEchoesLostOrCut_data();
     void noEchoesLostOrCut();
@@ -164,16 +165,27 @@ void TestCtlClaims::repliesTwice()
     QCOMPARE(verify.Out, "The QVR-1 holds " + file.toLocal8Bit() + ".\n");
 }
 
-// Lead-ins of other text of the same length: a mixer that answers in time
-// is read and verified all the same.
+void TestCtlClaims::noEchoesReadInTime_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("in time") << 0;
+    // Each reply in the next command's read, the last while settling:
+    // taken in order, since in the end every command got one.
+    QTest::newRow("each one late") << 250;
+}
+
+// Lead-ins of other text of the same length: a mixer that answers in time,
+// or late but every time, is read and verified all the same.
 void TestCtlClaims::noEchoesReadInTime()
 {
+    QFETCH(int, delayMs);
     DeviceConfig edited;
     const QString file = EditedSample(edited);
     QVERIFY(!file.isEmpty());
     Mixer mixer;
     mixer.Simulator.SetConfig(edited);
     mixer.Simulator.Options().NoEchoes = true;
+    mixer.Simulator.Options().ReplyDelayMs = delayMs;
     const QString out = m_dir.filePath(QStringLiteral("noecho.qvx"));
     const CtlRun read = RunHere({"read", "--port", SimPort, "-o", out}, mixer.Environment());
     QVERIFY2(read.ExitCode == 0, read.Err.constData());
