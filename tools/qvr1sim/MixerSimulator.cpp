@@ -335,14 +335,16 @@ void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
     if (m_options.CutReplies > 0)
         bytes.truncate(m_options.CutReplies);
     const qint64 due = nowMs + qMax(0, m_options.ReplyDelayMs);
-    m_pending.append({due, bytes});
-    if (m_options.RepeatAfterMs > 0) {
-        // The copy takes its place among the replies by the time it is due.
-        const PendingReply copy{due + m_options.RepeatAfterMs, bytes};
-        const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), copy.DueMs,
+    // A reply and its copy take their places among those queued by the
+    // time they are due, so a copy still to come holds back no reply.
+    const auto queue = [this](const PendingReply &going) {
+        const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), going.DueMs,
                                          [](qint64 dueMs, const PendingReply &queued) { return dueMs < queued.DueMs; });
-        m_pending.insert(at, copy);
-    }
+        m_pending.insert(at, going);
+    };
+    queue({due, bytes});
+    if (m_options.RepeatAfterMs > 0)
+        queue({due + m_options.RepeatAfterMs, bytes});
 }
 
 QByteArray MixerSimulator::Refused(const QByteArray &echo) const
