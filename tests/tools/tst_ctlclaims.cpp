@@ -147,7 +147,7 @@ void TestCtlClaims::repliesTwice()
     refusing.Simulator.Options().RefusePrefixes = {"Z3.MU,L20"};
     const CtlRun send = RunHere({"send", file, "--only", "zone", "3", "--port", SimPort}, refusing.Environment());
     QVERIFY2(send.ExitCode == 1, send.Err.constData());
-    QVERIFY2(send.Err.contains("refused 1 of") && send.Err.contains("<Z3.MU,L20/>"), send.Err.constData());
+    QVERIFY2(send.Err.contains("refused 1 setting (1 of 27 commands): Zone 3: Level."), send.Err.constData());
     QVERIFY2(!send.Err.contains("got no answer"), send.Err.constData());
 
     Mixer twice;
