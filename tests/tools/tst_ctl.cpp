@@ -238,11 +238,13 @@ void TestCtl::standardInputAndFifos()
     QCOMPARE(shortStdin.ExitCode, 5);
     QVERIFY2(shortStdin.Err.contains("standard input"), shortStdin.Err.constData());
 
+#ifndef Q_OS_WIN // Windows has no FIFOs in its folders.
     const QString fifo = m_dir.filePath(QStringLiteral("waits.qvx"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const CtlRun fromFifo = RunCtl({"show", fifo}, {}, 10000);
     QCOMPARE(fromFifo.ExitCode, 5);
     QVERIFY2(fromFifo.Err.contains("not a regular file"), fromFifo.Err.constData());
+#endif
 }
 
 void TestCtl::show_data()
