@@ -29,7 +29,10 @@ set(QVR_POSIX_TESTS
     # qvr1sim as a program, on a pseudo-terminal or on the network
     tst_tcpsim tst_tcpsendall tst_readback_e2e tst_sendall_e2e tst_findqvr1 tst_simpty tst_ctlpty
     # FIFOs, permissions, rlimits and forks
-    tst_mainwindow_files tst_badfiles)
+    tst_mainwindow_files tst_badfiles
+    # text measured against the fonts the machine has: Wine's stand-ins are
+    # not the fonts of Windows
+    tst_layouts)
 set(QVR_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../tests/lsan.supp)
 
 function(qvr_add_tests)
