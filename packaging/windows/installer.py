@@ -38,6 +38,10 @@ def main():
     lines = []
     components = []
 
+    def source(path):
+        # wixl takes the files' paths relative to the source it reads.
+        return os.path.relpath(path, os.path.dirname(os.path.abspath(out)))
+
     def directory(path, depth):
         pad = "  " * depth
         for entry in sorted(os.listdir(path)):
@@ -59,7 +63,7 @@ def main():
                 components.append(component)
                 lines.append(f"{pad}<Component Id={quoteattr(component)} Guid={quoteattr(guid(relative))}>")
                 lines.append(f"{pad}  <File Id={quoteattr(ident('f_', relative))} Name={quoteattr(entry)} "
-                             f"Source={quoteattr(full)}/>")
+                             f"Source={quoteattr(source(full))}/>")
                 lines.append(f"{pad}  <RegistryValue Root=\"HKCU\" Key={quoteattr(OWN_KEY)} "
                              f"Name={quoteattr(relative)} Type=\"integer\" Value=\"1\" KeyPath=\"yes\"/>")
                 lines.append(f"{pad}</Component>")
@@ -76,7 +80,7 @@ def main():
              InstallerVersion="500" Compressed="yes" InstallScope="perUser"/>
     <Media Id="1" Cabinet="qvr1config.cab" EmbedCab="yes"/>
     <MajorUpgrade DowngradeErrorMessage="A newer QVR1 Config is installed already."/>
-    <Icon Id="qvr1config.ico" SourceFile={quoteattr(os.path.join(folder, "qvr1config.exe"))}/>
+    <Icon Id="qvr1config.ico" SourceFile={quoteattr(source(os.path.join(folder, "qvr1config.exe")))}/>
     <Property Id="ARPPRODUCTICON" Value="qvr1config.ico"/>
     <Property Id="ARPNOMODIFY" Value="1"/>
     <Directory Id="TARGETDIR" Name="SourceDir">

@@ -221,7 +221,9 @@ def run_cases(prefix, sim, native_ctl, args, folder, linux, sample):
         check(lin["exit"] == expected and win["exit"] == expected,
               f"verify --only zone 3 on {name}: exit {lin['exit']} and {win['exit']}, {expected} expected")
         check(win["received"] == lin["received"], f"verify on {name}: the same bytes at the mixer")
-        check(win["out"].replace(b"\r\n", b"\n") == lin["out"], f"verify on {name}: the same words")
+        # The Linux build names its port by the link it opened.
+        words = lin["out"].replace(os.path.join(linux, "COM1").encode(), b"COM1")
+        check(win["out"] == words, f"verify on {name}: the same words ({win['out']!r}, {words!r})")
 
     native = subprocess.run([native_ctl, "export", sample], capture_output=True).stdout
     exported = prefix.run([args.ctl, "export", windows_path(sample)])
@@ -271,7 +273,7 @@ def run_window(prefix, sim, args, folder, linux, sample):
         shown = prefix.run([args.window, windows_path(read)], environment=environment)
         simulator.stop()
         words = shown.stdout.decode(errors="replace")
-        check(shown.returncode == 0 and "port COM1" in words and "239 of 239" in words,
+        check(shown.returncode == 0 and "port COM1" in words and "Read QVR1: 239 queries answered." in words,
               f"the window reads the mixer on COM1: exit {shown.returncode} ({words.strip()} "
               f"{shown.stderr.decode(errors='replace').strip()})")
         expected = open(os.path.join(folder, "linux-read.qvx"), "rb").read() \

@@ -51,6 +51,8 @@ int main(int argc, char *argv[])
     const Result saved = SaveConfigFile(arguments.at(1), window.Config());
     if (!saved)
         std::fprintf(stderr, "wine_window: %s\n", qPrintable(saved.Message));
+    // What was read is in OUT.qvx: closing asks nothing about unsaved changes.
+    window.ClearModified();
     window.move(37, 41);
     const bool closed = window.close();
     std::printf("closed %d at %d,%d\n", closed ? 1 : 0, window.x(), window.y());
