@@ -50,7 +50,8 @@ Run RunProgram(const QStringList &arguments, QProcessEnvironment environment, co
     }
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     // A Windows console's lines end in CR LF.
-    run.Out = QString::fromLocal8Bit(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.Out =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     run.Err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }

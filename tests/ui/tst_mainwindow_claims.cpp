@@ -453,7 +453,8 @@ void TestMainWindowClaims::portPickedAfterALostLine()
     w.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
     QTRY_VERIFY(!w.Watcher().IsWatching());
     const QString device = PortDevice(1);
-    QTRY_COMPARE(ConnectionText(w), device == QStringLiteral("COM1") ? device : QStringLiteral("COM1 (%1)").arg(device));
+    QTRY_COMPARE(ConnectionText(w),
+                 device == QStringLiteral("COM1") ? device : QStringLiteral("COM1 (%1)").arg(device));
     Find<QPushButton>(w, "VersionButton")->click();
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QCOMPARE(w.TransferOutcomeText(), QStringLiteral("QVR-1 version 1.05"));

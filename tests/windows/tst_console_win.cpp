@@ -36,14 +36,13 @@ void TestConsoleWin::hiddenModeHasNoEcho_data()
 {
     QTest::addColumn<unsigned long>("mode");
 
-    QTest::newRow("the console's default") << static_cast<unsigned long>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT
-                                                                         | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT
-                                                                         | ENABLE_INSERT_MODE | ENABLE_QUICK_EDIT_MODE
-                                                                         | ENABLE_EXTENDED_FLAGS);
+    QTest::newRow("the console's default") << static_cast<unsigned long>(
+        ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT | ENABLE_INSERT_MODE
+        | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS);
     QTest::newRow("raw") << 0UL;
     QTest::newRow("echo alone") << static_cast<unsigned long>(ENABLE_ECHO_INPUT);
-    QTest::newRow("virtual terminal input") << static_cast<unsigned long>(ENABLE_VIRTUAL_TERMINAL_INPUT
-                                                                          | ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
+    QTest::newRow("virtual terminal input")
+        << static_cast<unsigned long>(ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT);
 }
 
 void TestConsoleWin::hiddenModeHasNoEcho()
@@ -55,8 +54,8 @@ void TestConsoleWin::hiddenModeHasNoEcho()
     QCOMPARE(hidden & ENABLE_LINE_INPUT, static_cast<unsigned long>(ENABLE_LINE_INPUT));
     QCOMPARE(hidden & ENABLE_PROCESSED_INPUT, static_cast<unsigned long>(ENABLE_PROCESSED_INPUT));
     // Everything else of the console's mode stays as it was.
-    const unsigned long others = ~static_cast<unsigned long>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT
-                                                             | ENABLE_PROCESSED_INPUT);
+    const unsigned long others =
+        ~static_cast<unsigned long>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
     QCOMPARE(hidden & others, mode & others);
 }
 

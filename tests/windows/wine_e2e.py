@@ -28,6 +28,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 failures = []
@@ -150,17 +151,31 @@ def main():
     native_ctl = os.path.join(args.native, "qvr1ctl")
     sample = os.path.join(args.data, "sample.qvx")
 
-    with tempfile.TemporaryDirectory(prefix="qvr1-wine-e2e.") as folder:
-        linux = os.path.join(folder, "linux")
-        os.mkdir(linux)
+    with tempfile.TemporaryDirectory(prefix="qvr1-wine-e2e.") as top:
+        linux = os.path.join(top, "linux")
+        folder = os.path.join(top, "ctl")
+        window_folder = os.path.join(top, "window")
+        for made in (linux, folder, window_folder):
+            os.mkdir(made)
+        # qvr1ctl.exe and the window each in a prefix of their own, at the
+        # same time: the window's has Wine's X11 driver.
         prefix = Prefix(args.wine, folder)
+        window_prefix = Prefix(args.wine, window_folder)
+        window = {}
+        shown = threading.Thread(target=lambda: window.update(run_window(window_prefix, sim, args, window_folder,
+                                                                          sample)))
         try:
+            shown.start()
             prefix.keep_server()
-            run_cases(prefix, sim, native_ctl, args, folder, linux, sample)
-            run_window(prefix, sim, args, folder, linux, sample)
+            linux_read = run_cases(prefix, sim, native_ctl, args, folder, linux, sample)
+            shown.join()
+            check(window.get("file") is not None and window.get("file") == linux_read,
+                  "the window's read: the Linux build's file")
         finally:
-            prefix.stop_server()
-            shutil.rmtree(prefix.path, ignore_errors=True)
+            shown.join()
+            for used in (prefix, window_prefix):
+                used.stop_server()
+                shutil.rmtree(used.path, ignore_errors=True)
 
     print(f"{checked - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
@@ -171,13 +186,12 @@ def both(prefix, sim, native_ctl, args, folder, linux, arguments, load=None, out
     qvr1ctl.exe on COM1 under Wine; what each did and what each mixer saw."""
     options = ["--load", load] if load else []
     results = {}
-    for side in ("linux", "windows"):
-        link = os.path.join(linux if side == "linux" else folder, "COM1")
+
+    def side(name):
+        link = os.path.join(linux if name == "linux" else folder, "COM1")
         simulator = Simulator(sim, link, folder, *options)
-        out = None
-        if output:
-            out = os.path.join(folder, f"{side}-{output}")
-        if side == "linux":
+        out = os.path.join(folder, f"{name}-{output}") if output else None
+        if name == "linux":
             command = [native_ctl, *[a.replace("PORT", link) for a in arguments]]
             if out:
                 command += ["-o", out]
@@ -191,8 +205,15 @@ def both(prefix, sim, native_ctl, args, folder, linux, arguments, load=None, out
             done, seconds = timed(lambda: prefix.run(command))
         received, held, span = simulator.stop()
         file = open(out, "rb").read() if out and os.path.exists(out) else None
-        results[side] = dict(exit=done.returncode, out=done.stdout, err=done.stderr, received=received,
+        results[name] = dict(exit=done.returncode, out=done.stdout, err=done.stderr, received=received,
                              held=held, seconds=seconds, span=span, file=file)
+
+    # The two at once, each on its own mixer.
+    sides = [threading.Thread(target=side, args=(name,)) for name in ("linux", "windows")]
+    for running in sides:
+        running.start()
+    for running in sides:
+        running.join()
     return results["linux"], results["windows"]
 
 
@@ -210,6 +231,7 @@ def run_cases(prefix, sim, native_ctl, args, folder, linux, sample):
                                                  f"({win['err'].decode(errors='replace').strip()})")
     check(win["file"] is not None and win["file"] == lin["file"], "read: the same file")
     check(win["received"] and win["received"] == lin["received"], "read: the same bytes at the mixer")
+    linux_read = lin["file"]
     print(f"TIME read: Linux {lin['seconds']:.2f} s, Wine {win['seconds']:.2f} s, ratio "
           f"{win['seconds'] / lin['seconds']:.3f}; at the mixer {lin['span']:.2f} s and {win['span']:.2f} s, ratio "
           f"{win['span'] / lin['span']:.3f}")
@@ -221,8 +243,10 @@ def run_cases(prefix, sim, native_ctl, args, folder, linux, sample):
         check(lin["exit"] == expected and win["exit"] == expected,
               f"verify --only zone 3 on {name}: exit {lin['exit']} and {win['exit']}, {expected} expected")
         check(win["received"] == lin["received"], f"verify on {name}: the same bytes at the mixer")
-        # The Linux build names its port by the link it opened.
+        # The Linux build names its port by the link it opened, and each
+        # names the file as it was given.
         words = lin["out"].replace(os.path.join(linux, "COM1").encode(), b"COM1")
+        words = words.replace(sample.encode(), windows_path(sample).encode())
         check(win["out"] == words, f"verify on {name}: the same words ({win['out']!r}, {words!r})")
 
     native = subprocess.run([native_ctl, "export", sample], capture_output=True).stdout
@@ -256,9 +280,10 @@ def run_cases(prefix, sim, native_ctl, args, folder, linux, sample):
     check(process.returncode == 130 and not os.path.exists(out),
           f"Ctrl-C stops a read: exit {process.returncode}, file {'written' if os.path.exists(out) else 'not written'}"
           f" ({stderr.decode(errors='replace').strip()})")
+    return linux_read
 
 
-def run_window(prefix, sim, args, folder, linux, sample):
+def run_window(prefix, sim, args, folder, sample):
     """The window on Xvfb, with Wine's X11 driver in this prefix."""
     read = os.path.join(folder, "window.qvx")
     display = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -276,10 +301,6 @@ def run_window(prefix, sim, args, folder, linux, sample):
         check(shown.returncode == 0 and "port COM1" in words and "Read QVR1: 239 queries answered." in words,
               f"the window reads the mixer on COM1: exit {shown.returncode} ({words.strip()} "
               f"{shown.stderr.decode(errors='replace').strip()})")
-        expected = open(os.path.join(folder, "linux-read.qvx"), "rb").read() \
-            if os.path.exists(os.path.join(folder, "linux-read.qvx")) else None
-        check(os.path.exists(read) and open(read, "rb").read() == expected,
-              "the window's read: the Linux build's file")
         stored = prefix.run(["reg", "query", "HKCU\\Marlo Electronics Ltd\\QVR1 Config"], environment=environment)
         text = stored.stdout.decode(errors="replace")
         values = {}
@@ -290,6 +311,7 @@ def run_window(prefix, sim, args, folder, linux, sample):
         check(values.get("Port") == "COM1" and values.get("Xpos") in ("37", "0x25")
               and values.get("Ypos") in ("41", "0x29") and "Skin" in values,
               f"the window's settings under HKEY_CURRENT_USER\\Marlo Electronics Ltd\\QVR1 Config: {values}")
+        return {"file": open(read, "rb").read() if os.path.exists(read) else None}
     finally:
         display.terminate()
         display.wait()

@@ -73,9 +73,10 @@ def main():
                                  "QVR1 Config.lnk")
             check(os.path.isfile(entry), "a Start menu entry")
 
-            # As Explorer looks it up: HKEY_CLASSES_ROOT, the user's classes over the machine's.
-            assoc = wine("reg", "query", "HKCR\\.qvx", "/ve")
-            ftype = wine("reg", "query", "HKCR\\QVR1Config.Configuration\\shell\\open\\command", "/ve")
+            # The user's own classes, which Windows lays over the machine's.
+            assoc = wine("reg", "query", "HKCU\\Software\\Classes\\.qvx", "/ve")
+            ftype = wine("reg", "query", "HKCU\\Software\\Classes\\QVR1Config.Configuration\\shell\\open\\command",
+                         "/ve")
             check(b"QVR1Config.Configuration" in assoc.stdout and b"qvr1config.exe" in ftype.stdout
                   and b"%1" in ftype.stdout,
                   f".qvx opens with the window: {assoc.stdout.strip()!r}, {ftype.stdout.strip()!r}")
