@@ -30,8 +30,9 @@ set(QVR_POSIX_TESTS
     tst_tcpsim tst_tcpsendall tst_readback_e2e tst_sendall_e2e tst_findqvr1 tst_simpty tst_ctlpty
     # FIFOs, permissions, rlimits and forks
     tst_mainwindow_files tst_badfiles
-    # text measured against the fonts the machine has: Wine's stand-ins are
-    # not the fonts of Windows
+    # the layout measured against the machine's fonts: under Wine (its fonts
+    # or Debian's) the log's Save Log button asks for twice its room, which
+    # only a Windows machine can say is Windows' own
     tst_layouts)
 set(QVR_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../tests/lsan.supp)
 

@@ -47,7 +47,11 @@ def main():
 
     with tempfile.TemporaryDirectory(prefix="qvr1-wine-msi.") as folder:
         prefix = os.path.join(folder, "prefix")
-        environment = dict(os.environ, QVR1_WINE_PREFIX_DIR=prefix, QT_QPA_PLATFORM="offscreen")
+        # What is installed runs on its own: no DLL folders of the build, and
+        # the screen plugin it brings (on Wine's display driver without a
+        # display).
+        environment = dict(os.environ, QVR1_WINE_PREFIX_DIR=prefix, QVR1_WINE_DLLS="")
+        environment.pop("QT_QPA_PLATFORM", None)
         server = dict(environment, WINEPREFIX=prefix)
 
         def wine(*arguments):
@@ -66,7 +70,7 @@ def main():
             check(len(users) == 1, "installed in %LOCALAPPDATA%\\Programs\\QVR1 Config")
             folder_of = users[0] if users else os.path.join(folder, "none")
             for name in ("qvr1config.exe", "qvr1ctl.exe", "Qt6Core.dll", "Qt6SerialPort.dll",
-                         "platforms/qwindows.dll", "licences/Qt/LGPL-3.0-only.txt"):
+                         "platforms/qwindows.dll", "qt.conf", "licences/Qt/LGPL-3.0-only.txt"):
                 check(os.path.isfile(os.path.join(folder_of, name)), f"installed {name}")
             home = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(folder_of))))
             entry = os.path.join(home, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
