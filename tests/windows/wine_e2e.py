@@ -11,6 +11,7 @@ devices to the COM numbers left free.
 - send --only zone 3, read and verify: the same exit, the same bytes at the
   mixer and the same file as the Linux build's qvr1ctl against its own
   qvr1sim; the time of each read is printed, and their ratio;
+- key, the keys given on the standard input: the same bytes at the mixer;
 - export to the standard output keeps its CR LF, never CR CR LF;
 - -o onto a name Windows keeps for a device (NUL) is refused with exit 5;
 - Ctrl-C (Wine hands SIGINT to the console handler as CTRL_C_EVENT) stops a
@@ -106,12 +107,15 @@ class Prefix:
         # Wine maps the ports when it starts: a new session takes them.
         self.stop_server()
 
-    def run(self, arguments, environment=None):
-        """Runs a Windows program to its end. Its output goes through files:
-        what Wine starts alongside (its services) would hold a pipe open."""
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+    def run(self, arguments, environment=None, given=b""):
+        """Runs a Windows program to its end, `given` as its standard input.
+        Its output goes through files: what Wine starts alongside (its
+        services) would hold a pipe open."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, tempfile.TemporaryFile() as feed:
+            feed.write(given)
+            feed.seek(0)
             done = subprocess.run([self.wine_test, *arguments], env=environment or self.environment, stdout=out,
-                                  stderr=err, stdin=subprocess.DEVNULL, timeout=600)
+                                  stderr=err, stdin=feed, timeout=600)
             out.seek(0)
             err.seek(0)
             return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
@@ -181,7 +185,7 @@ def main():
     return 1 if failures else 0
 
 
-def both(prefix, sim, native_ctl, args, folder, linux, arguments, load=None, output=None):
+def both(prefix, sim, native_ctl, args, folder, linux, arguments, load=None, output=None, given=b""):
     """`arguments` through the Linux build on its own qvr1sim and through
     qvr1ctl.exe on COM1 under Wine; what each did and what each mixer saw."""
     options = ["--load", load] if load else []
@@ -195,14 +199,13 @@ def both(prefix, sim, native_ctl, args, folder, linux, arguments, load=None, out
             command = [native_ctl, *[a.replace("PORT", link) for a in arguments]]
             if out:
                 command += ["-o", out]
-            done, seconds = timed(lambda: subprocess.run(command, capture_output=True, stdin=subprocess.DEVNULL,
-                                                         timeout=600))
+            done, seconds = timed(lambda: subprocess.run(command, capture_output=True, input=given, timeout=600))
         else:
             command = [args.ctl, *[windows_path(a) if os.path.isabs(a) else a.replace("PORT", "COM1")
                                    for a in arguments]]
             if out:
                 command += ["-o", windows_path(out)]
-            done, seconds = timed(lambda: prefix.run(command))
+            done, seconds = timed(lambda: prefix.run(command, given=given))
         received, held, span = simulator.stop()
         file = open(out, "rb").read() if out and os.path.exists(out) else None
         results[name] = dict(exit=done.returncode, out=done.stdout, err=done.stderr, received=received,
@@ -248,6 +251,13 @@ def run_cases(prefix, sim, native_ctl, args, folder, linux, sample):
         words = lin["out"].replace(os.path.join(linux, "COM1").encode(), b"COM1")
         words = words.replace(sample.encode(), windows_path(sample).encode())
         check(win["out"] == words, f"verify on {name}: the same words ({win['out']!r}, {words!r})")
+
+    # The keys from a pipe: three lines, as a script gives them.
+    lin, win = both(prefix, sim, native_ctl, args, folder, linux, ["key", "--port", "PORT"],
+                    given=b"5768\r\n1234\r\n1234\r\n")
+    check(lin["exit"] == 0 and win["exit"] == 0, f"key from the standard input: exit {lin['exit']} and {win['exit']} "
+                                                 f"({win['err'].decode(errors='replace').strip()})")
+    check(win["received"] and win["received"] == lin["received"], "key: the same bytes at the mixer")
 
     native = subprocess.run([native_ctl, "export", sample], capture_output=True).stdout
     exported = prefix.run([args.ctl, "export", windows_path(sample)])
