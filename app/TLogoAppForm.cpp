@@ -72,7 +72,6 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_live = new LiveMode(*m_worker, m_config, m_mixer, this);
     connect(m_pages, &ConfigPages::Edited, m_live, &LiveMode::PagesEdited);
 
-    m_ui->PortDevicesMenuItem->setVisible(!PortNamesAreDevices());
     m_files =
         new FileController({*this, m_config, m_state, m_fileTexts, *m_messages, *m_ui->FileOpenRecentMenu, *statusBar(),
                             [this] { ShowPages(); }, [this] { ResetToDefaults(); }, [this] { ClearModified(); }},

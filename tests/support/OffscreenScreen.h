@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QSize>
 #include <QString>
@@ -10,9 +11,12 @@
 // a test that needs to know the screen it runs on. The screens' description
 // goes to a file in `dir`, which must outlive the application object; call
 // it before that object is made. False when the file cannot be written.
+// `dir` is to be in the working folder: the file is named relative to it,
+// since a drive letter's colon would split the platform's options (the
+// tests of the Windows build).
 inline bool UseOffscreenScreen(const QTemporaryDir &dir, const char *name, QSize size)
 {
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    const QString config = QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "ConfigPages.h"
 #include "OffscreenScreen.h"
 #include "PortsNowhere.h"
+#include "SettingsStore.h"
 #include "StatusLabel.h"
 #include "TLogDlog.h"
 #include "TLogoAppForm.h"
@@ -203,7 +205,7 @@ private:
 
 void TestLayouts::initTestCase()
 {
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QSettings store = SettingsStore();
     store.clear();
     PointEveryPortNowhere(store);
 
@@ -312,7 +314,7 @@ void TestLayouts::mainWindowStartsOnScreen()
     std::unique_ptr<TLogoAppForm> started;
     TLogoAppForm *window = m_window.get();
     if (!skin) {
-        QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        QSettings store = SettingsStore();
         store.remove(QStringLiteral("Xpos"));
         store.remove(QStringLiteral("Ypos"));
         store.setValue(QStringLiteral("Skin"), 0);
@@ -468,7 +470,8 @@ void TestLayouts::atScale()
 // The platform is set up before the application object exists.
 static int RunLayouts(int argc, char *argv[])
 {
-    QTemporaryDir dir;
+    // In the working folder (OffscreenScreen.h says why).
+    QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
     if (!UseOffscreenScreen(dir, "desk", {1280, 1024}))
         return 2;
     if (qEnvironmentVariableIsSet(ScaleVariable))

@@ -11,6 +11,7 @@
 
 #include "OffscreenScreen.h"
 #include "PortsNowhere.h"
+#include "SettingsStore.h"
 #include "TLogoAppForm.h"
 
 class TestSmallScreen : public QObject
@@ -23,7 +24,7 @@ private slots:
 
 void TestSmallScreen::windowWiderThanScreenStartsAtLeftEdge()
 {
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QSettings store = SettingsStore();
     store.clear();
     store.setValue(QStringLiteral("Xpos"), 250);
     store.setValue(QStringLiteral("Ypos"), 100);
@@ -40,7 +41,8 @@ void TestSmallScreen::windowWiderThanScreenStartsAtLeftEdge()
 // The platform is set up before the application object exists.
 static int RunSmallScreen(int argc, char *argv[])
 {
-    QTemporaryDir dir;
+    // In the working folder (OffscreenScreen.h says why).
+    QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
     if (!UseOffscreenScreen(dir, "small", {400, 300}))
         return 2;
 
