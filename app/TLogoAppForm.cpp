@@ -1,14 +1,12 @@
 #include "TLogoAppForm.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -25,7 +23,6 @@
 #include "MixerStateView.h"
 #include "OverviewWindow.h"
 #include "PortController.h"
-#include "PortNames.h"
 #include "SendChangesController.h"
 #include "TAboutBox.h"
 #include "TCloseDlg.h"
