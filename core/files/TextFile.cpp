@@ -1,5 +1,8 @@
 #include "TextFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -43,8 +46,12 @@ Result SaveWhole(const QString &path, const QByteArray &bytes)
     // Flushed before the commit: Qt's commit does not look at an error of the
     // flush it does itself, so a full disk would otherwise put a cut-off file
     // in place of the old one.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
+        // A write the system takes in part (a disk that fills, a file grown
+        // to its limit) leaves Qt no reason to give; the system's stays.
+        const int reason = errno;
+        const QString error = reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : file.errorString();
         file.cancelWriting();
         file.commit(); // only removes the temporary file now
         return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), error));

@@ -64,11 +64,11 @@ void TestSettingsStore::iniText_data()
     QTest::addColumn<bool>("whole");
     QTest::newRow("empty") << QByteArray() << true;
     QTest::newRow("as QSettings writes it")
-        << QByteArray("[General]\r\nPath=\"/tmp/a, b.qvx\"\r\nXpos=12\r\n\r\n[Devices]\r\nCOM1=/dev/ttyUSB0\r\n") << true;
+        << QByteArray("[General]\r\nPath=\"/tmp/a, b.qvx\"\r\nXpos=12\r\n\r\n[Devices]\r\nCOM1=/dev/ttyUSB0\r\n")
+        << true;
     QTest::newRow("escaped quote") << QByteArray("[General]\nPath=\"say \\\"hi\\\"\"\n") << true;
     QTest::newRow("comment") << QByteArray("; kept by hand\n[General]\nSkin=0\n") << true;
-    QTest::newRow("unclosed quote") << QByteArray("[General]\nPath=\"/tmp/a.qvx\n[Devices]\nCOM1=/dev/x\n")
-                                    << false;
+    QTest::newRow("unclosed quote") << QByteArray("[General]\nPath=\"/tmp/a.qvx\n[Devices]\nCOM1=/dev/x\n") << false;
     QTest::newRow("junk before a section") << QByteArray("\x01\x02junk\xff\xfe\n[Devices]\nCOM1=/dev/x\n") << false;
     QTest::newRow("line without a value") << QByteArray("garbage line\n[Devices]\nCOM1=/dev/x\n") << false;
     QTest::newRow("section not closed") << QByteArray("[Devices\nCOM1=/dev/x\n") << false;

@@ -51,6 +51,16 @@ QString AsGiven(const QString &message, const QString &path)
 
 CtlFaults Session::Run()
 {
+    CtlFaults faults = RunCommand();
+    if (!m_logFailure.isEmpty()) {
+        Err(m_logFailure + QStringLiteral("; the run stopped there"));
+        faults << CtlFault::FileFailed;
+    }
+    return faults;
+}
+
+CtlFaults Session::RunCommand()
+{
     // A send that stops before its first command changed nothing.
     if (m_request.Command == CtlCommand::Send || m_request.Command == CtlCommand::Sync) {
         m_json.Changed = false;
@@ -148,6 +158,7 @@ bool Session::OpenConfig(const QString &path, DeviceConfig &config)
 CtlFaults Session::Open(Line &line)
 {
     CtlFault fault = CtlFault::PortNotOpened;
+    line.OnLogFailure([this](const QString &message) { m_logFailure = message; });
     if (const Result opened = line.Open(fault); !opened)
         return Fail(fault, opened.Message);
     if (m_request.Port == QLatin1String(CtlArguments::AutoPort))

@@ -66,6 +66,8 @@ public:
     CtlFaults Run();
 
 private:
+    CtlFaults RunCommand();
+
     // Shared by the subcommands (CtlSession.cpp).
 
     // What the subcommand was asked for (a listing, a version): with --json
@@ -165,6 +167,8 @@ private:
     const CtlRequest &m_request;
     const CtlEnvironment &m_environment;
     CtlJsonReport &m_json;
+    // Why the --log file stopped taking the log, when it did.
+    QString m_logFailure;
 };
 
 } // namespace CtlRunner::detail
