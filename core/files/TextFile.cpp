@@ -157,4 +157,44 @@ QByteArrayList SplitLines(const QByteArray &bytes)
     return lines;
 }
 
+Result CountLines(const QString &path, qint64 &count)
+{
+    QFile file;
+    FileNode::Kind kind = FileNode::Kind::NotFound;
+    QString error;
+    if (!FileNode::OpenForReading(path, file, kind, error)) {
+        const bool looked = kind == FileNode::Kind::NotFound || kind == FileNode::Kind::Regular;
+        return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), looked ? error : NotRegular(kind)));
+    }
+    count = 0;
+    bool lineStarted = false;
+    bool afterCr = false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), file.errorString()));
+        if (n == 0)
+            break;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            const bool lf = c == '\n';
+            if (afterCr && lf) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (afterCr || lf) {
+                ++count;
+                lineStarted = false;
+            } else {
+                lineStarted = true;
+            }
+        }
+    }
+    if (lineStarted)
+        ++count;
+    return Result::Success();
+}
+
 } // namespace TextFile
