@@ -172,6 +172,7 @@ void WindowGeometry::KeepStartOnScreen()
     const QRect frame = m_window.frameGeometry();
     const QRect inner = m_window.geometry();
     const QPoint corner(qMax(frame.left(), inner.left()), qMax(frame.top(), inner.top()));
+    m_chosen = corner;
     const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
     m_screenRoom = QRect(from, area.bottomRight()).size();
     FitToScreen();
@@ -191,8 +192,27 @@ void WindowGeometry::WindowEvent(const QEvent &event)
         m_startFitted = true;
         KeepStartOnScreen();
     }
+    if ((event.type() == QEvent::Move || event.type() == QEvent::Resize) && m_startFitted && !m_framePlaced)
+        PutFrameWhereChosen();
     if ((event.type() == QEvent::Move || event.type() == QEvent::Resize) && m_startFitted && !m_titleBarChecked)
         KeepTitleBarBelowTop();
+}
+
+void WindowGeometry::PutFrameWhereChosen()
+{
+    // The place chosen (stored, or centred) is the frame's. A window whose
+    // look was changed before it was first shown may be framed with its
+    // client area there instead, the frame above and left of it: once the
+    // frame is known, it is put where it was meant to be, once.
+    const QRect frame = m_window.frameGeometry();
+    if (frame == m_window.geometry())
+        return;
+    if (frame.topLeft() == m_chosen) {
+        m_framePlaced = true;
+    } else if (m_window.geometry().topLeft() == m_chosen) {
+        m_framePlaced = true;
+        m_window.move(m_chosen);
+    }
 }
 
 void WindowGeometry::KeepTitleBarBelowTop()
@@ -210,7 +230,11 @@ void WindowGeometry::KeepTitleBarBelowTop()
         return;
     const QRect area = screen->availableGeometry();
     // Only a window put with its client area at the screen's top: a stored
-    // place above it is applied as it was kept.
-    if (frame.top() < area.top() && m_window.geometry().top() <= area.top() && frame.height() <= area.height())
-        m_window.move(frame.left(), area.top());
+    // place above it is applied as it was kept. What the window manager
+    // reports while it frames the window (the frame at the screen's corner
+    // for a moment, on some) is no place the program chose: the place
+    // chosen decides, and it keeps its left edge.
+    if (m_chosen.y() <= area.top() && frame.top() < area.top() && m_window.geometry().top() <= area.top()
+        && frame.height() <= area.height())
+        m_window.move(m_chosen.x(), area.top());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 
 class ConfigPages;
@@ -39,6 +40,7 @@ public:
     void WindowEvent(const QEvent &event);
 
 private:
+    void PutFrameWhereChosen();
     void KeepTitleBarBelowTop();
     // The room the window's frame takes beside the window: what the window
     // manager gave it or, before it has, room for a title bar.
@@ -54,6 +56,9 @@ private:
     ConfigPages &m_pages;
     bool m_startFitted = false;
     bool m_titleBarChecked = false;
+    bool m_framePlaced = false;
+    // Where the window was put when it was first shown.
+    QPoint m_chosen;
     // The second row of the button strip, while it has one.
     QHBoxLayout *m_secondStrip = nullptr;
     // What of the screen the window may take, its frame included, once it

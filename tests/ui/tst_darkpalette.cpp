@@ -220,7 +220,8 @@ void TestDarkPalette::readable()
                               inner.size() * shown.devicePixelRatio());
             const double ratio = StrongestContrast(shown, place);
             if (ratio < Readable)
-                failed << QStringLiteral("%1 at %2,%3: %4").arg(item->text()).arg(row).arg(column).arg(ratio, 0, 'f', 2);
+                failed
+                    << QStringLiteral("%1 at %2,%3: %4").arg(item->text()).arg(row).arg(column).arg(ratio, 0, 'f', 2);
         }
     }
     QVERIFY(cells > 0);
@@ -266,8 +267,9 @@ void TestDarkPalette::CheckLog(TLogoAppForm &w)
                      viewport->size() * logged.devicePixelRatio());
     const QColor behind = Dominant(logged, area);
     for (const QColor &text : {QColor(0, 0, 0), QColor(0, 128, 0), QColor(255, 0, 0)})
-        QVERIFY2(Contrast(text, behind) >= Readable,
-                 qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), behind.name()).arg(Contrast(text, behind))));
+        QVERIFY2(
+            Contrast(text, behind) >= Readable,
+            qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), behind.name()).arg(Contrast(text, behind))));
     const QStringList failed = Unreadable(log);
     QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("; "))));
 }

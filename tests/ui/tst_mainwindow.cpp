@@ -149,6 +149,7 @@ void TestMainWindow::storedPosition_data()
     const QString centred = QStringLiteral("centred");
     const QString screen = QStringLiteral("screen");
     QTest::newRow("both taken") << QVariant(12) << QVariant(34) << stored << stored;
+    QTest::newRow("both taken, skin off") << QVariant(112) << QVariant(134) << stored << stored;
     QTest::newRow("off screen left, title bar on it") << QVariant(-300) << QVariant(0) << stored << stored;
     QTest::newRow("ypos below screen ignored") << QVariant(5) << QVariant(height + 1) << stored << centred;
     QTest::newRow("xpos not a number") << QVariant(QStringLiteral("left")) << QVariant(40) << centred << stored;
@@ -169,6 +170,8 @@ void TestMainWindow::storedPosition()
         QSettings store = Store();
         store.setValue(QStringLiteral("Xpos"), xpos);
         store.setValue(QStringLiteral("Ypos"), ypos);
+        if (QByteArray(QTest::currentDataTag()).endsWith("skin off"))
+            store.setValue(QStringLiteral("Skin"), 0);
     }
     TLogoAppForm w;
     const QPoint centred = Centred(w);
