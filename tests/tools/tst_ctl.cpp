@@ -66,6 +66,7 @@ private slots:
     void fileFailures_data();
     void fileFailures();
     void portsListsTheAssignedDevices();
+    void unreadableStoreIsSaid();
 
 private:
     QTemporaryDir m_dir;
@@ -550,6 +551,27 @@ void TestCtl::portsListsTheAssignedDevices()
         if (!line.isEmpty())
             QCOMPARE(line.count('\t'), 2);
     }
+}
+
+// A settings file that does not read whole: the tool says so, goes on the
+// default devices and leaves the file as it was.
+void TestCtl::unreadableStoreIsSaid()
+{
+    const QString path = QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config")).fileName();
+    const QByteArray bytes = "[Devices]\nCOM1=\"tcp://127.0.0.1:4001\nCOM3=/dev/qvr1-not-here\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const CtlRun run = RunCtl({"ports"});
+    QCOMPARE(ReadBytes(path), bytes);
+    QFile::remove(path);
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, "qvr1ctl: warning: The settings in " + QFile::encodeName(path)
+                          + " could not be read; they are kept as they are and nothing is stored this time\n");
+    QVERIFY2(run.Out.startsWith("/dev/ttyS0\tCOM1\t"), run.Out.constData());
+    QVERIFY(!run.Out.contains("qvr1-not-here"));
 }
 
 QTEST_GUILESS_MAIN(TestCtl)

@@ -7,6 +7,7 @@
 #include "ConfigFile.h"
 #include "CtlLine.h"
 #include "Outcome.h"
+#include "SettingsStore.h"
 
 namespace CtlRunner::detail {
 
@@ -159,6 +160,10 @@ CtlFaults Session::Open(Line &line)
 {
     CtlFault fault = CtlFault::PortNotOpened;
     line.OnLogFailure([this](const QString &message) { m_logFailure = message; });
+    // COM1-COM4 stand for the devices kept there: without them they are
+    // the defaults, which a script is told.
+    if (const QString problem = TakeSettingsStoreProblem(); !problem.isEmpty())
+        Note(QStringLiteral("warning: ") + problem);
     if (const Result opened = line.Open(fault); !opened)
         return Fail(fault, opened.Message);
     if (m_request.Port == QLatin1String(CtlArguments::AutoPort))
