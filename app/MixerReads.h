@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "ReadBack.h"
+#include "SameMixer.h"
 #include "TransferReport.h"
 
 class ConfigPages;
@@ -43,6 +44,9 @@ public:
         std::function<int()> CheckedPort;
         // The configuration file open on the pages; empty when none is.
         const QString &ConfigFileName;
+        // Puts a line of the program's own in the communication log, where
+        // the traffic that led to it stands.
+        std::function<void(const QString &words)> LogNote = {};
     };
 
     MixerReads(const Window &window, QWidget *parent);
@@ -59,7 +63,9 @@ public:
     // to read the whole mixer or that part alone.
     void Compare(QWidget *parent);
     // After a Send All or Send Changes with Verify ticked. With a `scope`
-    // (Send Changes: the settings it sent) only that is read.
+    // (Send Changes: the settings it sent) only that is read. A mixer that
+    // holds what was sent is said in the status bar and the log; a box
+    // comes up only for what differs or could not be read.
     void VerifyAfterSend(const DeviceConfig &sent, const std::optional<ReadBack::ReadScope> &scope = std::nullopt);
 
     // Send Changes: only what the mixer is not known to hold; "The QVR-1
@@ -69,6 +75,16 @@ public:
     void SendChanges(QWidget *parent, bool verify);
     // Get Version: the mixer's version, in the status bar and the record.
     void GetVersion();
+
+    // Asks the mixer whether it is the one whose settings are known
+    // (SameMixer), about the names of `parts`, which are about to go out:
+    // an answer of another mixer, or none, forgets what is known, one of the
+    // same confirms it. Then `then`, unless the check was cancelled or the
+    // line lost. With the progress dialog, as a transfer.
+    void CheckSameMixer(const QList<ConfigPart> &parts, std::function<void()> then);
+    // The same on the line's queue, before a live edit of `part` that is
+    // queued after it; the window stays editable. One at a time.
+    void QueueSameMixerCheck(const ConfigPart &part);
 
 signals:
     // Get Version answered with `version`.
@@ -90,6 +106,9 @@ private:
     // The part the page in front shows; none on the INSTALLER KEY page.
     std::optional<ConfigPart> PartOnPage() const;
     void KeepBackup(const DeviceConfig &read);
+    // What the mixer's answers to a check mean for what is known; true when
+    // it is the same one.
+    bool TakeCheck(const SameMixer::Answer &answer);
     // Where `compared` (the pages, or what was sent) and `read` differ, with
     // the ways out: take the mixer's values, send the changes, or close.
     // `same` heads an empty list, `different` ("... in %1:") one that is not.
@@ -98,4 +117,5 @@ private:
 
     Window m_window;
     QWidget *m_parent;
+    bool m_checkQueued = false;
 };

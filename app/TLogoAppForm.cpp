@@ -64,6 +64,10 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_ui->MainLayout->insertWidget(0, m_pages, 1);
     m_messages = new WindowMessages(this);
     m_view = new MixerStateView(m_config, m_mixer, *m_pages, *statusBar(), this);
+    m_view->SetLine(m_worker.get());
+    // The lists' keyboard search on the line's clock, as every timing rule
+    // of the window that a test must prove.
+    m_pages->SetTimeSource([worker = m_worker.get()] { return worker->NowMs(); });
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
     // Hints show as tooltips, the menus' too: in the status bar they would
@@ -152,7 +156,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 
     ResetToDefaults();
     setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(TAboutBox::ProgramVersion));
-    m_pages->setFocus();
+    m_pages->FocusFirstControl();
 
     // The other forms, hidden until they are asked for, in the order the
     // program has always made them.
@@ -162,8 +166,22 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_log->SetHeaderSource([this] {
         const int port = CheckedPort();
         const ConnectionStatus &connection = m_ports->Connection();
-        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), connection.MixerVersion()};
+        // The version of the last version reply the log holds, whichever
+        // exchange asked it; the port's own knowledge where it holds none.
+        QString version = connection.MixerVersion();
+        const QByteArrayList lines = m_log->Lines();
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            const qsizetype at = line->indexOf("<sy,vq");
+            if (const QByteArray said = at < 0 ? QByteArray() : ReadBack::VersionOfReply(line->mid(at));
+                !said.isEmpty()) {
+                version = QString::fromLatin1(said);
+                break;
+            }
+        }
+        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), version};
     });
+    m_log->SetFolderSource(
+        [this] { return ConfigFileName.isEmpty() ? QString() : QFileInfo(ConfigFileName).absolutePath(); });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -179,15 +197,31 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
     auto *console = new LogConsole(*m_transfer, *m_log, this, this);
     connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
-    connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
+    // A query of the program's own changes nothing on the mixer; its
+    // version, when it asked that, may show another mixer.
+    connect(console, &LogConsole::CommandSent, m_view, [this](bool keepsMemory, const QByteArray &version) {
+        if (!keepsMemory) {
+            m_view->Forget();
+            return;
+        }
+        if (!version.isEmpty()) {
+            m_ports->NoteVersion(version);
+            m_ports->ShowStatus();
+            m_view->Memory().VersionReported(version);
+        }
+        m_view->Show();
+    });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
+    connect(m_transfers, &TransferController::LineHeard, m_view, &MixerStateView::LineHeard);
     connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
         m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
     });
-    m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                              *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
-                             this);
+    m_reads =
+        new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
+                        *statusBar(), [this] { return CheckedPort(); }, ConfigFileName,
+                        [this](const QString &words) { m_log->LogText(LogColor::Black, words.toLatin1() + '\n'); }},
+                       this);
     connect(m_reads, &MixerReads::MixerValuesTaken, this,
             [this] { ShowConfigFromMixer(QStringLiteral("Take the Mixer's Values")); });
     connect(m_reads, &MixerReads::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
@@ -199,6 +233,13 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
         {*m_live, m_config, m_mixer, *m_view, *m_transfers, m_ui->LiveMenuItem, m_ui->LiveCheckBox}, this);
     connect(m_liveControls, &LiveControls::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
     connect(m_liveControls, &LiveControls::LineHeard, m_ports, &PortController::TransferEnded);
+    connect(m_liveControls, &LiveControls::LineHeard, m_view, &MixerStateView::LineHeard);
+    // After a quiet spell a live edit waits for the mixer to show that it
+    // is the one known.
+    m_live->SetBeforeSend([this](const ConfigPart &part) {
+        if (m_view->Memory().CheckDue())
+            m_reads->QueueSameMixerCheck(part);
+    });
     m_mixerMenu = new MixerMenu(*this, *m_ui, *m_sendDlg, *m_transfers);
 }
 
@@ -440,6 +481,8 @@ void TLogoAppForm::SendButtonClick()
     SendKind(Transfers::Kind::SendAll, 0,
              [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
                  setEnabled(true);
+                 if (end.Status.Ok && !end.Cancelled)
+                     m_view->Memory().SentAll();
                  if (verify && end.Status.Ok && !end.Cancelled)
                      m_reads->VerifyAfterSend(sent);
              });
