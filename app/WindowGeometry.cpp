@@ -173,6 +173,7 @@ void WindowGeometry::KeepStartOnScreen()
     const QRect inner = m_window.geometry();
     const QPoint corner(qMax(frame.left(), inner.left()), qMax(frame.top(), inner.top()));
     m_chosen = corner;
+    m_shown.start();
     const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
     m_screenRoom = QRect(from, area.bottomRight()).size();
     FitToScreen();
@@ -202,14 +203,16 @@ void WindowGeometry::PutFrameWhereChosen()
 {
     // The place chosen (stored, or centred) is the frame's. A window whose
     // look was changed before it was first shown may be framed with its
-    // client area there instead, the frame above and left of it: once the
-    // frame is known, it is put where it was meant to be, once.
-    const QRect frame = m_window.frameGeometry();
-    if (frame == m_window.geometry())
-        return;
-    if (frame.topLeft() == m_chosen) {
+    // client area there instead, the frame above and left of it, after the
+    // window manager has shown the frame there for a moment: while the
+    // window is settling in, a client area at the chosen place puts the
+    // frame where it was meant to be, once.
+    if (m_shown.hasExpired(SettlingInMs)) {
         m_framePlaced = true;
-    } else if (m_window.geometry().topLeft() == m_chosen) {
+        return;
+    }
+    const QRect frame = m_window.frameGeometry();
+    if (frame != m_window.geometry() && frame.topLeft() != m_chosen && m_window.geometry().topLeft() == m_chosen) {
         m_framePlaced = true;
         m_window.move(m_chosen);
     }

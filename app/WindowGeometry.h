@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -57,6 +58,10 @@ private:
     bool m_startFitted = false;
     bool m_titleBarChecked = false;
     bool m_framePlaced = false;
+    // How long after the first show the window manager may still be
+    // framing the window.
+    static constexpr qint64 SettlingInMs = 10000;
+    QElapsedTimer m_shown;
     // Where the window was put when it was first shown.
     QPoint m_chosen;
     // The second row of the button strip, while it has one.

@@ -41,10 +41,6 @@ options:
     description: The qvr1ctl program; the one on PATH by default.
     type: path
     default: qvr1ctl
-  timeout:
-    description: Seconds qvr1ctl may take before it is stopped and the host fails; a whole read and send of a mixer takes about two and a half minutes.
-    type: int
-    default: 600
 notes:
   - "Run it with a local connection (C(connection: local)); the serial line or the device server is reached from the control node."
 '''
