@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 #include "ConfigPages.h"
 #include "ScreenPlacement.h"
@@ -24,6 +26,8 @@ WindowGeometry::WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, Config
     , m_ui(ui)
     , m_pages(pages)
 {
+    m_settling.setInterval(SettlingLookMs);
+    connect(&m_settling, &QTimer::timeout, this, &WindowGeometry::PutFrameWhereChosen);
 }
 
 QScreen *WindowGeometry::FirstScreen()
@@ -174,6 +178,9 @@ void WindowGeometry::KeepStartOnScreen()
     const QPoint corner(qMax(frame.left(), inner.left()), qMax(frame.top(), inner.top()));
     m_chosen = corner;
     m_shown.start();
+    // The window manager tells the frame's size without moving the window,
+    // so there is no event to wait for: looked at until it is framed.
+    m_settling.start();
     const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
     m_screenRoom = QRect(from, area.bottomRight()).size();
     FitToScreen();
@@ -181,6 +188,12 @@ void WindowGeometry::KeepStartOnScreen()
     const QSize room = m_screenRoom - Frame();
     if (m_window.size().boundedTo(room) != m_window.size())
         m_window.resize(m_window.size().boundedTo(room).expandedTo(m_window.minimumSize()));
+    // A size set on the window since it was made (this one, or its layout's
+    // minimum once the look changed) makes the platform take the place for
+    // the client area's; the place chosen is the frame's, as the window
+    // manager is to be told before it first puts the window.
+    if (QWindow *handle = m_window.windowHandle())
+        handle->setFramePosition(m_chosen);
 }
 
 void WindowGeometry::WindowEvent(const QEvent &event)
@@ -193,8 +206,6 @@ void WindowGeometry::WindowEvent(const QEvent &event)
         m_startFitted = true;
         KeepStartOnScreen();
     }
-    if ((event.type() == QEvent::Move || event.type() == QEvent::Resize) && m_startFitted && !m_framePlaced)
-        PutFrameWhereChosen();
     if ((event.type() == QEvent::Move || event.type() == QEvent::Resize) && m_startFitted && !m_titleBarChecked)
         KeepTitleBarBelowTop();
 }
@@ -208,12 +219,12 @@ void WindowGeometry::PutFrameWhereChosen()
     // window is settling in, a client area at the chosen place puts the
     // frame where it was meant to be, once.
     if (m_shown.hasExpired(SettlingInMs)) {
-        m_framePlaced = true;
+        m_settling.stop();
         return;
     }
     const QRect frame = m_window.frameGeometry();
     if (frame != m_window.geometry() && frame.topLeft() != m_chosen && m_window.geometry().topLeft() == m_chosen) {
-        m_framePlaced = true;
+        m_settling.stop();
         m_window.move(m_chosen);
     }
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QSize>
+#include <QTimer>
 
 class ConfigPages;
 class QEvent;
@@ -57,11 +58,12 @@ private:
     ConfigPages &m_pages;
     bool m_startFitted = false;
     bool m_titleBarChecked = false;
-    bool m_framePlaced = false;
     // How long after the first show the window manager may still be
-    // framing the window.
+    // framing the window, and how often it is looked at meanwhile.
     static constexpr qint64 SettlingInMs = 10000;
+    static constexpr int SettlingLookMs = 100;
     QElapsedTimer m_shown;
+    QTimer m_settling;
     // Where the window was put when it was first shown.
     QPoint m_chosen;
     // The second row of the button strip, while it has one.

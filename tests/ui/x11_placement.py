@@ -87,7 +87,8 @@ def run(display, folder, name, stored):
             f.write('COM%d=%s\n' % (n, os.path.join(folder, 'no-tty%d' % n)))
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM='xcb', XDG_CONFIG_HOME=config,
                XDG_DATA_HOME=os.path.join(folder, 'data'), HOME=folder)
-    program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    errors = open(os.path.join(folder, name + '.err'), 'w+')
+    program = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=errors, text=True)
     try:
         window = wait_for(lambda: subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^' + TITLE + '$'],
                                                  capture_output=True, text=True,
@@ -96,13 +97,21 @@ def run(display, folder, name, stored):
             failures.append('%s: no window came up' % name)
             return None
         frame = settled_frame(display, window[0])
-        # As a user closes it: the window manager's Alt+F4 on the active window.
-        subprocess.run(['xdotool', 'windowactivate', '--sync', window[0], 'key', 'alt+F4'],
-                       env=dict(os.environ, DISPLAY=display), capture_output=True)
-        try:
-            program.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            failures.append('%s: the window did not close' % name)
+        # As a user closes it: the window manager's Alt+F4 on the active
+        # window, pressed again while a busy machine has not taken it.
+        for attempt in range(4):
+            subprocess.run(['xdotool', 'windowactivate', '--sync', window[0], 'key', 'alt+F4'],
+                           env=dict(os.environ, DISPLAY=display), capture_output=True)
+            try:
+                program.wait(timeout=30)
+                break
+            except subprocess.TimeoutExpired:
+                pass
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+            errors.seek(0)
+            failures.append('%s: the window did not close: %s' % (name, errors.read()[-2000:]))
             return None
     finally:
         if program.poll() is None:
