@@ -52,7 +52,12 @@ QString AsGiven(const QString &message, const QString &path)
 
 CtlFaults Session::Run()
 {
+    TakePeerSaid();
     CtlFaults faults = RunCommand();
+    if (const QString said = TakePeerSaid(); !said.isEmpty()) {
+        Err(said);
+        faults << CtlFault::LineLost;
+    }
     if (!m_logFailure.isEmpty()) {
         Err(m_logFailure + QStringLiteral("; the run stopped there"));
         faults << CtlFault::FileFailed;
