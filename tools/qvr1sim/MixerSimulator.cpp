@@ -1,5 +1,7 @@
 #include "MixerSimulator.h"
 
+#include <algorithm>
+
 #include "Choices.h"
 
 // What the simulated mixer says. Every reply is framed "<" ... "/>", at most
@@ -72,6 +74,24 @@ int IndexOf(const QStringList &list, const QByteArray &text)
 QByteArray Framed(const QByteArray &inner)
 {
     return '<' + inner + "/>";
+}
+
+bool StartsWithAny(const QByteArray &body, const QByteArrayList &prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&body](const QByteArray &prefix) { return body.startsWith(prefix); });
+}
+
+// The reply with the characters that echo the command (after its "<")
+// replaced, so the lead-in keeps its length but names no command. A
+// query's closing "q" stays: the markers its values are found by ("q=")
+// begin with it.
+QByteArray WithoutEcho(QByteArray reply, const QByteArray &echo)
+{
+    const qsizetype replaced = echo.size() - (echo.endsWith('q') ? 1 : 0);
+    for (qsizetype i = 0; i < replaced && i + 1 < reply.size() - 2 && reply.at(i + 1) == echo.at(i); ++i)
+        reply[i + 1] = '#';
+    return reply;
 }
 
 QByteArray Number(int value)
@@ -280,7 +300,13 @@ void MixerSimulator::FinishFrame(qint64 nowMs)
     const QByteArray body = m_frame.mid(1, m_frame.size() - 3);
     // Characters that overran the buffer are lost inside the mixer, so what
     // it got is not the command that was sent.
-    const QByteArray reply = m_garbled || RefusedOnRequest(body) ? Refused(body.toLower()) : Execute(body);
+    const bool stale = !m_garbled && StartsWithAny(body, m_options.StalePrefixes);
+    QByteArray reply = stale                                 ? m_lastReply
+                       : m_garbled || RefusedOnRequest(body) ? Refused(body.toLower())
+                                                             : Execute(body);
+    m_lastReply = reply;
+    if (m_options.NoEchoes && body != "SY,VQ")
+        reply = WithoutEcho(reply, body.toLower());
     // A query asks with a command ending in "Q" and carries no name.
     const QByteArray command = body.mid(body.lastIndexOf(',') + 1);
     const bool query = command.endsWith('Q') && !command.contains('=');
@@ -291,11 +317,7 @@ void MixerSimulator::FinishFrame(qint64 nowMs)
 
 bool MixerSimulator::RefusedOnRequest(const QByteArray &body) const
 {
-    for (const QByteArray &prefix : m_options.RefusePrefixes) {
-        if (body.startsWith(prefix))
-            return true;
-    }
-    return false;
+    return StartsWithAny(body, m_options.RefusePrefixes);
 }
 
 void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
@@ -312,7 +334,17 @@ void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
         bytes.insert(bytes.size() - 2, QByteArray(LongReplyLength - bytes.size(), ' '));
     if (m_options.CutReplies > 0)
         bytes.truncate(m_options.CutReplies);
-    m_pending.append({nowMs + qMax(0, m_options.ReplyDelayMs), bytes});
+    const qint64 due = nowMs + qMax(0, m_options.ReplyDelayMs);
+    // A reply and its copy take their places among those queued by the
+    // time they are due, so a copy still to come holds back no reply.
+    const auto queue = [this](const PendingReply &going) {
+        const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), going.DueMs,
+                                         [](qint64 dueMs, const PendingReply &queued) { return dueMs < queued.DueMs; });
+        m_pending.insert(at, going);
+    };
+    queue({due, bytes});
+    if (m_options.RepeatAfterMs > 0)
+        queue({due + m_options.RepeatAfterMs, bytes});
 }
 
 QByteArray MixerSimulator::Refused(const QByteArray &echo) const

@@ -36,6 +36,15 @@ struct SimulatorOptions
     // empty prefix refuses everything), as a mixer refuses what it does not
     // take.
     QByteArrayList RefusePrefixes;
+    // Answers every command whose body starts with one of these with the
+    // reply to the command before it (a stale echo), without carrying it
+    // out; an empty prefix does so for every command.
+    QByteArrayList StalePrefixes;
+    // Sends every reply a second time, this much later; 0 sends each once.
+    int RepeatAfterMs = 0;
+    // Replies carry other text of the same length where the echo of the
+    // command stands; only the version reply keeps its "<sy,vq".
+    bool NoEchoes = false;
 };
 
 // A QVR-1 mixer in software: the whole device state, the command parser and
@@ -162,6 +171,7 @@ private:
     qint64 m_pieceFullAtMs = 0;
 
     int m_repliesMade = 0;
+    QByteArray m_lastReply; // the reply to the command before, as made
     int m_framesReceived = 0;
     QList<PendingReply> m_pending;
     QList<Arrival> m_arrivals;

@@ -440,6 +440,19 @@ int main(int argc, char *argv[])
                        "carrying it out, as the mixer refuses a command it does not take. May be given "
                        "more than once."),
         QStringLiteral("PREFIX"));
+    const QCommandLineOption staleOption(
+        QStringLiteral("stale"),
+        QStringLiteral("Answer every command whose body starts with PREFIX with the reply to the command "
+                       "before it (a stale echo), without carrying it out. May be given more than once."),
+        QStringLiteral("PREFIX"));
+    const QCommandLineOption twiceOption(
+        QStringLiteral("twice"),
+        QStringLiteral("Send every reply a second time, MS milliseconds after the first (0: once)."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption noEchoOption(
+        QStringLiteral("no-echo"),
+        QStringLiteral("Put other text of the same length where a reply echoes its command; the version "
+                       "reply keeps its \"<sy,vq\"."));
     const QCommandLineOption traceOption(
         QStringLiteral("trace"),
         QStringLiteral("Print every chunk that arrives (\"rx MS COUNT BYTES\", MS since start) and every "
@@ -468,7 +481,7 @@ int main(int argc, char *argv[])
                        linkOption,         loadOption,   saveOption,    keyOption,       silentOption,
                        silentWritesOption, delayOption,  dropOption,    longOption,      longRefusalsOption,
                        cutOption,          noiseOption,  floodOption,   report14Option,  refuseOption,
-                       traceOption});
+                       staleOption,        twiceOption,  noEchoOption,  traceOption});
     parser.process(app);
 
     SimulatorOptions options;
@@ -481,6 +494,14 @@ int main(int argc, char *argv[])
     options.ReportOffset14 = parser.isSet(report14Option);
     for (const QString &prefix : parser.values(refuseOption))
         options.RefusePrefixes << prefix.toLatin1();
+    for (const QString &prefix : parser.values(staleOption))
+        options.StalePrefixes << prefix.toLatin1();
+    options.NoEchoes = parser.isSet(noEchoOption);
+    options.RepeatAfterMs = parser.value(twiceOption).toInt(&ok);
+    if (!ok || options.RepeatAfterMs < 0) {
+        Fail(QStringLiteral("--twice wants a number of milliseconds"));
+        return 2;
+    }
     options.ReplyDelayMs = parser.value(delayOption).toInt(&ok);
     if (!ok || options.ReplyDelayMs < 0) {
         Fail(QStringLiteral("--delay wants a number of milliseconds"));
