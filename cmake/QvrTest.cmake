@@ -28,6 +28,7 @@ set(QVR_POSIX_TESTS
     tst_portaccesshint tst_connectionstatus tst_mainwindow tst_portdevices tst_ctlline
     # qvr1sim as a program, on a pseudo-terminal or on the network
     tst_tcpsim tst_tcpsendall tst_readback_e2e tst_sendall_e2e tst_findqvr1 tst_simpty tst_ctlpty
+    tst_samemixer_pty tst_devserver
     # FIFOs, permissions, rlimits and forks
     tst_mainwindow_files tst_badfiles
     # the layout measured against the machine's fonts: under Wine (its fonts
