@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "SettingValue.h"
 #include "SettingsStore.h"
-#include "WindowSettings.h"
 
 namespace {
 

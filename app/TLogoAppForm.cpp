@@ -24,6 +24,7 @@
 #include "OverviewWindow.h"
 #include "PortController.h"
 #include "SendChangesController.h"
+#include "SettingsStore.h"
 #include "TAboutBox.h"
 #include "TCloseDlg.h"
 #include "THelpForm.h"
@@ -120,6 +121,8 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_settings = new WindowSettings({*this, *m_pages, *m_ports, *m_files, m_ui->ShowSkinMenu}, this);
     LoadWindowSettings();
     m_geometry->KeepFrameOnScreen();
+    // Once the window is up, so that the box has it behind.
+    QTimer::singleShot(0, this, &TLogoAppForm::TellSettingsProblem);
 
     ResetToDefaults();
     setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(TAboutBox::ProgramVersion));
@@ -321,6 +324,12 @@ void TLogoAppForm::ShowConfigFromMixer(const QString &step)
     m_edits->Replaced(step);
 }
 
+void TLogoAppForm::TellSettingsProblem()
+{
+    if (const QString problem = TakeSettingsStoreProblem(); !problem.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Settings not read"), problem);
+}
+
 bool TLogoAppForm::IsSkinOn() const
 {
     return m_ui->ShowSkinMenu->isChecked();
@@ -341,6 +350,7 @@ void TLogoAppForm::ShowSkinMenuClick(bool checked)
 void TLogoAppForm::FormCloseQuery(bool &canClose)
 {
     SaveWindowSettings();
+    TellSettingsProblem();
     if (m_transfer && m_transfer->IsRunning()) {
         // The line thread holds a copy of the configuration and the port;
         // closing under it would cut the transfer off half-way.

@@ -71,6 +71,8 @@ public:
 
     void LoadWindowSettings() { m_settings->Load(); }
     void SaveWindowSettings() { m_settings->Save(); }
+    // A settings store that cannot be read is said once, in a box.
+    void TellSettingsProblem();
 
     DeviceConfig &Config() { return m_config; }
     EditorState &State() { return m_state; }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
+#include <QTimer>
 
 class ConfigPages;
 class QEvent;
@@ -55,6 +58,7 @@ public:
     void WindowEvent(const QEvent &event);
 
 private:
+    void PutFrameWhereChosen();
     void KeepTitleBarBelowTop();
     // The room the window's frame takes beside the window: what the window
     // manager gave it or, before it has, room for a title bar.
@@ -72,6 +76,14 @@ private:
     QList<QWidget *> m_secondRow;
     bool m_startFitted = false;
     bool m_titleBarChecked = false;
+    // How long after the first show the window manager may still be
+    // framing the window, and how often it is looked at meanwhile.
+    static constexpr qint64 SettlingInMs = 10000;
+    static constexpr int SettlingLookMs = 100;
+    QElapsedTimer m_shown;
+    QTimer m_settling;
+    // Where the window was put when it was first shown.
+    QPoint m_chosen;
     // The second row of the button strip, while it has one.
     QHBoxLayout *m_secondStrip = nullptr;
     // What of the screen the window may take, its frame included, once it

@@ -50,6 +50,12 @@ if(Python3_FOUND AND ANSIBLE_PLAYBOOK)
         TIMEOUT 900
         LABELS "realtime;ansible"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    # The module against a qvr1ctl that prints JSON of other shapes or hangs.
+    add_test(NAME ctl_ansible_json
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ctl_ansible_json.py ${PROJECT_SOURCE_DIR}/packaging/ansible)
+    set_tests_properties(ctl_ansible_json PROPERTIES
+        TIMEOUT 300
+        LABELS "realtime;ansible")
     # The module's own documentation, through ansible-doc, and its examples.
     add_test(NAME ctl_ansible_doc
              COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/ansible_doc_test.py

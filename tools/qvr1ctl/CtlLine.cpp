@@ -147,6 +147,13 @@ Result Line::Open(CtlFault &fault)
             fault = CtlFault::FileFailed;
             return opened;
         }
+        // Nothing goes on the line that the log the script asked for misses.
+        m_log.OnFailure([this](const QString &message) {
+            if (m_channel)
+                m_channel->RequestCancel();
+            if (m_logFailed)
+                m_logFailed(message);
+        });
     }
     if (m_request.Port == QLatin1String(CtlArguments::AutoPort)) {
         if (Result found = FindMixer(); !found) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -118,6 +119,10 @@ public:
     // The port it opened, as the messages name it.
     QString Label() const { return m_label; }
 
+    // Told once, with the message, when a write into the --log file fails;
+    // the transfer under way then stops after its exchange.
+    void OnLogFailure(std::function<void(const QString &)> failed) { m_logFailed = std::move(failed); }
+
     // "COM1 (/dev/ttyS0): ..." so that every message names the line.
     QString About(const QString &message) const { return QStringLiteral("%1: %2").arg(m_label, OneLine(message)); }
 
@@ -137,6 +142,7 @@ private:
     QString m_device;
     QString m_label;
     LogFile m_log;
+    std::function<void(const QString &)> m_logFailed;
     std::unique_ptr<LinePort> m_port;
     std::unique_ptr<CommandChannel> m_channel;
     // Ctrl-C asks the channel to stop while it is open.

@@ -8,6 +8,7 @@
 #include "CtlConsole.h"
 #include "CtlLine.h"
 #include "Outcome.h"
+#include "SettingsStore.h"
 
 namespace CtlRunner::detail {
 
@@ -60,6 +61,10 @@ CtlFaults Session::Run()
     if (const QString said = TakePeerSaid(); !said.isEmpty()) {
         Err(said);
         faults << CtlFault::LineLost;
+    }
+    if (!m_logFailure.isEmpty()) {
+        Err(m_logFailure + QStringLiteral("; the run stopped there"));
+        faults << CtlFault::FileFailed;
     }
     return faults;
 }
@@ -163,6 +168,11 @@ bool Session::OpenConfig(const QString &path, DeviceConfig &config)
 CtlFaults Session::Open(Line &line)
 {
     CtlFault fault = CtlFault::PortNotOpened;
+    line.OnLogFailure([this](const QString &message) { m_logFailure = message; });
+    // COM1-COM4 stand for the devices kept there: without them they are
+    // the defaults, which a script is told.
+    if (const QString problem = TakeSettingsStoreProblem(); !problem.isEmpty())
+        Note(QStringLiteral("warning: ") + problem);
     if (const Result opened = line.Open(fault); !opened)
         return Fail(fault, opened.Message);
     if (m_request.Port == QLatin1String(CtlArguments::AutoPort))
