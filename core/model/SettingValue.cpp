@@ -54,6 +54,12 @@ void SettingValue<T>::Write(QSettings &settings, const T &value) const
     settings.setValue(m_key, value);
 }
 
+template <typename T>
+void SettingValue<T>::Remove(QSettings &settings) const
+{
+    settings.remove(m_key);
+}
+
 template class SettingValue<int>;
 template class SettingValue<QString>;
 template class SettingValue<QStringList>;
