@@ -27,10 +27,10 @@ QByteArray CommandChannel::Frame(const QByteArray &body)
     return '<' + body + "/>";
 }
 
-qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed)
+qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed, bool fastLine)
 {
     const qint64 pieces = framed.size() < PieceLength ? 0 : (framed.size() + PieceLength - 1) / PieceLength;
-    return pieces * PiecePauseMs + ReplyWaitMs + LinePort::ReadTimeoutMs;
+    return pieces * PiecePauseMs + ReplyWaitMs + (fastLine ? 0 : LinePort::ReadTimeoutMs);
 }
 
 qint64 CommandChannel::EstimateMsLeft(int done, int total, qint64 elapsedMs, qint64 budgetMs)
@@ -113,7 +113,7 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     QByteArray reply;
     if (!m_lost) {
         m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
-        QByteArray raw = m_port.Read();
+        QByteArray raw = ReadLine();
         reply = kept(raw);
         if (secret) {
             Wipe(raw);
@@ -203,9 +203,37 @@ void CommandChannel::TakeBytes(const QByteArray &bytes, qint64 reading)
         m_pendingFrom = -1;
 }
 
+QByteArray CommandChannel::ReadLine()
+{
+    if (!IsFastLine())
+        return m_port.Read();
+    return m_port.ReadUntil([this](const QByteArray &read) { return FrameEnded(read); });
+}
+
+bool CommandChannel::FrameEnded(const QByteArray &read) const
+{
+    // Frames are found as TakeBytes finds them: from the last "<" before
+    // each "/>", among the bytes no earlier frame took.
+    const QByteArray text = m_pending + read;
+    qsizetype from = 0;
+    for (qsizetype end = text.indexOf("/>"); end >= 0; end = text.indexOf("/>", from)) {
+        const qsizetype open = text.lastIndexOf('<', end);
+        if (open >= from && !IsStray(text.mid(open, end + 2 - open)))
+            return true;
+        from = end + 2;
+    }
+    return false;
+}
+
+bool CommandChannel::IsStray(const QByteArray &frame) const
+{
+    Q_UNUSED(frame);
+    return m_owed.empty();
+}
+
 void CommandChannel::GiveFrame(const QByteArray &frame)
 {
-    if (m_owed.empty())
+    if (IsStray(frame))
         return;
     // An echo names its command; the mixer answers in order, so every
     // command before it that is still owed a frame will get none.
@@ -263,7 +291,7 @@ void CommandChannel::Settle(int maxMs)
     while (!m_owed.empty() && !m_lost && !IsCancelled() && m_port.IsOpen() && m_clock.NowMs() < end
            && taken < MaxSettleBytes) {
         const qint64 before = m_clock.NowMs();
-        const QByteArray late = m_port.Read();
+        const QByteArray late = ReadLine();
         // A port that answers a read at once with nothing must not make
         // this a busy loop.
         if (late.isEmpty() && m_clock.NowMs() == before)

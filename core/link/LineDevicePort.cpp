@@ -88,6 +88,12 @@ QByteArray LineDevicePort::Read()
     return port ? port->Read() : QByteArray();
 }
 
+QByteArray LineDevicePort::ReadUntil(const ReplyEnded &ended)
+{
+    LinePort *port = Active();
+    return port ? port->ReadUntil(ended) : QByteArray();
+}
+
 QString LineDevicePort::Device() const
 {
     if (m_serial)

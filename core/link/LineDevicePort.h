@@ -31,6 +31,7 @@ public:
     bool IsOpen() const override;
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     void ForgetRead() override;
 
     // The device or address of the open line; empty while closed.

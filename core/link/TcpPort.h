@@ -50,6 +50,7 @@ public:
     // server stops taking them; the port is closed then.
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     void ForgetRead() override;
 
     // The address of the open connection as it was given; empty while closed.

@@ -24,12 +24,13 @@ enum Option
     OptProgress = 128,
     OptQuiet = 256,
     OptVerbose = 512,
+    OptFast = 1024,
 };
 
 // The options that stand alone, without a value after them.
-constexpr int FlagOptions = OptProbe | OptJson | OptProgress | OptQuiet | OptVerbose;
+constexpr int FlagOptions = OptProbe | OptJson | OptProgress | OptQuiet | OptVerbose | OptFast;
 // What every subcommand that talks to the mixer takes for what it prints.
-constexpr int OptTalk = OptPort | OptLog | OptProgress | OptQuiet | OptVerbose;
+constexpr int OptTalk = OptPort | OptLog | OptProgress | OptQuiet | OptVerbose | OptFast;
 
 struct Subcommand
 {
@@ -211,7 +212,11 @@ const char *TalkHelp = "--progress prints the progress line also when the standa
                        "--quiet prints only errors: no progress and none of the words of what went\n"
                        "well. --verbose writes the communication log on the standard error as it\n"
                        "grows, the commands and the mixer's replies. \"--\" ends the options: what\n"
-                       "follows it is a file, also when it starts with \"-\".\n";
+                       "follows it is a file, also when it starts with \"-\".\n"
+                       "--fast takes the line as a fast one: each read ends as soon as the mixer's\n"
+                       "reply has come, instead of after its whole 100 ms, which nearly halves\n"
+                       "every transfer. Only for a mixer that answers within about 45 ms; the\n"
+                       "waits before each read and the pauses of the mixer's buffer stay.\n";
 
 const char *JsonHelp = "--json prints one JSON object on the standard output, whatever the\n"
                        "outcome (wrong usage of a subcommand that takes --json too), and nothing\n"
@@ -267,7 +272,7 @@ constexpr OptionSpelling OptionSpellings[] = {
     {OptOutput, "-o", "--output"},   {OptPort, "--port", nullptr},         {OptLog, "--log", nullptr},
     {OptOnly, "--only", nullptr},    {OptProbe, "--probe", nullptr},       {OptChangesFrom, "--changes-from", nullptr},
     {OptJson, "--json", nullptr},    {OptProgress, "--progress", nullptr}, {OptQuiet, "--quiet", "-q"},
-    {OptVerbose, "--verbose", "-v"},
+    {OptVerbose, "--verbose", "-v"}, {OptFast, "--fast", nullptr},
 };
 
 QString OptionName(Option option)
@@ -471,6 +476,7 @@ CtlParse Parse(const QStringList &arguments)
             request.ShowProgress = request.ShowProgress || option == OptProgress;
             request.Quiet = request.Quiet || option == OptQuiet;
             request.Verbose = request.Verbose || option == OptVerbose;
+            request.Fast = request.Fast || option == OptFast;
             continue;
         }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
@@ -503,6 +509,7 @@ CtlParse Parse(const QStringList &arguments)
         case OptProgress:
         case OptQuiet:
         case OptVerbose:
+        case OptFast:
             break;
         }
     }

@@ -312,7 +312,30 @@ void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
         bytes.insert(bytes.size() - 2, QByteArray(LongReplyLength - bytes.size(), ' '));
     if (m_options.CutReplies > 0)
         bytes.truncate(m_options.CutReplies);
-    m_pending.append({nowMs + qMax(0, m_options.ReplyDelayMs), bytes});
+    const qint64 dueMs = nowMs + qMax(0, m_options.ReplyDelayMs);
+    PendingReply pending{dueMs, bytes};
+    if (m_options.LineSpeed) {
+        // A reply waits for the line to finish the one before it.
+        pending.StartUs = qMax(dueMs * 1000, m_lineBusyUntilUs);
+        m_lineBusyUntilUs = pending.StartUs + bytes.size() * 1000000 / LineBytesPerSecond;
+    }
+    m_pending.append(pending);
+}
+
+qsizetype MixerSimulator::CharactersGone(const PendingReply &reply, qint64 nowMs)
+{
+    const qint64 elapsedUs = nowMs * 1000 - reply.StartUs;
+    if (elapsedUs <= 0)
+        return 0;
+    return qMin<qint64>(reply.Bytes.size(), elapsedUs * LineBytesPerSecond / 1000000);
+}
+
+qint64 MixerSimulator::CharacterGoneMs(const PendingReply &reply, qsizetype count)
+{
+    // Rounded up: the character is whole only at the end of that
+    // millisecond.
+    const qint64 us = reply.StartUs + (qint64(count) * 1000000 + LineBytesPerSecond - 1) / LineBytesPerSecond;
+    return (us + 999) / 1000;
 }
 
 QByteArray MixerSimulator::Refused(const QByteArray &echo) const
@@ -366,6 +389,16 @@ QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
         m_floodPart = 0;
     }
     while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs) {
+        if (m_options.LineSpeed) {
+            PendingReply &reply = m_pending.first();
+            const qsizetype gone = CharactersGone(reply, nowMs);
+            out += reply.Bytes.mid(reply.Sent, gone - reply.Sent);
+            reply.Sent = qMax(reply.Sent, gone);
+            if (reply.Sent < reply.Bytes.size())
+                break;
+            m_pending.removeFirst();
+            continue;
+        }
         const PendingReply reply = m_pending.takeFirst();
         if (m_options.Flood)
             out += FloodUntil(reply.DueMs);
@@ -379,6 +412,8 @@ QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
 qint64 MixerSimulator::NextReplyDueMs() const
 {
     qint64 due = m_pending.isEmpty() ? -1 : m_pending.first().DueMs;
+    if (m_options.LineSpeed && !m_pending.isEmpty())
+        due = CharacterGoneMs(m_pending.first(), m_pending.first().Sent + 1);
     if (m_options.Flood) {
         const qint64 nextA = m_floodUntilMs + (1000 - m_floodPart + LineBytesPerSecond - 1) / LineBytesPerSecond;
         due = due < 0 ? nextA : qMin(due, nextA);

@@ -36,6 +36,10 @@ struct SimulatorOptions
     // empty prefix refuses everything), as a mixer refuses what it does not
     // take.
     QByteArrayList RefusePrefixes;
+    // Sends its replies at the line's own speed, 10 bits a character at
+    // 9600 baud, one after another, instead of each whole the moment it is
+    // due: a reply of 40 characters takes about 42 ms to arrive.
+    bool LineSpeed = false;
 };
 
 // A QVR-1 mixer in software: the whole device state, the command parser and
@@ -134,7 +138,15 @@ private:
     {
         qint64 DueMs;
         QByteArray Bytes;
+        // At the line's speed: when its first character began to go, in
+        // microseconds, and how many of its characters have gone.
+        qint64 StartUs = 0;
+        qsizetype Sent = 0;
     };
+    // At the line's speed: characters of `reply` whose last bit has gone
+    // by `nowMs`, and when the next one will have gone.
+    static qsizetype CharactersGone(const PendingReply &reply, qint64 nowMs);
+    static qint64 CharacterGoneMs(const PendingReply &reply, qsizetype count);
 
     void TakeByte(char c, qint64 nowMs);
     void StartFrame(qint64 nowMs);
@@ -172,4 +184,6 @@ private:
     // byte, in 1000ths.
     qint64 m_floodUntilMs = 0;
     qint64 m_floodPart = 0;
+    // At the line's speed, the line carries the queued replies until then.
+    qint64 m_lineBusyUntilUs = 0;
 };
