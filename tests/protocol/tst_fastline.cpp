@@ -58,8 +58,7 @@ void TestFastLine::readEndsWithTheFrame_data()
                                    << ExchangeResult::Refused;
     // Nothing in the 100 ms: the read lasts them all, the late frame still
     // counts once the channel settles.
-    QTest::newRow("after the read, fast") << tooLate << true << qint64(200) << QByteArray()
-                                          << ExchangeResult::Answered;
+    QTest::newRow("after the read, fast") << tooLate << true << qint64(200) << QByteArray() << ExchangeResult::Answered;
     // 64 bytes end a read before its frame has ended, on either line.
     QTest::newRow("longer than a read, fast")
         << longer << true << qint64(100) << QByteArray("<sy,vq=sw:1.05").leftJustified(64, ' ')
