@@ -9,8 +9,9 @@ description:
     holds the settings of SRC; only the settings that differ are sent.
   - In check mode runs C(qvr1ctl verify --json) instead, which sends queries only
     and changes nothing on the mixer.
-  - Ansible runs hosts side by side (C(-f), C(forks)), so a site of many mixers
-    takes about as long as one.
+  - Ansible runs as many hosts at once as its C(forks) (C(-f), 5 by default),
+    so set C(-f) to at least the number of mixers; then a site of many mixers
+    takes about as long as one (32 mixers at C(-f 8) take about 4 times one).
 options:
   port:
     description: The mixer's port as qvr1ctl takes it (COM1 ... COM4, a device path, tcp://HOST:PORT).
@@ -23,6 +24,10 @@ options:
   only:
     description: The part to read and send alone, as qvr1ctl's --only takes it (all, outputs, inputs, system, "zone 3", "group 1", "input 5").
     type: str
+  fast:
+    description: Take the line as a fast one, as qvr1ctl's --fast does, so that each read ends as soon as the mixer's reply has come; nearly halves a whole read. Only for a mixer that answers within about 45 ms.
+    type: bool
+    default: false
   qvr1ctl:
     description: The qvr1ctl program; the one on PATH by default.
     type: path
@@ -37,6 +42,7 @@ EXAMPLES = r'''
     port: "{{ qvr1_port }}"
     src: files/lobby.qvx
     only: zone 3
+    fast: true
 '''
 
 RETURN = r'''
@@ -80,6 +86,7 @@ def main():
             port=dict(type='str', required=True),
             src=dict(type='path', required=True),
             only=dict(type='str'),
+            fast=dict(type='bool', default=False),
             qvr1ctl=dict(type='path', default='qvr1ctl'),
         ),
         supports_check_mode=True,
@@ -98,6 +105,8 @@ def main():
             module.fail_json(msg='only takes all, outputs, inputs, system, zone N, group N or input N, not %r'
                              % params['only'], changed=False, rc=2, differences=[], not_read=[])
         command += ['--only'] + only
+    if params['fast']:
+        command += ['--fast']
     command += ['--', params['src']]
     rc, out, err = module.run_command(command)
 
