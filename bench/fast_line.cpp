@@ -67,8 +67,8 @@ bool Print(const char *what, const Figure &figure, double targetMs, const char *
     const double ratio = figure.WallMs / double(figure.FloorMs);
     const bool met = figure.Done.Ok && figure.Answered == figure.Commands && figure.WallMs <= targetMs;
     std::printf("  %-14s measured %9.1f ms  floor %7lld ms  ratio %.4f  %d of %d answered  (target %s)%s\n", what,
-                figure.WallMs, static_cast<long long>(figure.FloorMs), ratio, figure.Answered, figure.Commands,
-                target, met ? "" : "  MISSED");
+                figure.WallMs, static_cast<long long>(figure.FloorMs), ratio, figure.Answered, figure.Commands, target,
+                met ? "" : "  MISSED");
     if (!figure.Done.Ok)
         std::printf("    %s\n", qPrintable(figure.Done.Message));
     return met;
