@@ -294,11 +294,19 @@ void Print(const char *what, const Run &run)
     phase("OK clicked to the first command", run.StartWallUs, run.StartCpuUs);
     phase("first command to the end", run.ExchangesWallUs, run.ExchangesCpuUs);
     phase("the end and 300 ms after it", run.EndWallUs, run.EndCpuUs);
+    qint64 threadsUs = 0;
     for (const auto &[name, us] : run.Threads) {
+        threadsUs += us;
         if (us > 0)
             std::printf("    thread %-27s %7.3f s CPU (%.2f %% of wall)\n", name.constData(), double(us) / 1e6,
                         100.0 * double(us) / double(run.WallUs));
     }
+    // A thread that ended meanwhile (Qt's pooled threads end after a while
+    // without work) leaves its time with the process alone; so does what
+    // the per-thread counts, in ticks of 10 ms, round away.
+    const qint64 restUs = run.ProcessCpuUs - threadsUs;
+    std::printf("    %-34s %7.3f s CPU (%.2f %% of wall)\n", "ended threads and rounding", double(restUs) / 1e6,
+                100.0 * double(restUs) / double(run.WallUs));
     std::fflush(stdout);
 }
 
