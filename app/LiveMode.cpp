@@ -103,6 +103,8 @@ void LiveMode::Send(const QString &name)
     auto report = std::make_shared<TransferReport>();
     const std::shared_ptr<const DeviceConfig> config = edit.Config;
     const ConfigPart part = edit.Part;
+    if (m_beforeSend)
+        m_beforeSend(part);
     const int unit = edit.Unit;
     const bool replaced = m_worker.QueueLatest(
         name,

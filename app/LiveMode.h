@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QHash>
@@ -65,6 +66,10 @@ public:
     // comes after them and no timer fires into it.
     void Flush();
 
+    // Called with the part of each edit just before it goes on the line, so
+    // that what must reach the mixer first is queued before it.
+    void SetBeforeSend(std::function<void(const ConfigPart &)> before) { m_beforeSend = std::move(before); }
+
     // How long a unit must stay unchanged before it goes.
     void SetSettleMs(int ms) { m_settleMs = ms; }
     int SettleMs() const { return m_settleMs; }
@@ -106,4 +111,5 @@ private:
     QHash<QString, Edit> m_settling;
     // Sends queued or under way whose end is still to come.
     int m_onLine = 0;
+    std::function<void(const ConfigPart &)> m_beforeSend;
 };

@@ -1,11 +1,15 @@
 #include "MixerMemory.h"
 
+#include <algorithm>
+
 #include "Commands.h"
 #include "ConfigReport.h"
+#include "LineWorker.h"
 #include "MixerState.h"
 #include "MixerVersion.h"
 #include "Outcome.h"
 #include "ReadBack.h"
+#include "SameMixer.h"
 
 MixerMemory::MixerMemory(MixerState &mixer)
     : m_mixer(mixer)
@@ -15,6 +19,7 @@ MixerMemory::MixerMemory(MixerState &mixer)
 void MixerMemory::Forget(Forgot why)
 {
     m_mixer.Forget();
+    m_fresh = true;
     switch (why) {
     case Forgot::Plain:
         m_why.clear();
@@ -36,6 +41,7 @@ bool MixerMemory::VersionReported(const QByteArray &version)
     const QByteArray known = m_mixer.Held().System.DeviceVersion;
     if (!m_mixer.VersionReported(version))
         return false;
+    m_fresh = true;
     m_why = QStringLiteral("the QVR-1 answered version %1, not %2: what it holds is not known")
                 .arg(QString::fromLatin1(version), QString::fromLatin1(known));
     m_whyShort =
@@ -43,11 +49,99 @@ bool MixerMemory::VersionReported(const QByteArray &version)
     return true;
 }
 
+void MixerMemory::OtherMixer(const QString &why, const QString &whyShort)
+{
+    m_mixer.Forget();
+    m_fresh = true;
+    m_why = why;
+    m_whyShort = whyShort;
+}
+
+bool MixerMemory::AnythingKnown() const
+{
+    if (m_mixer.AnyKnown())
+        return true;
+    // A live edit makes one setting known, and no part whole.
+    qsizetype settings = 0;
+    for (const ConfigPart &part : MixerState::Parts())
+        settings += Commands::PartUnits(m_mixer.Held(), part).size();
+    return m_mixer.NotKnown().size() < settings;
+}
+
+bool MixerMemory::CheckDue() const
+{
+    if (m_fresh || !AnythingKnown())
+        return false;
+    return !m_same || (m_line && m_line->AwakeSinceMs() > m_confirmedMs);
+}
+
+void MixerMemory::Confirmed()
+{
+    m_fresh = false;
+    m_same = true;
+    m_confirmedMs = m_line ? m_line->NowMs() : 0;
+    m_confirmedAt = QTime::currentTime();
+}
+
+void MixerMemory::SentAll()
+{
+    const QList<ConfigPart> &parts = MixerState::Parts();
+    if (std::all_of(parts.begin(), parts.end(), [this](const ConfigPart &part) { return m_mixer.IsKnown(part); }))
+        Confirmed();
+}
+
+void MixerMemory::LineHeard(const TransferReport &line)
+{
+    if (!AnythingKnown())
+        return;
+    if (SameMixer::Unsettled(line)) {
+        if (line.Garbled() > 0)
+            Unsure(QStringLiteral("an answer could not be read: the QVR-1 may not be the one whose settings are known"),
+                   QStringLiteral("QVR-1 not confirmed"));
+        else
+            Unsure(QStringLiteral("the QVR-1 did not answer: it may not be the one whose settings are known"),
+                   QStringLiteral("QVR-1 did not answer"));
+        return;
+    }
+    if (line.Answered() + line.Refused() == 0)
+        return;
+    if (m_fresh || (m_same && !CheckDue()))
+        Confirmed();
+}
+
+void MixerMemory::Unsure(const QString &why, const QString &whyShort)
+{
+    // Kept in doubt from its first cause until a check or a read settles it.
+    if (m_same || m_fresh) {
+        m_unsureWhy = why;
+        m_unsureWhyShort = whyShort;
+    }
+    m_fresh = false;
+    m_same = false;
+}
+
+void MixerMemory::Follow()
+{
+    if (!AnythingKnown())
+        m_fresh = true;
+}
+
+QString MixerMemory::KnownSince() const
+{
+    // As the status bar's summary: a few live edits leave the mixer not known.
+    if (m_fresh || !m_mixer.AnyKnown())
+        return QString();
+    const QString at = m_confirmedAt.toString(QStringLiteral("HH:mm"));
+    return m_same ? QStringLiteral("known since %1").arg(at) : QStringLiteral("not confirmed since %1").arg(at);
+}
+
 QString MixerMemory::Summary(const DeviceConfig &pages) const
 {
     // The reason stands until something is known again.
     if (!m_mixer.AnyKnown() && !m_why.isEmpty())
         return m_why;
+    if (!m_same && !m_fresh && AnythingKnown())
+        return m_unsureWhy;
     return m_mixer.Summary(pages);
 }
 
@@ -55,6 +149,8 @@ QString MixerMemory::ShortSummary(const DeviceConfig &pages) const
 {
     if (!m_mixer.AnyKnown() && !m_whyShort.isEmpty())
         return m_whyShort;
+    if (!m_same && !m_fresh && AnythingKnown())
+        return m_unsureWhyShort;
     return m_mixer.ShortSummary(pages);
 }
 

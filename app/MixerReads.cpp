@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QStatusBar>
 
@@ -119,6 +120,8 @@ void MixerReads::ReadMixer(const QString &title, bool mixerOnly, const std::opti
                 m_window.Mixer.ReadPartial(*target, outcome->Read, outcome->NotRead);
             } else {
                 m_window.Mixer.ReadComplete(*target, outcome->NotRead);
+                // Everything known now comes from this read.
+                m_window.View.Memory().Confirmed();
                 KeepBackup(*target);
             }
             m_window.View.Show();
@@ -223,6 +226,17 @@ void MixerReads::SendChanges(QWidget *parent, bool verify)
         return;
     const MixerState known = m_window.Mixer;
     const DeviceConfig config = m_window.Config;
+    // After a quiet spell the mixer may be another: asked about the parts
+    // that would go, or about every name when nothing would.
+    if (m_window.View.Memory().CheckDue()) {
+        QList<ConfigPart> going;
+        for (const ConfigPart &part : MixerState::Parts()) {
+            if (!known.ChangedSettings(config, part).isEmpty())
+                going << part;
+        }
+        CheckSameMixer(going, [this, parent, verify] { SendChanges(parent, verify); });
+        return;
+    }
     const Transfers::TransferPlan plan = Transfers::Plan(
         [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); },
         m_window.Worker.IsFastLine());
@@ -291,4 +305,104 @@ void MixerReads::GetVersion()
             m_window.View.Memory().VersionReported(asked->System.DeviceVersion);
             m_window.View.Show();
         });
+}
+
+void MixerReads::CheckSameMixer(const QList<ConfigPart> &parts, std::function<void()> then)
+{
+    if (m_window.Transfers.IsRunning())
+        return;
+    const MixerState known = m_window.Mixer;
+    const ReadBack::ReadScope questions = SameMixer::Questions(known, parts);
+    const int commands = SameMixer::QuestionCount(known, questions);
+    auto answer = std::make_shared<SameMixer::Answer>();
+    m_window.Transfers.Run(
+        Transfers::Title(Transfers::Kind::SendChanges),
+        [known, questions, answer](CommandChannel &channel) {
+            *answer = SameMixer::Ask(channel, known, questions);
+            return answer->Told == SameMixer::Verdict::Stopped && !answer->Cancelled ? answer->Status
+                                                                                     : Result::Success();
+        },
+        commands, ReadMs(commands, m_window.Worker.IsFastLine()),
+        [this, answer, then = std::move(then)](const TransferEnd &end) {
+            if (!end.Status.Ok || end.Cancelled || answer->Told == SameMixer::Verdict::Stopped)
+                return;
+            TakeCheck(*answer);
+            then();
+        });
+}
+
+void MixerReads::QueueSameMixerCheck(const ConfigPart &part)
+{
+    if (m_checkQueued)
+        return;
+    m_checkQueued = true;
+    const MixerState known = m_window.Mixer;
+    const ReadBack::ReadScope questions = SameMixer::Questions(known, {part});
+    auto answer = std::make_shared<SameMixer::Answer>();
+    m_window.Worker.Queue(
+        [known, questions, answer](CommandChannel &channel) {
+            *answer = SameMixer::Ask(channel, known, questions);
+            return Result::Success();
+        },
+        this,
+        [this, answer](const Result &) {
+            m_checkQueued = false;
+            if (answer->Told == SameMixer::Verdict::Stopped || TakeCheck(*answer))
+                return;
+            // The edit still goes, as an edit of a mixer of which nothing is known.
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Live"),
+                                        QStringLiteral("Before the edit went: %1.\n\nLive goes on with the edits; "
+                                                       "Send Changes sends what the QVR-1 is not known to hold.")
+                                            .arg(m_window.View.Memory().Summary(m_window.Config)),
+                                        QMessageBox::Ok, m_parent);
+            box->setObjectName(QStringLiteral("LiveOtherMixerBox"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+        });
+}
+
+bool MixerReads::TakeCheck(const SameMixer::Answer &answer)
+{
+    MixerMemory &memory = m_window.View.Memory();
+    const QString notKnown = QStringLiteral(", and what it holds is not known");
+    switch (answer.Told) {
+    case SameMixer::Verdict::Same:
+        // Names the mixer, where what is known came from sends alone.
+        memory.VersionReported(answer.Version);
+        memory.Confirmed();
+        m_window.View.Show();
+        return true;
+    case SameMixer::Verdict::OtherVersion:
+        if (!memory.VersionReported(answer.Version))
+            memory.Forget();
+        break;
+    case SameMixer::Verdict::OtherName:
+        memory.OtherMixer(
+            QStringLiteral("the QVR-1 answered \"%1\" for %2, not \"%3\": it is another one, and "
+                           "what it holds is not known")
+                .arg(QString::fromLatin1(answer.Name), answer.Setting, QString::fromLatin1(answer.KnownName)),
+            QStringLiteral("Another QVR-1: not known"));
+        break;
+    case SameMixer::Verdict::NoVersion:
+        memory.OtherMixer(QStringLiteral("the QVR-1 gave no version, so it may be another one") + notKnown,
+                          QStringLiteral("No version: QVR-1 not known"));
+        break;
+    case SameMixer::Verdict::NotAnswered:
+        memory.OtherMixer(
+            (answer.Setting.isEmpty()
+                 ? QStringLiteral("the QVR-1 did not answer every question, so it may be another one")
+                 : QStringLiteral("the QVR-1 did not answer its %1, so it may be another one").arg(answer.Setting))
+                + notKnown,
+            QStringLiteral("No answer: QVR-1 not known"));
+        break;
+    case SameMixer::Verdict::Unsettled:
+        memory.OtherMixer(QStringLiteral("an answer could not be read, so the QVR-1 may be another one") + notKnown,
+                          QStringLiteral("Unreadable: QVR-1 not known"));
+        break;
+    case SameMixer::Verdict::Stopped:
+        return false;
+    }
+    m_window.View.Show();
+    return false;
 }

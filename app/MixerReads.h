@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "ReadBack.h"
+#include "SameMixer.h"
 #include "TransferReport.h"
 
 class ConfigPages;
@@ -70,6 +71,16 @@ public:
     // Get Version: the mixer's version, in the status bar and the record.
     void GetVersion();
 
+    // Asks the mixer whether it is the one whose settings are known
+    // (SameMixer), about the names of `parts`, which are about to go out:
+    // an answer of another mixer, or none, forgets what is known, one of the
+    // same confirms it. Then `then`, unless the check was cancelled or the
+    // line lost. With the progress dialog, as a transfer.
+    void CheckSameMixer(const QList<ConfigPart> &parts, std::function<void()> then);
+    // The same on the line's queue, before a live edit of `part` that is
+    // queued after it; the window stays editable. One at a time.
+    void QueueSameMixerCheck(const ConfigPart &part);
+
 signals:
     // Get Version answered with `version`.
     void VersionAnswered(const QByteArray &version);
@@ -90,6 +101,9 @@ private:
     // The part the page in front shows; none on the INSTALLER KEY page.
     std::optional<ConfigPart> PartOnPage() const;
     void KeepBackup(const DeviceConfig &read);
+    // What the mixer's answers to a check mean for what is known; true when
+    // it is the same one.
+    bool TakeCheck(const SameMixer::Answer &answer);
     // Where `compared` (the pages, or what was sent) and `read` differ, with
     // the ways out: take the mixer's values, send the changes, or close.
     // `same` heads an empty list, `different` ("... in %1:") one that is not.
@@ -98,4 +112,5 @@ private:
 
     Window m_window;
     QWidget *m_parent;
+    bool m_checkQueued = false;
 };

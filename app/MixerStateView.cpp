@@ -17,9 +17,20 @@ MixerStateView::MixerStateView(const DeviceConfig &config, MixerState &mixer, Co
     , m_memory(mixer)
     , m_pages(pages)
     , m_label(new StatusLabel(QStringLiteral("MixerStateLabel"), &bar))
+    , m_sinceLabel(new StatusLabel(QStringLiteral("MixerKnownSinceLabel"), &bar))
 {
     bar.addPermanentWidget(m_label);
     m_label->SetMostShare(0.32);
+    bar.addPermanentWidget(m_sinceLabel);
+    m_sinceLabel->SetMostShare(0.12);
+    // "since 14:05" stays whole.
+    m_sinceLabel->SetLeast(14);
+}
+
+void MixerStateView::LineHeard(const TransferReport &line)
+{
+    m_memory.LineHeard(line);
+    Show();
 }
 
 void MixerStateView::Show()
@@ -51,6 +62,10 @@ void MixerStateView::Show()
         }
     }
     m_pages.ShowMixerMarks(outputs, inputs);
+    m_memory.Follow();
+    const QString since = m_memory.KnownSince();
+    m_sinceLabel->SetTexts(since, since.section(QLatin1Char(' '), -2));
+    m_sinceLabel->setVisible(!since.isEmpty());
     const QString summary = m_memory.Summary(m_config);
     m_label->SetTexts(summary, m_memory.ShortSummary(m_config));
     // The whole words, and where the pages differ from the mixer.
@@ -62,6 +77,7 @@ void MixerStateView::Show()
         return;
     OverviewWindow::MixerView view;
     view.Held = m_mixer.Held();
+    view.KnownSince = since;
     const auto known = [this](const ConfigPart &part) {
         if (!m_mixer.IsKnown(part))
             return OverviewWindow::Known::Nothing;

@@ -62,6 +62,10 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_ui->MainLayout->insertWidget(0, m_pages, 1);
     m_messages = new WindowMessages(this);
     m_view = new MixerStateView(m_config, m_mixer, *m_pages, *statusBar(), this);
+    m_view->SetLine(m_worker.get());
+    // The lists' keyboard search on the line's clock, as every timing rule
+    // of the window that a test must prove.
+    m_pages->SetTimeSource([worker = m_worker.get()] { return worker->NowMs(); });
     setWindowIcon(QIcon(QStringLiteral(":/qvr1config/qvr1config.png")));
 
     // Hints show as tooltips, the menus' too: in the status bar they would
@@ -179,6 +183,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
+    connect(m_transfers, &TransferController::LineHeard, m_view, &MixerStateView::LineHeard);
     connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
         m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
     });
@@ -196,6 +201,13 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
         {*m_live, m_config, m_mixer, *m_view, *m_transfers, m_ui->LiveMenuItem, m_ui->LiveCheckBox}, this);
     connect(m_liveControls, &LiveControls::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
     connect(m_liveControls, &LiveControls::LineHeard, m_ports, &PortController::TransferEnded);
+    connect(m_liveControls, &LiveControls::LineHeard, m_view, &MixerStateView::LineHeard);
+    // After a quiet spell a live edit waits for the mixer to show that it
+    // is the one known.
+    m_live->SetBeforeSend([this](const ConfigPart &part) {
+        if (m_view->Memory().CheckDue())
+            m_reads->QueueSameMixerCheck(part);
+    });
     m_mixerMenu = new MixerMenu(*this, *m_ui, *m_sendDlg, *m_transfers);
 }
 
@@ -430,6 +442,8 @@ void TLogoAppForm::SendButtonClick()
     SendKind(Transfers::Kind::SendAll, 0,
              [this, verify = m_mixerMenu->Verify(), sent = m_config](const TransferEnd &end) {
                  setEnabled(true);
+                 if (end.Status.Ok && !end.Cancelled)
+                     m_view->Memory().SentAll();
                  if (verify && end.Status.Ok && !end.Cancelled)
                      m_reads->VerifyAfterSend(sent);
              });

@@ -23,6 +23,7 @@
 
 #include "Choices.h"
 #include "LevelRules.h"
+#include "ListSearch.h"
 #include "PageScrollArea.h"
 #include "Secrets.h"
 #include "SettingTable.h"
@@ -167,10 +168,14 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
 void ConfigPages::GuardLists()
 {
     auto *wheelGuard = new WheelOnlyWithFocus(this);
+    m_search = new ListSearch(this);
     for (QComboBox *combo : findChildren<QComboBox *>()) {
         // Not WheelFocus, which takes the focus on the first turn of the wheel.
         combo->setFocusPolicy(Qt::StrongFocus);
         combo->installEventFilter(wheelGuard);
+        // A setting's list; the selectors only bring up a part.
+        if (combo != m_ui->ZoneSelectComboBox && combo != m_ui->InputSelectComboBox)
+            m_search->Watch(combo);
     }
     // Styles that open a list as a menu over the control show all its
     // entries, up to the height of the screen, whatever the limit; as a
@@ -180,6 +185,11 @@ void ConfigPages::GuardLists()
 }
 
 ConfigPages::~ConfigPages() = default;
+
+void ConfigPages::SetTimeSource(std::function<qint64()> now)
+{
+    m_search->SetTimeSource(std::move(now));
+}
 
 void ConfigPages::KeepTitlesWhole()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QIcon>
@@ -11,6 +12,7 @@
 #include "LevelRules.h"
 #include "SettingTable.h"
 
+class ListSearch;
 class NoCoreDumps;
 class PageScrollArea;
 class QButtonGroup;
@@ -58,6 +60,11 @@ public:
     };
     // The page in front.
     Page CurrentPage() const;
+
+    // Where the lists' keyboard search reads the time between keys
+    // (milliseconds from a fixed start): a value typed into a list counts as
+    // picked only once the search has ended (ListSearch).
+    void SetTimeSource(std::function<qint64()> now);
 
     // Marks the entries of the zone and input selectors whose part differs
     // from what the mixer holds, or whose part it is not known to hold: an
@@ -155,6 +162,7 @@ private:
     QButtonGroup *m_emContacts;
     QIcon m_markIcon;
     QIcon m_blankIcon;
+    ListSearch *m_search = nullptr;
     // Made once the pages need more room than they are given.
     PageScrollArea *m_scroll = nullptr;
 };

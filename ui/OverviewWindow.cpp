@@ -145,6 +145,9 @@ int OverviewWindow::Column(const QString &setting)
 void OverviewWindow::Update(const MixerView &mixer)
 {
     m_mixer = mixer;
+    m_ui->OverviewKnownSinceLabel->setText(mixer.KnownSince.isEmpty()
+                                               ? QStringLiteral("What the QVR-1 holds is not known.")
+                                               : QStringLiteral("What the QVR-1 holds: %1.").arg(mixer.KnownSince));
     m_stale = true;
     ScheduleRefresh();
 }

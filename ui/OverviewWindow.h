@@ -44,6 +44,9 @@ public:
         DeviceConfig Held;
         std::array<Known, OutputCount> Outputs{};
         std::array<Known, InputCount> Inputs{};
+        // Since when that was last confirmed ("known since 14:05"); empty
+        // while nothing is known.
+        QString KnownSince;
     };
 
     // The rows: zones 1-8, groups 1-4, then inputs 1-8.

@@ -220,8 +220,25 @@ Result LineWorker::Guarded(const LineJob &job)
     }
 }
 
+qint64 LineWorker::NowMs() const
+{
+    return m_clock->NowMs();
+}
+
+qint64 LineWorker::AwakeSinceMs() const
+{
+    const qint64 now = m_clock->NowMs();
+    return now - m_lastExchangeMs.load() > QuietSpellMs ? now : m_awakeSinceMs.load();
+}
+
 void LineWorker::OnExchange()
 {
+    // The gap is measured from the end of one exchange to the end of the
+    // next, a little more than the quiet between them: in doubt, a spell.
+    const qint64 now = m_clock->NowMs();
+    if (now - m_lastExchangeMs.load() > QuietSpellMs)
+        m_awakeSinceMs.store(now);
+    m_lastExchangeMs.store(now);
     ++m_done;
     if (ClassifyReply(m_channel->LastReply()) == ReplyKind::Unanswered)
         ++m_unansweredInRow;

@@ -34,6 +34,9 @@ public:
     // From this many unanswered exchanges in a row a transfer is worth
     // telling the user about: a line that has gone dead, not one late reply.
     static constexpr int SilentRunNotice = 5;
+    // A line quiet for longer than this may have another mixer on it by the
+    // time it works again: a cable can be moved to another in that time.
+    static constexpr qint64 QuietSpellMs = 15000;
 
     // A closed LineDevicePort on the real clock.
     explicit LineWorker(QObject *parent = nullptr);
@@ -76,6 +79,13 @@ public:
     // on the worker's own channel counts, for a step that is not one (asking
     // another port on a line of the job's own). Line thread only.
     void CountStep() { OnExchange(); }
+
+    // The line's clock now, real or virtual. Safe from any thread.
+    qint64 NowMs() const;
+    // On the line's clock: since when the line has worked without a quiet
+    // spell longer than QuietSpellMs between two exchanges; NowMs() while
+    // such a spell lasts. Safe from any thread.
+    qint64 AwakeSinceMs() const;
 
 signals:
     // One line of the communication log, in its colour. `at` is the time of
@@ -123,4 +133,8 @@ private:
     int m_done = 0;
     int m_unansweredInRow = 0;
     qint64 m_startMs = 0;
+    // When the last exchange ended, and when the run of exchanges it ends
+    // began; written on the line thread.
+    std::atomic<qint64> m_lastExchangeMs{0};
+    std::atomic<qint64> m_awakeSinceMs{0};
 };
