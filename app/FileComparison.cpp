@@ -50,14 +50,16 @@ Result FileComparison::CompareWith(const QString &path)
     const Result opened = OpenConfigFile(path, file);
     if (!opened.Ok)
         return opened;
+    // The file once, in the title; the lines name the sides "pages" and
+    // "file", as qvr1ctl names its "file" and "mixer".
     const QString name = QFileInfo(path).fileName();
-    const QStringList lines = ConfigReport::FileDiffLines(m_pages, file, name);
+    const QStringList lines = ConfigReport::FileDiffLines(m_pages, file);
     const qsizetype count = lines.size();
     const QString settings = count == 1 ? QStringLiteral("1 setting") : QStringLiteral("%1 settings").arg(count);
-    const QString summary = count == 0 ? QStringLiteral("%1 holds what the pages show.").arg(name)
-                                       : QStringLiteral("%1 differs from the pages in %2:").arg(name, settings);
+    const QString summary = count == 0 ? QStringLiteral("The file holds what the pages show.")
+                                       : QStringLiteral("The file differs from the pages in %1:").arg(settings);
     TCompareDlg compare(&m_window);
-    compare.setWindowTitle(QStringLiteral("Compare With File"));
+    compare.setWindowTitle(QStringLiteral("Compare With File - %1").arg(name));
     compare.SetMixerWays(false);
     compare.SetComparison(summary, lines);
     compare.exec();

@@ -11,8 +11,9 @@ class QWidget;
 class WindowMessages;
 
 // File > Compare With File...: the pages against a .qvx file or a backup,
-// in the words of Compare with Mixer ("Zone 3 Level: -20 dB on the pages,
-// -12 dB in lobby.qvx"). It only shows: nothing is taken or sent from it.
+// in the words of Compare with Mixer ("Zone 3 Level: pages -20 dB, file
+// -12 dB", the file named in the title). It only shows: nothing is taken or
+// sent from it.
 //
 // And the offer that follows the opening of a backup: to send it back to
 // the mixer, as a whole, through Send All.

@@ -51,9 +51,9 @@ QString FileController::PickFile(const char *dialogName, bool save, const QStrin
     return dialog.selectedFiles().constFirst();
 }
 
-QString FileController::PickTarget(const char *dialogName, const QString &filter)
+QString FileController::PickTarget(const char *dialogName, const QString &filter, const QString &folder)
 {
-    const QString path = PickFile(dialogName, true, filter, QString(), QString());
+    const QString path = PickFile(dialogName, true, filter, QString(), QString(), folder);
     if (path.isEmpty())
         return QString();
     if (QFileInfo::exists(path) && !m_messages.Ask(WindowTexts::OverwriteQuestion(path), true))
@@ -218,7 +218,10 @@ void FileController::Export()
 
 void FileController::ExportAs()
 {
-    const QString path = PickTarget("ExportDialog", QStringLiteral("QVR Exported Text (*.txt)"));
+    // Beside the configuration it is made of.
+    const QString path =
+        PickTarget("ExportDialog", QStringLiteral("QVR Exported Text (*.txt)"),
+                   m_window.ConfigFileName.isEmpty() ? QString() : QFileInfo(m_window.ConfigFileName).absolutePath());
     if (path.isEmpty())
         return;
     m_window.ExportFileName = path;

@@ -46,9 +46,9 @@ private:
     // Picks a file through the program's own file dialog; empty when cancelled.
     QString PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
                      const QString &preset, const QString &folder = QString());
-    // A path to write to, asked for; empty when cancelled or not to be
-    // written over.
-    QString PickTarget(const char *dialogName, const QString &filter);
+    // A path to write to, asked for, starting in `folder` when given; empty
+    // when cancelled or not to be written over.
+    QString PickTarget(const char *dialogName, const QString &filter, const QString &folder = QString());
     // Replaces the configuration with the file's; false, said, when refused.
     bool OpenConfigFrom(const QString &path);
     bool SaveConfigTo(const QString &path);

@@ -1,5 +1,7 @@
 #include "LogConsole.h"
 
+#include <memory>
+
 #include <QEvent>
 #include <QWidget>
 
@@ -59,21 +61,26 @@ void LogConsole::Entered(const QString &typed)
         return;
     }
     const QByteArray body = typed.toLatin1();
+    auto heard = std::make_shared<Console::Heard>();
     const bool started = m_transfer.Start(
         QStringLiteral("Send a Command"),
-        [body](CommandChannel &channel) {
+        [body, heard](CommandChannel &channel) {
             // A line lost before is tried again, as every transfer does.
             channel.ResetLoss();
-            return Console::Send(channel, body);
+            const qint64 number = channel.ExchangeCount();
+            const Result sent = Console::Send(channel, body);
+            if (channel.ExchangeCount() > number)
+                *heard = Console::Judge(body, channel.ExchangeAt(number));
+            return sent;
         },
         1, -1,
-        [this](const TransferEnd &end) {
+        [this, heard](const TransferEnd &end) {
             if (!end.Status.Ok) {
                 m_log.ShowConsoleError(end.Status.Message);
                 return;
             }
             m_log.ClearConsole();
-            emit CommandSent();
+            emit CommandSent(heard->KeepsMemory && !end.Cancelled, heard->Version);
         });
     if (!started)
         m_log.ShowConsoleError(Busy);

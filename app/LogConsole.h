@@ -27,7 +27,8 @@ public slots:
 signals:
     // A command went to the mixer: what it holds may have changed behind
     // the program's back.
-    void CommandSent();
+    // What the command leaves known of what the mixer holds (Console::Judge).
+    void CommandSent(bool keepsMemory, const QByteArray &version);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

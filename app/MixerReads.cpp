@@ -166,6 +166,13 @@ void MixerReads::Compare(QWidget *parent)
                        QStringLiteral("The QVR-1 differs from the pages in %1:"), m_window.Config, read, notRead);
     };
     if (const std::optional<ConfigPart> part = PartOnPage()) {
+        // A part alone says which, as the status bar does.
+        const QString named = PartPhrase(*part);
+        const ReadDone comparePart = [this, title, named](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+            ShowComparison(title, QStringLiteral("%1: the QVR-1 holds what the pages show.").arg(named),
+                           named + QStringLiteral(": the QVR-1 differs from the pages in %1:"), m_window.Config, read,
+                           notRead);
+        };
         const ReadBack::ReadScope scope{{*part}, {}};
         ReadBack::ReadOptions options;
         options.SendEarlyPMAttenuation = false;
@@ -177,7 +184,7 @@ void MixerReads::Compare(QWidget *parent)
         case CompareQuestion::Answer::Cancel:
             return;
         case CompareQuestion::Answer::Part:
-            ReadPartOfMixer(title, scope, m_window.Config, compare);
+            ReadPartOfMixer(title, scope, m_window.Config, comparePart);
             return;
         case CompareQuestion::Answer::WholeMixer:
             break;
@@ -190,8 +197,22 @@ void MixerReads::VerifyAfterSend(const DeviceConfig &sent, const std::optional<R
 {
     const QString title = Transfers::Title(Transfers::Kind::Verify);
     const ReadDone verify = [this, title, sent](const DeviceConfig &read, const QList<SettingRef> &notRead) {
-        ShowComparison(title, QStringLiteral("The QVR-1 holds exactly what was sent."),
-                       QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read, notRead);
+        const QString same = QStringLiteral("The QVR-1 holds exactly what was sent.");
+        const MixerComparison comparison =
+            MixerComparison::Make(same, QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read,
+                                  notRead, m_window.Config);
+        if (comparison.Differences.isEmpty() && notRead.isEmpty()) {
+            // Nothing to decide: said where the outcome of a send is said.
+            QString summary = QString(comparison.Summary).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            summary[0] = summary.at(0).toLower();
+            const QString words = QStringLiteral("Verify After Send: ") + summary;
+            m_window.Transfers.SetOutcomeText(words);
+            if (m_window.LogNote)
+                m_window.LogNote(words);
+            return;
+        }
+        ShowComparison(title, same, QStringLiteral("The QVR-1 does not hold what was sent, in %1:"), sent, read,
+                       notRead);
     };
     if (scope)
         ReadPartOfMixer(title, *scope, sent, verify);

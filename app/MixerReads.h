@@ -44,6 +44,9 @@ public:
         std::function<int()> CheckedPort;
         // The configuration file open on the pages; empty when none is.
         const QString &ConfigFileName;
+        // Puts a line of the program's own in the communication log, where
+        // the traffic that led to it stands.
+        std::function<void(const QString &words)> LogNote = {};
     };
 
     MixerReads(const Window &window, QWidget *parent);
@@ -60,7 +63,9 @@ public:
     // to read the whole mixer or that part alone.
     void Compare(QWidget *parent);
     // After a Send All or Send Changes with Verify ticked. With a `scope`
-    // (Send Changes: the settings it sent) only that is read.
+    // (Send Changes: the settings it sent) only that is read. A mixer that
+    // holds what was sent is said in the status bar and the log; a box
+    // comes up only for what differs or could not be read.
     void VerifyAfterSend(const DeviceConfig &sent, const std::optional<ReadBack::ReadScope> &scope = std::nullopt);
 
     // Send Changes: only what the mixer is not known to hold; "The QVR-1

@@ -39,6 +39,7 @@ PortController::PortController(LineWorker &worker, const QList<QAction *> &portI
         m_portItems->addAction(portItems.at(n));
         connect(portItems.at(n), &QAction::triggered, this, [this, n] { Choose(n + 1); });
     }
+    ShowPortDevices();
     bar.addPermanentWidget(m_label);
     m_label->SetMostShare(0.28);
     connect(m_watcher, &PortWatcher::Back, this, &PortController::PortIsBack);
@@ -52,6 +53,20 @@ int PortController::CheckedPort() const
             return n + 1;
     }
     return 0;
+}
+
+void PortController::ShowPortDevices()
+{
+    // The caption stays "Com1"; what it opens shows when pointed at.
+    const QList<QAction *> items = m_portItems->actions();
+    for (int n = 0; n < items.size(); ++n) {
+        const QString device = PortDevice(n + 1);
+        const QString tip = device == PortName(n + 1) || device.isEmpty()
+                                ? PortName(n + 1)
+                                : QStringLiteral("%1: %2").arg(PortName(n + 1), device);
+        items.at(n)->setToolTip(tip);
+        items.at(n)->setStatusTip(tip);
+    }
 }
 
 void PortController::CheckPortItem(int port)
@@ -163,6 +178,7 @@ void PortController::EditPortDevices()
     const QStringList chosen = dialog.Devices();
     for (int n = FirstPortNumber; n <= LastPortNumber; ++n)
         SetPortDevice(n, chosen.value(n - 1));
+    ShowPortDevices();
     // The line must not stay on the device the checked port stood for.
     const int checked = CheckedPort();
     if (checked != 0 && PortDevice(checked) != devices.value(checked - 1))
@@ -239,6 +255,7 @@ void PortController::UseFoundPort(const PortProbe::Answer &answer)
     // The checked port now stands for the device the mixer answered on.
     const int checked = CheckedPort();
     SetPortDevice(checked, answer.Where.Device);
+    ShowPortDevices();
     Choose(checked);
 }
 

@@ -47,6 +47,8 @@ public:
     void Choose(int port);
     // Port > Port Devices...
     void EditPortDevices();
+    // Each Port item's tooltip and status tip name the device it opens.
+    void ShowPortDevices();
     // Port > Find QVR-1..., a job on the line like a transfer.
     void FindQvr1(TransferController &transfers);
     // The connection as the status bar shows it: port, device, mixer version.

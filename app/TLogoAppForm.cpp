@@ -153,7 +153,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 
     ResetToDefaults();
     setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(TAboutBox::ProgramVersion));
-    m_pages->setFocus();
+    m_pages->FocusFirstControl();
 
     // The other forms, hidden until they are asked for, in the order the
     // program has always made them.
@@ -163,8 +163,22 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_log->SetHeaderSource([this] {
         const int port = CheckedPort();
         const ConnectionStatus &connection = m_ports->Connection();
-        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), connection.MixerVersion()};
+        // The version of the last version reply the log holds, whichever
+        // exchange asked it; the port's own knowledge where it holds none.
+        QString version = connection.MixerVersion();
+        const QByteArrayList lines = m_log->Lines();
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            const qsizetype at = line->indexOf("<sy,vq");
+            if (const QByteArray said = at < 0 ? QByteArray() : ReadBack::VersionOfReply(line->mid(at));
+                !said.isEmpty()) {
+                version = QString::fromLatin1(said);
+                break;
+            }
+        }
+        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), version};
     });
+    m_log->SetFolderSource(
+        [this] { return ConfigFileName.isEmpty() ? QString() : QFileInfo(ConfigFileName).absolutePath(); });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
@@ -180,16 +194,31 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
     auto *console = new LogConsole(*m_transfer, *m_log, this, this);
     connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
-    connect(console, &LogConsole::CommandSent, m_view, [this] { m_view->Forget(); });
+    // A query of the program's own changes nothing on the mixer; its
+    // version, when it asked that, may show another mixer.
+    connect(console, &LogConsole::CommandSent, m_view, [this](bool keepsMemory, const QByteArray &version) {
+        if (!keepsMemory) {
+            m_view->Forget();
+            return;
+        }
+        if (!version.isEmpty()) {
+            m_ports->NoteVersion(version);
+            m_ports->ShowStatus();
+            m_view->Memory().VersionReported(version);
+        }
+        m_view->Show();
+    });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
     connect(m_transfers, &TransferController::LineHeard, m_view, &MixerStateView::LineHeard);
     connect(m_transfers, &TransferController::SendAgainAsked, this, [this](const QList<SettingRef> &settings) {
         m_transfers->SendAgain(settings, m_config, m_mixer, *m_view);
     });
-    m_reads = new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                              *statusBar(), [this] { return CheckedPort(); }, ConfigFileName},
-                             this);
+    m_reads =
+        new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
+                        *statusBar(), [this] { return CheckedPort(); }, ConfigFileName,
+                        [this](const QString &words) { m_log->LogText(LogColor::Black, words.toLatin1() + '\n'); }},
+                       this);
     connect(m_reads, &MixerReads::MixerValuesTaken, this,
             [this] { ShowConfigFromMixer(QStringLiteral("Take the Mixer's Values")); });
     connect(m_reads, &MixerReads::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);

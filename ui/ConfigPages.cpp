@@ -17,8 +17,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpacerItem>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "Choices.h"
@@ -163,6 +165,23 @@ ConfigPages::ConfigPages(DeviceConfig &config, EditorState &state, QWidget *pare
     GuardLists();
     ConnectHandlers();
     ShowMixerMarks({}, {});
+
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages from any control on them:
+    // a list box would take the key as a letter to search for, and the
+    // tab widget would never see it.
+    QTabWidget *tabs = ui.PageControl;
+    const auto turn = [tabs](int by) {
+        tabs->setCurrentIndex((tabs->currentIndex() + by + tabs->count()) % tabs->count());
+    };
+    for (const QKeySequence &next : {QKeySequence(Qt::CTRL | Qt::Key_Tab)}) {
+        auto *shortcut = new QShortcut(next, tabs, tabs, [turn] { turn(1); });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+    for (const QKeySequence &previous :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_Backtab)}) {
+        auto *shortcut = new QShortcut(previous, tabs, tabs, [turn] { turn(-1); });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
 }
 
 void ConfigPages::GuardLists()
@@ -531,6 +550,17 @@ ConfigPages::Page ConfigPages::CurrentPage() const
     if (page == m_ui->TabSheet3)
         return Page::InstallerKey;
     return Page::System;
+}
+
+void ConfigPages::FocusFirstControl()
+{
+    QWidget *page = m_ui->PageControl->currentWidget();
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void ConfigPages::ChooseOutput(int position)

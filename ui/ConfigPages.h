@@ -60,6 +60,9 @@ public:
     };
     // The page in front.
     Page CurrentPage() const;
+    // Gives the keyboard to the first control of the page in front, so that
+    // Tab and Ctrl+Tab work from the start.
+    void FocusFirstControl();
 
     // Where the lists' keyboard search reads the time between keys
     // (milliseconds from a fixed start): a value typed into a list counts as

@@ -392,6 +392,8 @@ void TLogDlog::SaveLogButtonClick()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("Text File (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (const QString folder = m_folder ? m_folder() : QString(); !folder.isEmpty())
+        dialog.setDirectory(folder);
     dialog.selectFile(
         QStringLiteral("qvr1-log-%1.txt").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

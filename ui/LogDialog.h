@@ -82,6 +82,9 @@ public:
     QByteArrayList Lines() const;
     // Where Save Log learns the port and the mixer for its header.
     void SetHeaderSource(std::function<LogHeader()> source);
+    // Where Save Log starts: the folder of the open file; the dialog's own
+    // choice while it gives none.
+    void SetFolderSource(std::function<QString()> source) { m_folder = std::move(source); }
     // The lines Save Log writes first, for a save at `when`: the date and
     // time, the program and its version, the port and the mixer's version,
     // then an empty line.
@@ -147,6 +150,7 @@ private:
     QLineEdit *m_console = nullptr;
     LogWriter m_writer;
     std::function<LogHeader()> m_header;
+    std::function<QString()> m_folder;
     // The top line says that older lines were dropped.
     bool m_dropped = false;
     // The view stays at the end as lines come in.

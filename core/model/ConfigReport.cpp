@@ -90,27 +90,29 @@ QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool ear
     return lines;
 }
 
-namespace {
-
-QString ComparedLine(const ReportDifference &d, const QString &where)
+QString SidesLine(const ReportDifference &d, const QString &first, const QString &second)
 {
-    return d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + d.From + QStringLiteral(" on the pages, ")
-           + d.To + QStringLiteral(" in ") + where;
+    return d.Section + QLatin1Char(' ') + d.Setting + QStringLiteral(": ") + first + QLatin1Char(' ') + d.From
+           + QStringLiteral(", ") + second + QLatin1Char(' ') + d.To;
 }
 
-} // namespace
+QStringList SidesLines(const DeviceConfig &first, const DeviceConfig &second, const QString &firstSide,
+                       const QString &secondSide, bool earlyMixer)
+{
+    QStringList lines;
+    for (const ReportDifference &d : Differences(first, second, earlyMixer))
+        lines << SidesLine(d, firstSide, secondSide);
+    return lines;
+}
 
 QString MixerDiffLine(const ReportDifference &d)
 {
-    return ComparedLine(d, QStringLiteral("the mixer"));
+    return SidesLine(d, QStringLiteral("pages"), QStringLiteral("mixer"));
 }
 
-QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file, const QString &fileName)
+QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file)
 {
-    QStringList lines;
-    for (const ReportDifference &d : Differences(pages, file))
-        lines << ComparedLine(d, fileName);
-    return lines;
+    return SidesLines(pages, file, QStringLiteral("pages"), QStringLiteral("file"));
 }
 
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer)

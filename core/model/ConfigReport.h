@@ -49,17 +49,25 @@ QList<ReportDifference> Differences(const DeviceConfig &from, const DeviceConfig
 // reasons for forgetting.
 QString MixerNotKnown();
 
-// "Zone 1 Level: -61 dB -> -20 dB", one line per setting that differs.
+// "Zone 1 Level: -61 dB -> -20 dB", one line per setting that changes: a
+// change from one configuration to the next (a copy's preview).
 QStringList DiffLines(const DeviceConfig &from, const DeviceConfig &to, bool earlyMixer = false);
 
-// The pages against what was read from the mixer: "Zone 3 Level: -20 dB on
-// the pages, -12 dB in the mixer", one line per setting that differs.
+// A difference as every comparison prints it, naming both sides, the first
+// (From) before the second: "Zone 3 Name: file "Bar", mixer "Zone 3"".
+QString SidesLine(const ReportDifference &difference, const QString &first, const QString &second);
+// Those lines for every setting in which `second` differs from `first`.
+QStringList SidesLines(const DeviceConfig &first, const DeviceConfig &second, const QString &firstSide,
+                       const QString &secondSide, bool earlyMixer = false);
+
+// The pages against what was read from the mixer: "Zone 3 Level: pages
+// -20 dB, mixer -12 dB", one line per setting that differs.
 QStringList MixerDiffLines(const DeviceConfig &pages, const DeviceConfig &mixer, bool earlyMixer = false);
 // One of those lines, for a difference of the pages (From) and the mixer (To).
 QString MixerDiffLine(const ReportDifference &difference);
-// The same words for the pages against a file, named by `fileName`:
-// "Zone 3 Level: -20 dB on the pages, -12 dB in lobby.qvx".
-QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file, const QString &fileName);
+// The same words for the pages against a file, which the comparison's
+// title names: "Zone 3 Level: pages -20 dB, file -12 dB".
+QStringList FileDiffLines(const DeviceConfig &pages, const DeviceConfig &file);
 
 // The text of entry `index` of `list` with its unit ("-20 dB", "3 s"),
 // "MUTE" and other words without one; an index outside the list as

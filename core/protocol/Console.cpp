@@ -3,6 +3,9 @@
 #include "CommandChannel.h"
 #include "InstallerKey.h"
 #include "LinePort.h"
+#include "MixerState.h"
+#include "ReadBack.h"
+#include "ReadBackQueries.h"
 
 namespace Console {
 
@@ -46,6 +49,37 @@ Result Send(CommandChannel &channel, const QByteArray &body)
     }
     channel.Settle();
     return Result::Success();
+}
+
+bool IsProgramQuery(const QByteArray &body)
+{
+    if (body == ReadBack::VersionQuery)
+        return true;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        for (const ReadBackQueries::Query &query : ReadBackQueries::Of(part)) {
+            for (int n = 1; n <= query.Repeat; ++n) {
+                if (ReadBackQueries::Body(query, part, n) == body)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+Heard Judge(const QByteArray &body, const ExchangeRecord &exchange)
+{
+    Heard heard;
+    const bool framed = exchange.Result == ExchangeResult::Answered || exchange.Result == ExchangeResult::Refused;
+    if (!IsProgramQuery(body) || !framed)
+        return heard;
+    if (body == ReadBack::VersionQuery && exchange.Result == ExchangeResult::Answered) {
+        heard.Version = ReadBack::VersionOfReply(exchange.Frame);
+        // An answer that is no version's is as good as garbled.
+        heard.KeepsMemory = !heard.Version.isEmpty();
+        return heard;
+    }
+    heard.KeepsMemory = true;
+    return heard;
 }
 
 } // namespace Console

@@ -6,6 +6,7 @@
 #include "Result.h"
 
 class CommandChannel;
+struct ExchangeRecord;
 
 // One command typed by hand in the log window's console, for a look at what
 // the mixer says to a command the program has no button for. It goes as one
@@ -24,5 +25,22 @@ QString Refusal(const QString &typed);
 // the log and the replies, as Send Key's does. Fails with nothing sent when
 // no port is open.
 Result Send(CommandChannel &channel, const QByteArray &body);
+
+// Whether `body` is one of the queries the program itself asks (the
+// version, or any of a read-back's), which change nothing on the mixer.
+bool IsProgramQuery(const QByteArray &body);
+
+// What a command typed in the console leaves known of what the mixer holds.
+struct Heard
+{
+    // A query of the program's own that got a frame of its own, refused or
+    // not, changes nothing; any other command, and a query that got no
+    // answer or a garbled one, may have.
+    bool KeepsMemory = false;
+    // The version a version query was answered with; empty otherwise. One
+    // that is not the version known means another mixer.
+    QByteArray Version;
+};
+Heard Judge(const QByteArray &body, const ExchangeRecord &exchange);
 
 } // namespace Console

@@ -232,26 +232,60 @@ int MixerState::DifferingParts(const DeviceConfig &config) const
                              [this, &config](const ConfigPart &part) { return Differs(config, part); }));
 }
 
+MixerState::PartCounts MixerState::CountParts(const DeviceConfig &config) const
+{
+    PartCounts counts;
+    for (const ConfigPart &part : Parts()) {
+        // Nothing of it known; a part known in some settings differs or not
+        // by those, and must go where any is not known.
+        const int units = int(Commands::PartUnits(m_held, part).size());
+        const UnitBits all = units >= MaxUnits ? NoneKnown : (UnitBits(1) << units) - 1;
+        if ((m_unknown[size_t(Index(part))] & all) == all)
+            ++counts.NotKnown;
+        else if (Differs(config, part))
+            ++counts.Differing;
+        else
+            counts.Holding << part;
+    }
+    return counts;
+}
+
+// What is known apart from what is not: a comparison of one part and the
+// status bar then say the same ("Zone 3: the QVR-1 holds what the pages
+// show; 20 parts not known"), not "20 parts differ".
 QString MixerState::Summary(const DeviceConfig &config) const
 {
     if (!AnyKnown())
         return ConfigReport::MixerNotKnown();
-    const int differing = DifferingParts(config);
-    if (differing == 0)
+    const PartCounts counts = CountParts(config);
+    const QString notKnown = counts.NotKnown == 1 ? QStringLiteral("; 1 part not known")
+                                                  : QStringLiteral("; %1 parts not known").arg(counts.NotKnown);
+    if (counts.Differing == 0 && counts.NotKnown == 0)
         return QStringLiteral("the QVR-1 holds what the pages show");
-    if (differing == 1)
-        return QStringLiteral("1 part differs from the QVR-1");
-    return QStringLiteral("%1 parts differ from the QVR-1").arg(differing);
+    if (counts.Differing == 0 && counts.Holding.size() == 1) {
+        QString part = PartPhrase(counts.Holding.constFirst());
+        part[0] = part.at(0).toUpper();
+        return part + QStringLiteral(": the QVR-1 holds what the pages show") + notKnown;
+    }
+    if (counts.Differing == 0)
+        return QStringLiteral("the QVR-1 holds what the pages show in %1 parts").arg(counts.Holding.size()) + notKnown;
+    const QString differ = counts.Differing == 1
+                               ? QStringLiteral("1 part differs from the QVR-1")
+                               : QStringLiteral("%1 parts differ from the QVR-1").arg(counts.Differing);
+    return counts.NotKnown == 0 ? differ : differ + notKnown;
 }
 
 QString MixerState::ShortSummary(const DeviceConfig &config) const
 {
     if (!AnyKnown())
         return QStringLiteral("QVR-1: not known");
-    const int differing = DifferingParts(config);
-    if (differing == 0)
+    const PartCounts counts = CountParts(config);
+    const QString notKnown = QStringLiteral(", %1 not known").arg(counts.NotKnown);
+    if (counts.Differing == 0 && counts.NotKnown == 0)
         return QStringLiteral("QVR-1 holds the pages");
-    if (differing == 1)
-        return QStringLiteral("1 part differs");
-    return QStringLiteral("%1 parts differ").arg(differing);
+    if (counts.Differing == 0)
+        return QStringLiteral("%1 held").arg(counts.Holding.size()) + notKnown;
+    const QString differ = counts.Differing == 1 ? QStringLiteral("1 part differs")
+                                                 : QStringLiteral("%1 parts differ").arg(counts.Differing);
+    return counts.NotKnown == 0 ? differ : differ + notKnown;
 }

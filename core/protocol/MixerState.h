@@ -78,13 +78,24 @@ public:
     // Parts that differ from `config` or are unknown.
     int DifferingParts(const DeviceConfig &config) const;
     // For the status bar: "3 parts differ from the QVR-1", "the QVR-1 holds
-    // what the pages show", "what the QVR-1 holds is not known".
+    // what the pages show", "what the QVR-1 holds is not known", and the
+    // parts not known apart ("Zone 3: the QVR-1 holds what the pages show;
+    // 20 parts not known", "1 part differs from the QVR-1; 20 parts not
+    // known").
     QString Summary(const DeviceConfig &config) const;
     // The same in a few words, for a status bar with little room: "QVR-1:
     // not known", "QVR-1 holds the pages", "3 parts differ".
     QString ShortSummary(const DeviceConfig &config) const;
 
 private:
+    struct PartCounts
+    {
+        int Differing = 0; // known, and differing
+        int NotKnown = 0;
+        QList<ConfigPart> Holding;
+    };
+    PartCounts CountParts(const DeviceConfig &config) const;
+
     // One bit per unit of a part (Commands::PartUnits), set while what the
     // mixer holds of that unit is not known.
     using UnitBits = quint32;

@@ -142,12 +142,17 @@ ExchangeResult AskVersion(CommandChannel &channel, DeviceConfig &config, Result 
         asked = Result::Failure(VersionError());
         return result;
     }
-    config.System.DeviceVersion = Take(reply, 11, 4);
+    config.System.DeviceVersion = VersionOfReply(reply);
     asked = Result::Success();
     return result;
 }
 
 } // namespace
+
+QByteArray VersionOfReply(const QByteArray &reply)
+{
+    return reply.startsWith("<sy,vq") ? Take(reply, 11, 4) : QByteArray();
+}
 
 Result QueryVersion(CommandChannel &channel, DeviceConfig &config)
 {

@@ -35,6 +35,10 @@ QString VersionError();
 // line), so another command's reply can never stand in for this one.
 QByteArray AskDevice(CommandChannel &channel, const QByteArray &body);
 
+// The version a reply to the version query names: "1.05" of
+// "<sy,vq 1.05/>"; empty for a reply that is not the version's.
+QByteArray VersionOfReply(const QByteArray &reply);
+
 // Asks the version. Only the query's own frame, not refused, that begins
 // "<sy,vq" sets DeviceVersion; otherwise it keeps its text and the result
 // carries VersionError().

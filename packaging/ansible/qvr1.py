@@ -22,27 +22,44 @@ options:
     required: true
     type: path
   only:
-    description: The part to read and send alone, as qvr1ctl's --only takes it (all, outputs, inputs, system, "zone 3", "group 1", "input 5").
+    description: >-
+      The part to read and send alone, as qvr1ctl's --only takes it: all, outputs, inputs, system,
+      or a zone, group or input with its number in either form, "zone 3" or "zone3" (also "group 1",
+      "group1", "input 5", "input5").
     type: str
   fast:
-    description: Take the line as a fast one, as qvr1ctl's --fast does, so that each read ends as soon as the mixer's reply has come; nearly halves a whole read. Only for a mixer that answers within about 45 ms.
+    description: >-
+      Take the line as a fast one, as qvr1ctl's --fast does: each read ends as soon as the mixer's
+      reply has come, which nearly halves a whole read. Only for a mixer that answers within about
+      45 ms.
     type: bool
     default: false
+  timeout:
+    description: >-
+      How long qvr1ctl may run, in seconds; a run that takes longer is stopped and fails the host.
+    type: int
+    default: 600
   qvr1ctl:
     description: The qvr1ctl program; the one on PATH by default.
     type: path
     default: qvr1ctl
 notes:
-  - Run it with a local connection (C(connection: local)); the serial line or the device server is reached from the control node.
+  - "Run it with a local connection (C(connection: local)); the serial line or the device server is reached from the control node."
 '''
 
 EXAMPLES = r'''
 - name: Bring the mixer to the site's file
   qvr1:
     port: "{{ qvr1_port }}"
-    src: files/lobby.qvx
-    only: zone 3
+    src: "{{ playbook_dir }}/files/lobby.qvx"
+
+- name: Zone 3 alone, over a device server's fast line
+  qvr1:
+    port: tcp://10.0.4.11:4001
+    src: "{{ playbook_dir }}/files/lobby.qvx"
+    only: zone3
     fast: true
+    timeout: 120
 '''
 
 RETURN = r'''
@@ -100,11 +117,13 @@ def main():
     command = [program, subcommand, '--json', '--port', params['port']]
     if params['only']:
         # A part and nothing else: no word of it can become an option.
-        only = params['only'].split()
-        if not re.fullmatch(r'(all|outputs|inputs|system|(zone|group|input) [0-9]+)', ' '.join(only)):
-            module.fail_json(msg='only takes all, outputs, inputs, system, zone N, group N or input N, not %r'
-                             % params['only'], changed=False, rc=2, differences=[], not_read=[])
-        command += ['--only'] + only
+        # "zone 3", "zone3" and "zone  3" alike go as the two words "zone" "3".
+        part = re.fullmatch(r'\s*(all|outputs|inputs|system|(zone|group|input)\s*([0-9]+))\s*', params['only'])
+        if not part:
+            module.fail_json(msg='only takes all, outputs, inputs, system, zone N, group N or input N '
+                             '(also zoneN), not %r' % params['only'], changed=False, rc=2, differences=[],
+                             not_read=[])
+        command += ['--only'] + ([part.group(2), part.group(3)] if part.group(2) else [part.group(1)])
     if params['fast']:
         command += ['--fast']
     command += ['--', params['src']]

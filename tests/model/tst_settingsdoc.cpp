@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "SettingTable.h"
@@ -12,6 +15,7 @@ class TestSettingsDoc : public QObject
 
 private slots:
     void matchesTable();
+    void completionMatchesTable();
 };
 
 namespace {
@@ -79,7 +83,99 @@ QString DocText()
     return text;
 }
 
+// What bash offers after "KEY=" in qvr1ctl set: a list's entries, a switch's
+// two words, a set's numbers (and "none"), nothing for a name.
+QStringList CompletionValues(const SettingTable::Setting &setting)
+{
+    switch (setting.Kind) {
+    case SettingKind::Name:
+        return {};
+    case SettingKind::Switch:
+    case SettingKind::List:
+        return *setting.Values;
+    case SettingKind::Bits:
+        break;
+    }
+    QStringList numbers{QStringLiteral("none")};
+    for (qsizetype n = 1; n <= setting.Values->size(); ++n)
+        numbers << QString::number(n);
+    return numbers;
+}
+
+// A word as the shell reads it back: "Input\ 3".
+QString ShellWord(QString word)
+{
+    static const QRegularExpression special(QStringLiteral("([^A-Za-z0-9_.,+-])"));
+    return word.replace(special, QStringLiteral("\\\\1"));
+}
+
+const char *CompletionBegin =
+    "# Generated from the setting table by tests/model/tst_settingsdoc.cpp, as docs/settings.md is.";
+const char *CompletionEnd = "# End of the generated setting table.";
+
+// The completion's part made from the table: every key, and per key what
+// its values are, keys of the same values together.
+QString CompletionText()
+{
+    QStringList keys;
+    QList<std::pair<QStringList, QStringList>> byValues; // values, keys
+    for (const SettingTable::Setting &setting : SettingTable::All()) {
+        keys << setting.Key;
+        const QStringList values = CompletionValues(setting);
+        if (values.isEmpty())
+            continue;
+        auto same = std::find_if(byValues.begin(), byValues.end(), [&](const auto &v) { return v.first == values; });
+        if (same == byValues.end())
+            byValues.append({values, {setting.Key}});
+        else
+            same->second << setting.Key;
+    }
+    QString text = QLatin1String(CompletionBegin) + QLatin1Char('\n');
+    text += QStringLiteral("_qvr1ctl_setting_keys=\"") + keys.join(QLatin1Char(' ')) + QStringLiteral("\"\n\n");
+    text += QStringLiteral("# The values a setting key takes, one a line, as the shell reads them back.\n"
+                           "_qvr1ctl_setting_values()\n{\n    case $1 in\n");
+    for (const auto &[values, valueKeys] : std::as_const(byValues)) {
+        QStringList words;
+        for (const QString &value : values)
+            words << ShellWord(value);
+        text += QStringLiteral("        %1)\n            printf '%q\\n' %2\n            ;;\n")
+                    .arg(valueKeys.join(QStringLiteral(" | ")), words.join(QLatin1Char(' ')));
+    }
+    text += QStringLiteral("    esac\n}\n") + QLatin1String(CompletionEnd) + QLatin1Char('\n');
+    return text;
+}
+
 } // namespace
+
+// The bash completion's keys and values are the table's: the part between
+// its markers is what the table makes (and is written so with
+// QVR1_UPDATE_DOCS=1).
+void TestSettingsDoc::completionMatchesTable()
+{
+    QFile file(QStringLiteral(QVR1_COMPLETION));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName() + QLatin1Char(' ') + file.errorString()));
+    const QString have = QString::fromUtf8(file.readAll());
+    file.close();
+    const qsizetype begin = have.indexOf(QLatin1String(CompletionBegin));
+    const qsizetype endMark = have.indexOf(QLatin1String(CompletionEnd));
+    QVERIFY2(begin >= 0 && endMark > begin, "the completion has no generated setting table");
+    const qsizetype end = endMark + qsizetype(qstrlen(CompletionEnd)) + 1;
+    const QString wanted = CompletionText();
+    if (qEnvironmentVariableIntValue("QVR1_UPDATE_DOCS") == 1) {
+        const QString updated = have.left(begin) + wanted + have.mid(end);
+        QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(file.errorString()));
+        QCOMPARE(file.write(updated.toUtf8()), updated.toUtf8().size());
+        return;
+    }
+    const QStringList haveLines = have.mid(begin, end - begin).split(QLatin1Char('\n'));
+    const QStringList wantLines = wanted.split(QLatin1Char('\n'));
+    for (qsizetype n = 0; n < qMin(haveLines.size(), wantLines.size()); ++n)
+        QVERIFY2(haveLines.at(n) == wantLines.at(n),
+                 qPrintable(QStringLiteral("the completion's setting table differs from the table:\n  file:  %1\n"
+                                           "  table: %2")
+                                .arg(haveLines.at(n), wantLines.at(n))));
+    QCOMPARE(haveLines.size(), wantLines.size());
+}
 
 void TestSettingsDoc::matchesTable()
 {

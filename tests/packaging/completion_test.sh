@@ -106,6 +106,40 @@ expect "qvr1ctl read -o " "${qvx[@]}"
 expect "qvr1ctl export a.qvx -o " notes.txt sub
 expect_among "qvr1ctl send a.qvx --log " notes.txt send.log sub
 
+# Setting keys, and the values of a key, from the setting table
+expect "qvr1ctl get a.qvx zone3.l" zone3.level zone3.line_enables
+expect "qvr1ctl get a.qvx zone3.level zone3.ma" zone3.max_level
+expect "qvr1ctl set a.qvx zone3.l" zone3.level= zone3.line_enables=
+expect "qvr1ctl set a.qvx zone1.output_type=" zone1.output_type=Mono zone1.output_type=Stereo
+expect "qvr1ctl set a.qvx zone1.output_type=st" zone1.output_type=Stereo
+expect "qvr1ctl set a.qvx zone3.level=-2" zone3.level=-2 zone3.level=-20 zone3.level=-21 zone3.level=-22 \
+    zone3.level=-23 zone3.level=-24 zone3.level=-25 zone3.level=-26 zone3.level=-27 zone3.level=-28 zone3.level=-29
+expect "qvr1ctl set a.qvx zone3.name="
+expect "qvr1ctl set a.qvx group2.members=" group2.members=none group2.members={1..8}
+# As bash cuts the word where "=" breaks words: the values alone, escaped.
+offered_words() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _qvr1ctl
+    printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+expect_words() {
+    local want=$1 got
+    shift
+    got=$(offered_words "$@" | tr '\n' ' ')
+    checks=$((checks + 1))
+    if [[ "$got" != "$want" ]]; then
+        failures=$((failures + 1))
+        printf 'FAIL "%s"\n  offered: %s\n  wanted:  %s\n' "$*" "$got" "$want"
+    fi
+}
+expect_words 'Mono Stereo ' qvr1ctl set a.qvx zone1.output_type =
+expect_words 'Stereo ' qvr1ctl set a.qvx zone1.output_type = S
+expect_words 'Input\ 3 ' qvr1ctl set a.qvx zone3.source = 'Input\ 3'
+expect_words 'Factory ' qvr1ctl set a.qvx system.power_up_mode = f
+expect_words ' ' qvr1ctl get a.qvx zone3.source = I
+
 checks=$((checks + 1))
 registered=$(complete -p qvr1ctl 2>&1)
 if [[ "$registered" != "complete -F _qvr1ctl qvr1ctl" ]]; then

@@ -123,6 +123,12 @@ contents)
         test "$(zcat "$share/man/man1/qvr1ctl.1.gz" | grep -c '^\.SS ')" \
         -eq "$("$root/usr/bin/qvr1ctl" --help | grep -c '^  qvr1ctl [a-z-]* ' | awk '{ print $1 - 1 }')"
 
+    # The module as installed documents itself (ansible-doc) and its
+    # examples are a play Ansible takes.
+    if command -v ansible-doc >/dev/null && python3 -c 'import yaml' 2>/dev/null; then
+        check "ansible-doc documents the installed module, and its examples pass --syntax-check" \
+            python3 "$source_dir/tests/packaging/ansible_doc_test.py" "$share/ansible/plugins/modules"
+    fi
     check "bash completes qvr1ctl with the installed script" \
         bash -c 'source "$1" && test "$(complete -p qvr1ctl)" = "complete -F _qvr1ctl qvr1ctl"' _ \
         "$share/bash-completion/completions/qvr1ctl"

@@ -39,6 +39,11 @@ if(Python3_FOUND AND ANSIBLE_PLAYBOOK)
         TIMEOUT 900
         LABELS "realtime;ansible"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    # The module's own documentation, through ansible-doc, and its examples.
+    add_test(NAME ctl_ansible_doc
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/ansible_doc_test.py
+                     ${PROJECT_SOURCE_DIR}/packaging/ansible)
+    set_tests_properties(ctl_ansible_doc PROPERTIES LABELS ansible TIMEOUT 300)
 else()
     message(STATUS "ansible-playbook not found: no ctl_ansible test (scripts/deps installs ansible-core)")
 endif()

@@ -73,6 +73,8 @@ def check(what, condition, detail=''):
         print('FAIL %s %s' % (what, detail), file=sys.stderr)
 
 
+ONLY_FORMS = ['zone 1', 'zone1', 'zone  1']
+
 PLAYBOOK = '''
 - name: QVR-1 mixers
   hosts: all
@@ -82,7 +84,7 @@ PLAYBOOK = '''
       qvr1:
         port: "{{ qvr1_port }}"
         src: "{{ qvr1_src }}"
-        only: zone 1
+        only: "{{ qvr1_only }}"
         fast: "{{ qvr1_fast | default(false) | bool }}"
         qvr1ctl: "{{ qvr1ctl }}"
       register: qvr1_result
@@ -104,8 +106,9 @@ def play(folder, mixers, run, *options, fast=False, forks=8):
     inventory = os.path.join(folder, run + '.ini')
     with open(inventory, 'w') as file:
         file.write('[mixers]\n')
-        for name, sim in mixers.items():
-            file.write('%s qvr1_port=%s\n' % (name, sim.address))
+        # Zone 1 in each of the forms --only takes.
+        for n, (name, sim) in enumerate(mixers.items()):
+            file.write('%s qvr1_port=%s qvr1_only="%s"\n' % (name, sim.address, ONLY_FORMS[n % len(ONLY_FORMS)]))
         file.write('\n[mixers:vars]\nansible_connection=local\nansible_python_interpreter=%s\n'
                    'qvr1_src=%s\nqvr1ctl=%s\nresults=%s\nqvr1_fast=%s\n'
                    % (sys.executable, SAMPLE, CTL, results, 'true' if fast else 'false'))

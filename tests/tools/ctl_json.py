@@ -8,6 +8,7 @@ Usage: ctl_json.py QVR1CTL QVR1SIM SCHEMA DATA_DIR
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -32,12 +33,13 @@ class Simulator:
         self.process.wait(timeout=30)
 
 
-def run(name, arguments, expected_exit, check=None):
-    """Runs qvr1ctl with --json and checks what it printed."""
+def run(name, arguments, expected_exit, check=None, json_first=False):
+    """Runs qvr1ctl with --json (after the arguments, or with `json_first`
+    before the subcommand) and checks what it printed."""
     global checked
     checked += 1
-    done = subprocess.run([CTL, *arguments, "--json"], capture_output=True, text=True, timeout=300,
-                          stdin=subprocess.DEVNULL)
+    command = [CTL, "--json", *arguments] if json_first else [CTL, *arguments, "--json"]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300, stdin=subprocess.DEVNULL)
     try:
         lines = done.stdout.splitlines()
         assert len(lines) == 1, f"{len(lines)} lines on stdout: {done.stdout!r}"
@@ -55,6 +57,31 @@ def run(name, arguments, expected_exit, check=None):
         print(f"PASS {name}")
 
 
+def help_members(text):
+    """The members the help's --json paragraph names: the words at the start
+    of its table's lines, and the quoted words in it, as two sets."""
+    paragraph = text[text.index("--json prints one JSON object"):]
+    paragraph = paragraph[:paragraph.index("The schema is")]
+    top = set(re.findall(r"^  ([a-z_]+) ", paragraph, re.MULTILINE))
+    quoted = set(re.findall(r'"([a-z_0-9.]+)"', paragraph))
+    return top, quoted
+
+
+def schema_members(node, top=True):
+    """The names of the properties the schema gives the object and, apart,
+    every name below it."""
+    names = set()
+    if isinstance(node, dict):
+        for key, value in node.items():
+            if key == "properties" and isinstance(value, dict):
+                names |= set(value)
+            names |= schema_members(value, False)
+    elif isinstance(node, list):
+        for item in node:
+            names |= schema_members(item, False)
+    return names
+
+
 def sample(name):
     return os.path.join(DATA, name)
 
@@ -68,6 +95,25 @@ with open(SCHEMA, encoding="utf-8") as file:
     schema = json.load(file)
 validator = jsonschema.Draft202012Validator(schema, format_checker=jsonschema.FormatChecker())
 validator.check_schema(schema)
+
+# The help's words for the output are the schema's: every member the help
+# names is one the schema gives, and every one the schema gives is named.
+checked += 1
+help_text = subprocess.run([CTL, "--help"], capture_output=True, text=True, timeout=60).stdout
+help_top, help_quoted = help_members(help_text)
+schema_top = set(schema["properties"])
+schema_all = schema_members(schema)
+try:
+    expect(help_top == schema_top, f"help {sorted(help_top - schema_top)}, schema {sorted(schema_top - help_top)}")
+    inner = schema_all - schema_top
+    named = {w for w in help_quoted if "." not in w}
+    expect(named - schema_all == set(), f"the help names {sorted(named - schema_all)}, the schema does not")
+    expect(inner - named == set(), f"the schema gives {sorted(inner - named)}, the help does not name them")
+except AssertionError as error:
+    failures.append(f"help and schema: {error}")
+    print(f"FAIL help and schema: {error}", file=sys.stderr)
+else:
+    print("PASS help and schema")
 
 with tempfile.TemporaryDirectory() as folder:
     sim = Simulator()
@@ -87,9 +133,12 @@ with tempfile.TemporaryDirectory() as folder:
             lambda r: expect("show needs a configuration file" in r["message"], r["message"]))
         run("diff of equal files", ["diff", sample("sample.qvx"), sample("sample.qvx")], 0,
             lambda r: expect(r["differences"] == [] and "hold the same settings" in r["message"], r))
+        # diff names its sides after its two files: a and b.
         run("diff", ["diff", sample("sample.qvx"), sample("odd.qvx")], 1,
-            lambda r: expect({"key": "zone1.level", "file": "-20 dB", "mixer": "80 (not in the list)"}
+            lambda r: expect({"key": "zone1.level", "a": "-20 dB", "b": "80 (not in the list)"}
                              in r["differences"], r["differences"]))
+        run("--json before the subcommand", ["diff", sample("sample.qvx"), sample("odd.qvx")], 1,
+            lambda r: expect(r["command"] == "diff" and len(r["differences"]) == 6, r), json_first=True)
         # The simulator starts with the defaults, so zone 1 of the sample differs.
         run("verify, differing", ["verify", sample("sample.qvx"), *port, *zone1], 1,
             lambda r: expect(any(d["key"] == "zone1.level" for d in r["differences"]) and r["not_read"] == [],

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +11,7 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
+#include "CtlArguments.h"
 #include "CtlProcess.h"
 #include "QvrVersion.h"
 #include "TestFiles.h"
@@ -51,6 +53,10 @@ private slots:
     void badUsage();
     void help_data();
     void help();
+    void optionSpellings_data();
+    void optionSpellings();
+    void onlyForms_data();
+    void onlyForms();
     void exportMatchesTheExportFunction();
     void standardInputAndFifos();
     void show_data();
@@ -118,6 +124,15 @@ void TestCtl::badUsage_data()
         << QStringList{"read", "--port", "COM1", "-o", "-", "--json"} << "read: --json and -o - would both write";
     QTest::newRow("json on export") << QStringList{"export", sample, "--json"} << "export does not take --json";
     QTest::newRow("after --") << QStringList{"show", "--", sample, "--json"} << "show: unexpected argument \"--json\"";
+    // A shared option before the subcommand is still one the subcommand
+    // must take.
+    QTest::newRow("port before show") << QStringList{"--port", "COM1", "show", sample} << "show does not take --port";
+    QTest::newRow("json before export") << QStringList{"--json", "export", sample} << "export does not take --json";
+    QTest::newRow("json before show, port after")
+        << QStringList{"--json", "show", sample, "--port", "COM1"} << "show does not take --port";
+    QTest::newRow("only options") << QStringList{"-q", "--port", "COM1"} << "no subcommand given";
+    QTest::newRow("zone 9 in one word") << QStringList{"send", sample, "--port", "COM1", "--only", "zone9"}
+                                        << "--only zone takes a number from 1 to 8, not \"9\"";
     QTest::newRow("address without a port")
         << QStringList{"verify", Data("missing.qvx"), "--port", "tcp://10.1.2.3"}
         << "verify: --port tcp://10.1.2.3: not a network address (write it as tcp://HOST:PORT)";
@@ -199,6 +214,134 @@ void TestCtl::help()
     for (const QString &mention : mentions)
         QVERIFY2(run.Out.contains(mention.toLocal8Bit()), qPrintable(mention));
     QVERIFY(run.Err.isEmpty());
+}
+
+namespace {
+
+// Everything a parse took from the arguments, to compare two of them.
+QStringList Taken(const CtlParse &parse)
+{
+    const CtlRequest &r = parse.Request;
+    return {parse.Subcommand,
+            parse.Error,
+            QString::number(int(r.Command)),
+            r.Files.join(QLatin1Char('|')),
+            r.Words.join(QLatin1Char('|')),
+            r.Output,
+            r.Port,
+            r.LogFile,
+            QString::number(int(r.Only)),
+            QString::number(r.OnlyPosition),
+            r.ChangesFrom,
+            QStringLiteral("%1%2%3%4%5").arg(r.Probe).arg(r.Json).arg(r.ShowProgress).arg(r.Quiet).arg(r.Verbose)};
+}
+
+} // namespace
+
+// Every spelling of every option, where it may stand: each parses, does
+// what its long form after the subcommand does (which is more than giving
+// nothing), and the subcommand's help names it.
+void TestCtl::optionSpellings_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("same");  // the long form, after the subcommand
+    QTest::addColumn<QStringList>("plain"); // the same without the option
+    const QStringList send{"send", "f.qvx", "--port", "COM1"};
+    const QStringList read{"read", "--port", "COM1", "-o", "out.qvx"};
+    const QStringList show{"show", "f.qvx"};
+    const QStringList exportFile{"export", "f.qvx"};
+    QTest::newRow("-q") << send + QStringList{"-q"} << send + QStringList{"--quiet"} << send;
+    QTest::newRow("-q before") << QStringList{"-q"} + send << send + QStringList{"--quiet"} << send;
+    QTest::newRow("--quiet before") << QStringList{"--quiet"} + send << send + QStringList{"--quiet"} << send;
+    QTest::newRow("-v") << send + QStringList{"-v"} << send + QStringList{"--verbose"} << send;
+    QTest::newRow("-v before") << QStringList{"-v"} + send << send + QStringList{"--verbose"} << send;
+    QTest::newRow("--verbose before") << QStringList{"--verbose"} + send << send + QStringList{"--verbose"} << send;
+    QTest::newRow("--progress") << send + QStringList{"--progress"} << send + QStringList{"--progress"} << send;
+    QTest::newRow("--progress before") << QStringList{"--progress"} + send << send + QStringList{"--progress"} << send;
+    QTest::newRow("--json") << show + QStringList{"--json"} << show + QStringList{"--json"} << show;
+    QTest::newRow("--json before") << QStringList{"--json"} + show << show + QStringList{"--json"} << show;
+    QTest::newRow("--json before send") << QStringList{"--json"} + send << send + QStringList{"--json"} << send;
+    QTest::newRow("--port before") << QStringList{"--port", "COM2", "version"}
+                                   << QStringList{"version", "--port", "COM2"} << QStringList{"version"};
+    QTest::newRow("several before") << QStringList{"--json", "--port", "COM2", "-v", "version"}
+                                    << QStringList{"version", "--port", "COM2", "--json", "--verbose"}
+                                    << QStringList{"version", "--port", "COM2"};
+    QTest::newRow("--log") << send + QStringList{"--log", "l.txt"} << send + QStringList{"--log", "l.txt"} << send;
+    QTest::newRow("--only") << send + QStringList{"--only", "inputs"} << send + QStringList{"--only", "inputs"} << send;
+    QTest::newRow("--changes-from") << send + QStringList{"--changes-from", "b.qvx"}
+                                    << send + QStringList{"--changes-from", "b.qvx"} << send;
+    QTest::newRow("-o") << exportFile + QStringList{"-o", "x.txt"} << exportFile + QStringList{"-o", "x.txt"}
+                        << exportFile;
+    QTest::newRow("--output") << exportFile + QStringList{"--output", "x.txt"}
+                              << exportFile + QStringList{"-o", "x.txt"} << exportFile;
+    QTest::newRow("--output of read") << QStringList{"read", "--port", "COM1", "--output", "out.qvx"} << read
+                                      << QStringList{"read", "--port", "COM1", "-o", "other.qvx"};
+    QTest::newRow("--probe") << QStringList{"ports", "--probe"} << QStringList{"ports", "--probe"}
+                             << QStringList{"ports"};
+}
+
+void TestCtl::optionSpellings()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, same);
+    QFETCH(QStringList, plain);
+    const CtlParse parse = CtlArguments::Parse(arguments);
+    QVERIFY2(parse.Ok(), qPrintable(parse.Error));
+    QCOMPARE(Taken(parse), Taken(CtlArguments::Parse(same)));
+    QVERIFY(Taken(parse) != Taken(CtlArguments::Parse(plain)));
+    // Each spelling is in the help of the subcommand, and the shared ones
+    // in the overview.
+    const QString help = CtlArguments::HelpText(parse.Subcommand);
+    const QString overview = CtlArguments::HelpText();
+    for (const QString &word : arguments) {
+        if (!word.startsWith(QLatin1Char('-')))
+            continue;
+        const QRegularExpression named(
+            QStringLiteral("(^|[\\s,\\[])%1($|[\\s,\\]])").arg(QRegularExpression::escape(word)));
+        QVERIFY2(help.contains(named), qPrintable(parse.Subcommand + QStringLiteral(": ") + word));
+        QVERIFY2(overview.contains(named), qPrintable(word));
+    }
+}
+
+// --only takes a part's number as the next word or in the same one, as the
+// setting keys write it or as a shell passes it quoted.
+void TestCtl::onlyForms_data()
+{
+    QTest::addColumn<QStringList>("only");
+    QTest::addColumn<int>("part"); // SendPart
+    QTest::addColumn<int>("position");
+    const int output = int(SendPart::Output);
+    const int input = int(SendPart::Input);
+    QTest::newRow("zone 3, two words") << QStringList{"zone", "3"} << output << 2;
+    QTest::newRow("zone3") << QStringList{"zone3"} << output << 2;
+    QTest::newRow("\"zone 3\"") << QStringList{"zone 3"} << output << 2;
+    QTest::newRow("group 2, two words") << QStringList{"group", "2"} << output << 9;
+    QTest::newRow("group2") << QStringList{"group2"} << output << 9;
+    QTest::newRow("\"group 2\"") << QStringList{"group 2"} << output << 9;
+    QTest::newRow("input 5, two words") << QStringList{"input", "5"} << input << 4;
+    QTest::newRow("input5") << QStringList{"input5"} << input << 4;
+    QTest::newRow("\"input 5\"") << QStringList{"input 5"} << input << 4;
+    QTest::newRow("system") << QStringList{"system"} << int(SendPart::System) << -1;
+}
+
+void TestCtl::onlyForms()
+{
+    QFETCH(QStringList, only);
+    QFETCH(int, part);
+    QFETCH(int, position);
+    // A file after the part: one word of the part too many would take it.
+    for (const char *subcommand : {"send", "sync", "verify"}) {
+        const CtlParse parse = CtlArguments::Parse(QStringList{QLatin1String(subcommand), "--port", "COM1", "--only"}
+                                                   + only + QStringList{"f.qvx"});
+        QVERIFY2(parse.Ok(), qPrintable(parse.Error));
+        QCOMPARE(int(parse.Request.Only), part);
+        QCOMPARE(parse.Request.OnlyPosition, position);
+        QCOMPARE(parse.Request.Files, QStringList{"f.qvx"});
+    }
+    const CtlParse read =
+        CtlArguments::Parse(QStringList{"read", "--port", "COM1", "--only"} + only + QStringList{"-o", "out.qvx"});
+    QVERIFY2(read.Ok(), qPrintable(read.Error));
+    QCOMPARE(read.Request.OnlyPosition, position);
 }
 
 void TestCtl::exportMatchesTheExportFunction()
@@ -434,15 +577,18 @@ void TestCtl::setRefuses()
 
 void TestCtl::diffListsTheDifferences()
 {
-    const CtlRun run = RunCtl({"diff", Data("sample.qvx"), Data("odd.qvx")});
+    // Each side by its file's name as given.
+    const QString a = Data("sample.qvx");
+    const QString b = Data("odd.qvx");
+    const CtlRun run = RunCtl({"diff", a, b});
     QCOMPARE(run.ExitCode, 1);
     const QList<QByteArray> expected{
-        "Zone 1 Source: Input 1 -> 20 (not in the list)",
-        "Zone 1 Level: -20 dB -> 80 (not in the list)",
-        "Zone 1 Mic inputs: Mic 1 -> Mic 1, 0x30 (not in the list)",
-        "Input 1 Gain: 0 dB -> 25 (not in the list)",
-        "System Paging mic hold: 3 s -> 12 (not in the list)",
-        "System Emergency source: Input 5 -> 13 (not in the list)",
+        QStringLiteral("Zone 1 Source: %1 Input 1, %2 20 (not in the list)").arg(a, b).toLocal8Bit(),
+        QStringLiteral("Zone 1 Level: %1 -20 dB, %2 80 (not in the list)").arg(a, b).toLocal8Bit(),
+        QStringLiteral("Zone 1 Mic inputs: %1 Mic 1, %2 Mic 1, 0x30 (not in the list)").arg(a, b).toLocal8Bit(),
+        QStringLiteral("Input 1 Gain: %1 0 dB, %2 25 (not in the list)").arg(a, b).toLocal8Bit(),
+        QStringLiteral("System Paging mic hold: %1 3 s, %2 12 (not in the list)").arg(a, b).toLocal8Bit(),
+        QStringLiteral("System Emergency source: %1 Input 5, %2 13 (not in the list)").arg(a, b).toLocal8Bit(),
         "",
     };
     QCOMPARE(run.Out.split('\n'), expected);

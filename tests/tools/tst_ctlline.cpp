@@ -468,13 +468,22 @@ void TestCtlLine::outcome_data()
     QTest::newRow("all answered") << zone3 << SimulatorOptions() << QByteArray() << 0
                                   << QByteArray("Zone 3 sent: 27 commands, all answered.\n") << QByteArray();
     QTest::newRow("some unanswered") << zone3 << dropping << QByteArray() << 3 << QByteArray()
-                                     << at + "Zone 3 sent: 27 commands, 2 of 27 got no answer.\n";
+                                     << at
+                                            + "Zone 3 sent: 27 commands, 2 of 27 got no answer. No answer came for 2 "
+                                              "settings: Zone 3: Mic priority 1, Line input 7.\n";
     QTest::newRow("refused") << zone3 << refusing << QByteArray() << 1 << QByteArray()
-                             << at + "The QVR-1 refused 3 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>, <Z3.M1,TO/>.\n";
+                             << at
+                                    + "The QVR-1 refused 3 settings (3 of 27 commands): Zone 3: Level, Mic input 1, "
+                                      "Mic priority 1.\n";
     QTest::newRow("refused and unanswered") << zone3 << refusingAndDropping << QByteArray() << 1 << QByteArray()
-                                            << at + "The QVR-1 refused 2 of 27 commands: <Z3.MU,L61/>, <Z3.M1,D/>.\n";
+                                            << at
+                                                   + "The QVR-1 refused 2 settings (2 of 27 commands): Zone 3: Level, "
+                                                     "Mic input 1. No answer came for 2 settings: Zone 3: Mic priority "
+                                                     "1, Line input 7.\n";
     QTest::newRow("refusal past the first read") << zone3 << longRefusals << QByteArray() << 1 << QByteArray()
-                                                 << at + "The QVR-1 refused 1 of 27 commands: <Z3.MU,S8/>.\n";
+                                                 << at
+                                                        + "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: "
+                                                          "Source.\n";
     QTest::newRow("none answered")
         << zone3 << silent << QByteArray() << 3 << QByteArray()
         << at + "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.\n";
@@ -510,7 +519,7 @@ void TestCtlLine::outcome_data()
     SimulatorOptions levelRefused;
     levelRefused.RefusePrefixes = {"Z3.MU,L"};
     QTest::newRow("one command refused") << one << levelRefused << QByteArray() << 1 << QByteArray()
-                                         << at + "The QVR-1 refused 1 of 1 command: <Z3.MU,L20/>.\n";
+                                         << at + "The QVR-1 refused 1 setting (1 of 1 command): Zone 3: Level.\n";
     QTest::newRow("one command unanswered")
         << one << silent << QByteArray() << 3 << QByteArray()
         << at + "The QVR-1 did not answer the 1 command. Check the port and the cable.\n";
@@ -697,6 +706,11 @@ void TestCtlLine::progressOnAPipe()
     const qint64 tookMs = mixer.Time.NowMs() - startMs;
 
     static const QRegularExpression shape(QStringLiteral("^Sending: (\\d+) of (\\d+) commands, \\d+:\\d\\d left\n$"));
+    // A line of its own closes them: the send ended, and how long it took.
+    QVERIFY(!err.Writes.isEmpty());
+    const QByteArray closing = err.Writes.takeLast().second;
+    static const QRegularExpression closed(QStringLiteral("^Sending: (\\d+) of \\1 commands, done in \\d+:\\d\\d\n$"));
+    QVERIFY2(closed.match(QString::fromLatin1(closing)).hasMatch(), closing.constData());
     QList<qint64> at;
     int lastDone = -1;
     for (const auto &[ms, bytes] : std::as_const(err.Writes)) {
@@ -739,7 +753,16 @@ void TestCtlLine::quietAndVerbose()
     const CtlRun refused = RunHere(QStringList{"send", Data("sample.qvx"), "--quiet"} + zone, mixer.Environment());
     QCOMPARE(refused.ExitCode, 1);
     QVERIFY(refused.Out.isEmpty());
-    QVERIFY2(refused.Err.contains("Z2.MU,L"), refused.Err.constData());
+    // Named by setting, as the window names it; --verbose adds the command.
+    QCOMPARE(refused.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused 1 setting (1 of 27 commands): "
+                                     "Zone 2: Level.\n"));
+    const CtlRun refusedLoud =
+        RunHere(QStringList{"send", Data("sample.qvx"), "--verbose"} + zone, mixer.Environment());
+    QCOMPARE(refusedLoud.ExitCode, 1);
+    QVERIFY2(refusedLoud.Err.contains("qvr1ctl: /dev/qvr1-sim: the commands: The QVR-1 refused 1 of 27 commands: "
+                                      "<Z2.MU,L62/>.\n"),
+             refusedLoud.Err.constData());
+    QVERIFY(refusedLoud.Err.contains("Zone 2: Level.\n"));
     mixer.Simulator.Options().RefusePrefixes.clear();
 
     const QString out = m_dir.filePath(QStringLiteral("verbose.qvx"));
@@ -884,12 +907,14 @@ void TestCtlLine::syncSendsWhatDiffers()
 
     const CtlRun run = RunHere({"sync", file, "--port", SimPort}, mixer.Environment());
     QVERIFY2(run.ExitCode == 0, run.Err.constData());
+    // The file's value and the mixer's, each named.
     const QByteArray level =
-        "Zone 3 Level: "
+        "Zone 3 Level: file -20 dB, mixer "
         + ConfigReport::Entry(Choices::Level(), base.Outputs[2].Level, QStringLiteral("dB")).toLatin1();
-    QCOMPARE(run.Out, "Send Changes: 3 commands, all answered.\n" + level + " -> -20 dB\nGroup 1 Members: "
+    QCOMPARE(run.Out, "Send Changes: 3 commands, all answered.\n" + level
+                          + "\nGroup 1 Members: file Zone 1, Zone 3, mixer "
                           + ConfigReport::Bits(Choices::Zones(), base.Groups[0].Members).toLatin1()
-                          + " -> Zone 1, Zone 3\nRead back: the QVR-1 holds the 2 settings sent.\n");
+                          + "\nRead back: the QVR-1 holds the 2 settings sent.\n");
     // The read, then only what differed, then the queries of what was sent.
     QVERIFY(mixer.Received().endsWith("<SY.M4,NQ/><Z3.MU,L20/><G1,ZR12345678/><G1,ZA13/><SY,VQ/><Z3.MU,LQ/><G1,Q/>"));
     QCOMPARE(mixer.Simulator.FramesReceived(), ReadBack::CurrentDeviceCommands + 3 + 3);
@@ -918,9 +943,9 @@ void TestCtlLine::onlyOnePart_data()
     // group 1's members. Only zone 3 is asked: the version and its 18
     // queries, and sync sends the one level and reads it back.
     QTest::newRow("read") << "read" << 0 << QString() << 19;
-    QTest::newRow("verify") << "verify" << 1 << "Zone 3 Level: -20 dB -> %1\n" << 19;
+    QTest::newRow("verify") << "verify" << 1 << "Zone 3 Level: file -20 dB, mixer %1\n" << 19;
     QTest::newRow("sync") << "sync" << 0
-                          << "Zone 3 sent: 1 command, all answered.\nZone 3 Level: %1 -> -20 dB\n"
+                          << "Zone 3 sent: 1 command, all answered.\nZone 3 Level: file -20 dB, mixer %1\n"
                              "Read back: the QVR-1 holds the setting sent.\n"
                           << 19 + 1 + 2;
 }
@@ -1025,8 +1050,8 @@ void TestCtlLine::verify_data()
     QTest::newRow("holds the file") << "1.05" << false << false << 0 << QByteArray("The QVR-1 holds FILE.\n")
                                     << QByteArray();
     QTest::newRow("differs") << "1.05" << false << true << 1
-                             << QByteArray("Zone 3 Level: -20 dB -> -6 dB\nGroup 1 Members: Zone 1, Zone 3 -> "
-                                           "Zone 1, Zone 2\n")
+                             << QByteArray("Zone 3 Level: file -20 dB, mixer -6 dB\nGroup 1 Members: file Zone 1, "
+                                           "Zone 3, mixer Zone 1, Zone 2\n")
                              << QByteArray();
     QTest::newRow("silent mixer") << "1.05" << true << false << 3 << QByteArray()
                                   << QByteArray("Cannot receive version. Check connection");
@@ -1107,8 +1132,9 @@ void TestCtlLine::queriesRefused()
     const QByteArray notRead = "qvr1ctl: /dev/qvr1-sim: 3 settings could not be read: Zone 1 Mic input 1, Zone 1 Mic "
                                "priority 1 and Power up mode.";
     const QByteArray level =
-        "Zone 3 Level: " + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-        + " -> " + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1() + '\n';
+        "Zone 3 Level: file "
+        + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1() + ", mixer "
+        + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1() + '\n';
 
     // What was read differs in zone 3's level alone; what was not read is
     // named, not compared.
@@ -1127,13 +1153,9 @@ void TestCtlLine::queriesRefused()
     const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
     QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
     QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n");
-    // The mixer's value first; the settings not read have no words of it.
+    // In the words of verify; the settings not read have no words of it.
     QCOMPARE(sync.Out,
-             "Send Changes: 4 commands, all answered.\n" + level.left(level.indexOf(':') + 2)
-                 + ConfigReport::Entry(Choices::Level(), held.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                 + " -> "
-                 + ConfigReport::Entry(Choices::Level(), file.Outputs[2].Level, QStringLiteral("dB")).toLatin1()
-                 + "\nRead back: the QVR-1 holds the 4 settings sent.\n");
+             "Send Changes: 4 commands, all answered.\n" + level + "Read back: the QVR-1 holds the 4 settings sent.\n");
     DeviceConfig after = mixer.Simulator.Config();
     after.System.DeviceVersion = file.System.DeviceVersion;
     QCOMPARE(after, file);
@@ -1189,7 +1211,7 @@ void TestCtlLine::repliesDropped()
         QCOMPARE(run.Out, QByteArray());
         QVERIFY(OnlyQueries(mixer.Received()));
     } else {
-        QVERIFY2(run.Err.endsWith(" got no answer.\n"), run.Err.constData());
+        QVERIFY2(run.Err.contains(" got no answer. No answer came for "), run.Err.constData());
         QVERIFY2(run.Out.endsWith("Read back: the QVR-1 holds the 9 settings sent.\n"), run.Out.constData());
         DeviceConfig after = mixer.Simulator.Config();
         after.System.DeviceVersion = file.System.DeviceVersion;
@@ -1217,7 +1239,8 @@ void TestCtlLine::lateRefusal()
         RunHere({"send", file, "--changes-from", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
     QCOMPARE(run.ExitCode, 1);
     QCOMPARE(run.Out, QByteArray());
-    QCOMPARE(run.Err, QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused 1 of 2 commands: <Z2.MU,L20/>.\n"));
+    QCOMPARE(run.Err,
+             QByteArray("qvr1ctl: /dev/qvr1-sim: The QVR-1 refused 1 setting (1 of 2 commands): Zone 2: Level.\n"));
     QCOMPARE(mixer.Simulator.Config().Outputs[2].Level, 21);
 }
 
@@ -1233,7 +1256,7 @@ void TestCtlLine::nameOfNineCharacters()
 
     const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
     QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
-    QVERIFY2(sync.Out.contains("Zone 1 Name: \"Zone 1\" -> \"Reception\"\n"), sync.Out.constData());
+    QVERIFY2(sync.Out.contains("Zone 1 Name: file \"Reception\", mixer \"Zone 1\"\n"), sync.Out.constData());
     QCOMPARE(mixer.Simulator.Config().Outputs[0].Name, QByteArray("Reception "));
 
     const CtlRun verify = RunHere({"verify", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
@@ -1248,7 +1271,7 @@ void TestCtlLine::nameOfNineCharacters()
     QVERIFY(SaveConfigFile(path, other));
     const CtlRun differs = RunHere({"verify", path, "--port", SimPort}, mixer.Environment());
     QCOMPARE(differs.ExitCode, 1);
-    QCOMPARE(differs.Out, QByteArray("Zone 1 Name: \"Bar Salon\" -> \"Reception \"\n"));
+    QCOMPARE(differs.Out, QByteArray("Zone 1 Name: file \"Bar Salon\", mixer \"Reception \"\n"));
 }
 
 // The cable pulled out part way: the transfer stops at once, says what had

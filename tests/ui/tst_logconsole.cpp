@@ -2,6 +2,9 @@
 // library on a line in virtual time: the console line that sends one typed
 // command, the header of a saved log, and the backup named by the open file.
 
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include "ConfigFile.h"
 #include "LogDialog.h"
 #include "MessageBoxCatcher.h"
+#include "ModalScript.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
@@ -50,12 +54,16 @@ private slots:
     void initTestCase();
     void init();
     void sendsOneCommand();
+    void queriesKeepWhatIsKnown_data();
+    void queriesKeepWhatIsKnown();
     void keyMasked();
     void refusals_data();
     void refusals();
     void notDuringATransfer();
     void noPortOpen();
     void savedLogHeader();
+    void savedLogHeaderTakesTheLastVersionReply();
+    void saveLogAndExportStartBesideTheFile();
     void backupNamedByTheFile();
 
 private:
@@ -114,6 +122,66 @@ void TestLogConsole::sendsOneCommand()
     // Escape hides it again.
     QTest::keyClick(console, Qt::Key_Escape);
     QVERIFY(!console->isVisible());
+}
+
+// A query of the program's own changes nothing on the mixer: what is known
+// of it stays, unless the query got no answer, a garbled one, or another
+// mixer's version.
+void TestLogConsole::queriesKeepWhatIsKnown_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<SimulatorOptions>("then"); // the mixer, after the read
+    QTest::addColumn<QByteArray>("version");    // the mixer's after the read; empty: the same
+    QTest::addColumn<bool>("kept");
+
+    SimulatorOptions refusing;
+    refusing.RefusePrefixes = {"Z3.MU,LQ"};
+    SimulatorOptions silent;
+    silent.Silent = true;
+    SimulatorOptions cut;
+    cut.CutReplies = 6;
+    QTest::newRow("the version") << "SY,VQ" << SimulatorOptions() << QByteArray() << true;
+    QTest::newRow("a zone's level") << "Z3.MU,LQ" << SimulatorOptions() << QByteArray() << true;
+    QTest::newRow("a repeated query, of mic 2") << "Z3.M2,Q" << SimulatorOptions() << QByteArray() << true;
+    QTest::newRow("refused") << "Z3.MU,LQ" << refusing << QByteArray() << true;
+    QTest::newRow("no answer") << "Z3.MU,LQ" << silent << QByteArray() << false;
+    QTest::newRow("garbled") << "SY,VQ" << cut << QByteArray() << false;
+    QTest::newRow("another version") << "SY,VQ" << SimulatorOptions() << QByteArray("1.07") << false;
+    QTest::newRow("no query of the program's") << "Z3.MU,XQ" << SimulatorOptions() << QByteArray() << false;
+}
+
+void TestLogConsole::queriesKeepWhatIsKnown()
+{
+    QFETCH(QString, typed);
+    QFETCH(SimulatorOptions, then);
+    QFETCH(QByteArray, version);
+    QFETCH(bool, kept);
+
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    QVERIFY(ReadThroughTheWindow(w));
+    QCOMPARE(Find<QLabel>(w, "MixerStateLabel")->text(), Holds);
+    line.Mixer.Options() = then;
+    if (!version.isEmpty())
+        line.Mixer.SetVersion(version);
+    line.Mixer.ClearArrivals();
+
+    MessageBoxCatcher boxes;
+    log.ShowConsole();
+    QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
+    Type(log, typed);
+    QTRY_VERIFY(log.ConsoleEdit()->text().isEmpty());
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(Received(line.Mixer), "<" + typed.toLatin1() + "/>");
+    const QString state = Find<QLabel>(w, "MixerStateLabel")->text();
+    if (kept)
+        QCOMPARE(state, Holds);
+    else
+        QVERIFY2(state != Holds && state.contains(QStringLiteral("not known")), qPrintable(state));
+    if (!version.isEmpty())
+        QVERIFY2(state.contains(QStringLiteral("version 1.07")), qPrintable(state));
 }
 
 // The installer key goes to the mixer as typed, but the log shows its
@@ -221,6 +289,54 @@ void TestLogConsole::savedLogHeader()
     QCOMPARE(header.at(1), QByteArray("Saved: 2026-12-30 14:05:12"));
     QVERIFY2(header.at(3).startsWith("Port: COM1"), header.at(3).constData());
     QCOMPARE(header.at(4), "QVR-1 version: " + line.Mixer.Config().System.DeviceVersion);
+}
+
+// The version in the header is that of the last version reply in the log,
+// whichever exchange asked it: a read, or the console.
+void TestLogConsole::savedLogHeaderTakesTheLastVersionReply()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    TLogDlog &log = w.Log();
+    QVERIFY(ReadThroughTheWindow(w));
+    QCOMPARE(log.HeaderLines(QDateTime::currentDateTime()).at(4),
+             "QVR-1 version: " + line.Mixer.Config().System.DeviceVersion);
+    line.Mixer.SetVersion("1.07");
+    log.ShowConsole();
+    QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
+    Type(log, QStringLiteral("SY,VQ"));
+    QTRY_VERIFY(log.ConsoleEdit()->text().isEmpty());
+    QTRY_VERIFY(!w.Transfer().IsRunning());
+    QCOMPARE(log.HeaderLines(QDateTime::currentDateTime()).at(4), QByteArray("QVR-1 version: 1.07"));
+}
+
+// With a file open, Save Log and Export Text As start in its folder.
+void TestLogConsole::saveLogAndExportStartBesideTheFile()
+{
+    SimulatedLine line;
+    TLogoAppForm w(line.TakeWorker());
+    w.show();
+    const QString folder = m_dir.filePath(QStringLiteral("site"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/lobby.qvx");
+    QVERIFY(SaveConfigFile(file, DeviceConfig()));
+    w.OpenRecentFile(file);
+    QCOMPARE(w.ConfigFileName, file);
+
+    QStringList started;
+    const auto look = [&started](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        started << (files ? files->directory().absolutePath() : QString());
+        dialog->close();
+    };
+    ModalScript script;
+    script.Inspect(QStringLiteral("SaveLogDialog"), look).Inspect(QStringLiteral("ExportDialog"), look);
+    w.Log().show();
+    QTest::mouseClick(w.Log().findChild<QPushButton *>(QStringLiteral("SaveLogButton")), Qt::LeftButton);
+    Find<QAction>(w, "FileExportAsItem")->trigger();
+    QTRY_VERIFY(script.Done());
+    QCOMPARE(started, (QStringList{QDir(folder).absolutePath(), QDir(folder).absolutePath()}));
 }
 
 // A read with a file open leaves a backup named by that file and the port.

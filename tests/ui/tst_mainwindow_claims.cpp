@@ -18,6 +18,7 @@
 #include "Commands.h"
 #include "CompareDialog.h"
 #include "ConfigPages.h"
+#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "MixerState.h"
 #include "ModalScript.h"
@@ -38,7 +39,7 @@ namespace {
 
 const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
 const QString Holds = QStringLiteral("the QVR-1 holds what the pages show");
-const QString HoldsExactly = QStringLiteral("The QVR-1 holds exactly what was sent.");
+const QString HoldsExactly = QStringLiteral("Verify After Send: the QVR-1 holds exactly what was sent.");
 
 QString StateText(QWidget &w)
 {
@@ -216,7 +217,7 @@ void TestMainWindowClaims::verifyTellsWhatTheMixerHolds_data()
         << refusing << QByteArray() << 1
         << QStringLiteral("The QVR-1 refused 1 setting (1 of 345 commands): System: Power up mode.")
         << QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:")
-        << QStringList{QStringLiteral("System Power up mode: Default on the pages, Factory in the mixer")};
+        << QStringList{QStringLiteral("System Power up mode: pages Default, mixer Factory")};
 }
 
 void TestMainWindowClaims::verifyTellsWhatTheMixerHolds()
@@ -244,17 +245,28 @@ void TestMainWindowClaims::verifyTellsWhatTheMixerHolds()
     });
     if (!refusedBox.isEmpty())
         script.Answer(QMessageBox::Ok);
-    script.Inspect(QStringLiteral("TCompareDlg"), [&seen](QWidget *dialog) {
-        auto *compare = qobject_cast<TCompareDlg *>(dialog);
-        seen = QStringList{compare->Summary()} + compare->Differences();
-        Find<QPushButton>(*compare, "CloseButton")->click();
-    });
+    // A box only for what differs: a mixer that holds what was sent is
+    // said in the status bar and the log.
+    if (!differences.isEmpty()) {
+        script.Inspect(QStringLiteral("TCompareDlg"), [&seen](QWidget *dialog) {
+            auto *compare = qobject_cast<TCompareDlg *>(dialog);
+            seen = QStringList{compare->Summary()} + compare->Differences();
+            Find<QPushButton>(*compare, "CloseButton")->click();
+        });
+    }
     QTest::mouseClick(Find<QPushButton>(w, "SendButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(script.Done(), 20000);
+    if (differences.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(w.TransferOutcomeText(), summary, 20000);
+        QVERIFY(w.Log().Lines().contains(summary.toLatin1()));
+        QVERIFY(seen.isEmpty());
+    }
     QTRY_VERIFY(!w.Transfer().IsRunning());
+    QVERIFY(script.Unexpected.isEmpty());
     if (!refusedBox.isEmpty())
         QCOMPARE(script.Texts.at(1), refusedBox);
-    QCOMPARE(seen, QStringList{summary} + differences);
+    if (!differences.isEmpty())
+        QCOMPARE(seen, QStringList{summary} + differences);
 }
 
 void TestMainWindowClaims::sendChangesAsksBeforeSendingWhole_data()
@@ -323,7 +335,8 @@ void TestMainWindowClaims::versionOfTheMixerThatWasSent()
     Find<QPushButton>(w, "SendSystemButton")->click();
     QTRY_VERIFY(!w.Transfer().IsRunning());
     const QString afterSend = StateText(w);
-    QCOMPARE(afterSend, QStringLiteral("20 parts differ from the QVR-1"));
+    // Known is what was sent; what was not sent is not known.
+    QCOMPARE(afterSend, QStringLiteral("The system settings: the QVR-1 holds what the pages show; 20 parts not known"));
 
     // The first version heard is the mixer the send reached.
     Find<QPushButton>(w, "VersionButton")->click();

@@ -401,13 +401,14 @@ void TestMainWindowEdit::compareWithFile()
     QTRY_VERIFY(script.Done());
     // Backups are what a file is most often compared with.
     QCOMPARE(folder, QDir(Backups::Folder()).absolutePath());
-    QCOMPARE(title, QStringLiteral("Compare With File"));
+    // The file is named once, in the title; the lines name the sides.
+    QCOMPARE(title, QStringLiteral("Compare With File - lobby.qvx"));
     if (differ) {
-        QCOMPARE(summary, QStringLiteral("lobby.qvx differs from the pages in 2 settings:"));
-        QCOMPARE(lines, (QStringList{"Zone 3 Level: -30 dB on the pages, -20 dB in lobby.qvx",
-                                     "Input 2 Name: \"Input 2\" on the pages, \"Desk\" in lobby.qvx"}));
+        QCOMPARE(summary, QStringLiteral("The file differs from the pages in 2 settings:"));
+        QCOMPARE(lines, (QStringList{"Zone 3 Level: pages -30 dB, file -20 dB",
+                                     "Input 2 Name: pages \"Input 2\", file \"Desk\""}));
     } else {
-        QCOMPARE(summary, QStringLiteral("lobby.qvx holds what the pages show."));
+        QCOMPARE(summary, QStringLiteral("The file holds what the pages show."));
         QCOMPARE(lines, QStringList());
     }
     // Close alone: nothing is taken or sent from here.

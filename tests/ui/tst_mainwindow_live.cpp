@@ -131,7 +131,7 @@ void TestMainWindowLive::editsGoOnceSettled()
     auto *sendChanges = Find<QPushButton>(w, "SendChangesButton");
     QVERIFY(item && item->isCheckable());
     QVERIFY(!w.Live().IsOn() && !box->isChecked() && !item->isChecked());
-    QCOMPARE(box->text(), QStringLiteral("Live"));
+    QCOMPARE(box->text(), QStringLiteral("&Live"));
     QCOMPARE(box->parentWidget(), sendChanges->parentWidget());
     QVERIFY(box->x() > sendChanges->x() && box->x() < Find<QPushButton>(w, "ReadQvr1Button")->x());
     QVERIFY(w.findChild<QMenu *>(QStringLiteral("MixerMenu"))->actions().contains(item));

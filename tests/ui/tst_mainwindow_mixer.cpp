@@ -20,6 +20,7 @@
 #include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
+#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
@@ -36,6 +37,7 @@ namespace {
 
 const QString NotKnown = QStringLiteral("what the QVR-1 holds is not known");
 const QString Holds = QStringLiteral("the QVR-1 holds what the pages show");
+const QString HeldAfterSend = QStringLiteral("Verify After Send: the QVR-1 holds exactly what was sent.");
 
 QString StateText(QWidget &w)
 {
@@ -122,7 +124,7 @@ void TestMainWindowMixer::sendChangesAfterARead()
     // Beside Send All, in the strip below the pages.
     auto *sendAll = Find<QPushButton>(w, "SendButton");
     auto *sendChanges = Find<QPushButton>(w, "SendChangesButton");
-    QCOMPARE(sendChanges->text(), QStringLiteral("Send Changes"));
+    QCOMPARE(sendChanges->text(), QStringLiteral("Send &Changes"));
     QCOMPARE(sendChanges->parentWidget(), sendAll->parentWidget());
     QVERIFY(sendChanges->x() > sendAll->x() && sendChanges->x() < Find<QPushButton>(w, "ReadQvr1Button")->x());
 
@@ -244,11 +246,12 @@ void TestMainWindowMixer::compareWithMixer_data()
     // The part on the page alone: the version and zone 3's 18 queries, and
     // only zone 3 known after.
     QTest::newRow("zone 3, close") << "CloseButton"
-                                   << "-61" << 12 << false << "21 parts differ from the QVR-1"
+                                   << "-61" << 12 << false << "1 part differs from the QVR-1; 20 parts not known"
                                    << "Zone 3" << 19;
-    QTest::newRow("zone 3, take the mixer's values") << "TakeMixerValuesButton"
-                                                     << "-12" << 12 << true << "20 parts differ from the QVR-1"
-                                                     << "Zone 3" << 19;
+    QTest::newRow("zone 3, take the mixer's values")
+        << "TakeMixerValuesButton"
+        << "-12" << 12 << true << "Zone 3: the QVR-1 holds what the pages show; 20 parts not known"
+        << "Zone 3" << 19;
     QTest::newRow("close") << "CloseButton"
                            << "-61" << 12 << false << "1 part differs from the QVR-1"
                            << "Whole Mixer" << ReadBack::CurrentDeviceCommands;
@@ -304,8 +307,11 @@ void TestMainWindowMixer::compareWithMixer()
     QCOMPARE(asked.count("Q/>"), queries);
 
     QCOMPARE(seen.Title, QStringLiteral("Compare with Mixer"));
-    QCOMPARE(seen.Summary, QStringLiteral("The QVR-1 differs from the pages in 1 setting:"));
-    QCOMPARE(seen.Differences, QStringList{QStringLiteral("Zone 3 Level: -61 dB on the pages, -12 dB in the mixer")});
+    // A part alone is named, as the status bar names it.
+    QCOMPARE(seen.Summary, read == QLatin1String("Zone 3")
+                               ? QStringLiteral("Zone 3: the QVR-1 differs from the pages in 1 setting:")
+                               : QStringLiteral("The QVR-1 differs from the pages in 1 setting:"));
+    QCOMPARE(seen.Differences, QStringList{QStringLiteral("Zone 3 Level: pages -61 dB, mixer -12 dB")});
     QCOMPARE(Find<QComboBox>(w, "LevelComboBox")->currentText(), levelAfter);
     QCOMPARE(line.Mixer.Config().Outputs[2].Level, mixerLevelAfter);
     QCOMPARE(w.State().Modified, modifiedAfter);
@@ -324,26 +330,22 @@ void TestMainWindowMixer::verifyAfterSendAll()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const int sendAll = Transfers::Plan([&w](CommandChannel &c) { return Transfers::SendAll(c, w.Config()); }).Commands;
 
-    // Verify is ticked in the confirmation, and kept.
+    // Verify is ticked in the confirmation, and kept. The mixer holds what
+    // was sent: the status bar and the log say so, no box.
     {
-        Comparison seen;
         ModalScript script;
-        script
-            .Inspect(QStringLiteral("TSendDlg"),
-                     [](QWidget *dialog) {
-                         auto *verify = Find<QCheckBox>(*dialog, "VerifyCheckBox");
-                         QCOMPARE(verify->text(), QStringLiteral("Verify"));
-                         verify->setChecked(true);
-                         Find<QPushButton>(*dialog, "OKBtn")->click();
-                     })
-            .Inspect(QStringLiteral("TCompareDlg"), Answer(seen, QStringLiteral("CloseButton")));
+        script.Inspect(QStringLiteral("TSendDlg"), [](QWidget *dialog) {
+            auto *verify = Find<QCheckBox>(*dialog, "VerifyCheckBox");
+            QCOMPARE(verify->text(), QStringLiteral("Verify"));
+            verify->setChecked(true);
+            Find<QPushButton>(*dialog, "OKBtn")->click();
+        });
         QTest::mouseClick(Find<QPushButton>(w, "SendButton"), Qt::LeftButton);
         QTRY_VERIFY(script.Done());
-        QCOMPARE(seen.Title, QStringLiteral("Verify"));
-        QCOMPARE(seen.Summary, QStringLiteral("The QVR-1 holds exactly what was sent."));
-        QVERIFY(seen.Differences.isEmpty());
-        QVERIFY(!seen.TakeOffered);
+        QTRY_COMPARE_WITH_TIMEOUT(w.TransferOutcomeText(), HeldAfterSend, 20000);
+        QVERIFY(w.Log().Lines().contains(HeldAfterSend.toLatin1()));
         QCOMPARE(line.Mixer.FramesReceived(), sendAll + ReadBack::CurrentDeviceCommands);
+        QVERIFY(script.Unexpected.isEmpty());
         QCOMPARE(SettingsStore().value(QStringLiteral("Verify")).toBool(), true);
     }
 
@@ -365,8 +367,7 @@ void TestMainWindowMixer::verifyAfterSendAll()
         line.Hold->Release();
         QTRY_VERIFY(again.Done());
         QCOMPARE(second.Summary, QStringLiteral("The QVR-1 does not hold what was sent, in 1 setting:"));
-        QCOMPARE(second.Differences,
-                 QStringList{QStringLiteral("Zone 8 Level: -61 dB on the pages, 0 dB in the mixer")});
+        QCOMPARE(second.Differences, QStringList{QStringLiteral("Zone 8 Level: pages -61 dB, mixer 0 dB")});
         QVERIFY(second.TakeOffered);
         QTRY_VERIFY(!w.Transfer().IsRunning());
         QCOMPARE(StateText(w), QStringLiteral("1 part differs from the QVR-1"));
@@ -378,15 +379,12 @@ void TestMainWindowMixer::verifyAfterSendAll()
     Choose(w, "ZoneSelectComboBox", 2);
     Choose(w, "LevelComboBox", 20);
     line.Mixer.ClearArrivals();
-    Comparison third;
     ModalScript changes;
-    changes.Inspect(QStringLiteral("TCompareDlg"), Answer(third, QStringLiteral("CloseButton")));
     QTRY_VERIFY(w.isEnabled() && Find<QPushButton>(w, "SendChangesButton")->isEnabled());
     QTest::mouseClick(Find<QPushButton>(w, "SendChangesButton"), Qt::LeftButton);
-    QTRY_VERIFY(changes.Done());
+    QTRY_COMPARE_WITH_TIMEOUT(w.TransferOutcomeText(), HeldAfterSend, 20000);
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QCOMPARE(third.Title, QStringLiteral("Verify"));
-    QCOMPARE(third.Summary, QStringLiteral("The QVR-1 holds exactly what was sent."));
+    QVERIFY(changes.Unexpected.isEmpty());
     QCOMPARE(Received(line.Mixer), QByteArray("<Z3.MU,L20/><Z8.MU,L61/><SY,VQ/><Z3.MU,LQ/><Z8.MU,LQ/>"));
     QCOMPARE(StateText(w), Holds);
 }
@@ -426,13 +424,10 @@ void TestMainWindowMixer::verifyAfterSendInTheMenu()
     Choose(w, "ZoneSelectComboBox", 2);
     Choose(w, "LevelComboBox", 10);
     line.Mixer.ClearArrivals();
-    Comparison seen;
     ModalScript script;
-    script.Inspect(QStringLiteral("TCompareDlg"), Answer(seen, QStringLiteral("CloseButton")));
     QTest::keyClick(&w, Qt::Key_F5);
-    QTRY_VERIFY(script.Done());
-    QCOMPARE(seen.Title, QStringLiteral("Verify"));
-    QCOMPARE(seen.Summary, QStringLiteral("The QVR-1 holds exactly what was sent."));
+    QTRY_COMPARE_WITH_TIMEOUT(w.TransferOutcomeText(), HeldAfterSend, 20000);
+    QVERIFY(script.Unexpected.isEmpty());
     const QByteArray received = Received(line.Mixer);
     QVERIFY2(received.startsWith("<Z3.MU,L10/>"), received.constData());
     // The write, then the version and the one setting read back.

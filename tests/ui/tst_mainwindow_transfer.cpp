@@ -305,9 +305,9 @@ void TestMainWindowTransfer::mixerMenuAndKeys()
     QStringList items;
     for (QAction *item : Find<QMenu>(w, "MixerMenu")->actions())
         items << item->text() + QLatin1Char(' ') + item->shortcut().toString();
-    QCOMPARE(items, (QStringList{"Get Version ", " ", "Send All... F9", "Send Changes F5", "Verify After Send ",
-                                 "Send Again ", "Read QVR1 F6", "Compare with Mixer... ", " ", "Live Ctrl+L", " ",
-                                 "Set Defaults... ", "Reset QVR1... "}));
+    QCOMPARE(items, (QStringList{"&Get Version ", " ", "Send &All... F9", "Send &Changes F5", "&Verify After Send ",
+                                 "Send Aga&in ", "&Read QVR1 F6", "Compare with &Mixer... ", " ", "&Live Ctrl+L", " ",
+                                 "Set &Defaults... ", "Rese&t QVR1... "}));
     QCOMPARE(Find<QAction>(w, "LogWindowMenuItem")->shortcut(), QKeySequence(Qt::Key_F8));
     QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_F)};
     for (QAction *item : w.findChildren<QAction *>()) {

@@ -157,7 +157,7 @@ void TestOverview::menuItemShowsAWindowBesideTheMain()
     QCOMPARE(items,
              (QStringList{QStringLiteral("LogWindowOnTopMenuItem"), QStringLiteral("LogWindowMenuItem"),
                           QStringLiteral("OverviewMenuItem"), QStringLiteral("-"), QStringLiteral("ShowSkinMenu")}));
-    QCOMPARE(w.findChild<QAction *>(QStringLiteral("OverviewMenuItem"))->text(), QStringLiteral("Overview"));
+    QCOMPARE(w.findChild<QAction *>(QStringLiteral("OverviewMenuItem"))->text(), QStringLiteral("&Overview"));
 
     OverviewWindow &overview = w.Overview();
     QCOMPARE(overview.objectName(), QStringLiteral("OverviewWindow"));
@@ -278,15 +278,14 @@ void TestOverview::editMarksExactlyThatCell()
     QTRY_COMPARE(MarkedCells(table), QStringList{QStringLiteral("%1,%2 differs").arg(row).arg(Col("Level"))});
     QCOMPARE(Text(table, row, "Level"), QStringLiteral("-30 dB"));
     QCOMPARE(table.item(row, Col("Level"))->toolTip(), QStringLiteral("in the mixer: -22 dB"));
-    QCOMPARE(table.verticalHeaderItem(row)->toolTip(),
-             QStringLiteral("Zone 3 Level: -30 dB on the pages, -22 dB in the mixer"));
+    QCOMPARE(table.verticalHeaderItem(row)->toolTip(), QStringLiteral("Zone 3 Level: pages -30 dB, mixer -22 dB"));
     QVERIFY(table.verticalHeaderItem(row + 1)->toolTip().isEmpty());
 
     // A setting without a column of its own shows in the row's header.
     Find<QCheckBox>(w, "MicEnableZoneCheckBox2")->setChecked(true);
     QTRY_COMPARE(table.verticalHeaderItem(row)->toolTip(),
-                 QStringLiteral("Zone 3 Level: -30 dB on the pages, -22 dB in the mixer\n"
-                                "Zone 3 Mic inputs: Mic 2, Mic 3 on the pages, Mic 3 in the mixer"));
+                 QStringLiteral("Zone 3 Level: pages -30 dB, mixer -22 dB\n"
+                                "Zone 3 Mic inputs: pages Mic 2, Mic 3, mixer Mic 3"));
     QCOMPARE(MarkedCells(table).size(), 1);
 
     // Once the mixer has taken them, nothing differs.
@@ -404,7 +403,7 @@ void TestOverview::doubleClickShowsItOnItsPage()
     w.ShowInputSettings();
     w.ClearModified();
     auto *pages = Find<QTabWidget>(w, "PageControl");
-    QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("SYSTEM"));
+    QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("&SYSTEM"));
     ShowOverview(w);
     QVERIFY(QTest::qWaitForWindowExposed(&w.Overview()));
     QTableWidget &table = TableOf(w);
@@ -416,7 +415,7 @@ void TestOverview::doubleClickShowsItOnItsPage()
     // release, press, double click.
     QTest::mouseDClick(w.Overview().windowHandle(), Qt::LeftButton, {}, table.viewport()->mapTo(&w.Overview(), at));
 
-    QCOMPARE(pages->tabText(pages->currentIndex()), tab);
+    QCOMPARE(pages->tabText(pages->currentIndex()).remove(QLatin1Char('&')), tab);
     const bool output = tab == QLatin1String("OUTPUTS");
     QCOMPARE(output ? w.State().SelectedOutput : w.State().SelectedInput, selected);
     QCOMPARE(Find<QComboBox>(w, output ? "ZoneSelectComboBox" : "InputSelectComboBox")->currentIndex(), selected);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QList>
+#include <QRegularExpression>
 
 #include "DeviceConfig.h"
 #include "PortNames.h"
@@ -61,8 +62,10 @@ const QList<Subcommand> &Subcommands()
          "is marked \"(not in the list)\". Exits 5 when FILE.qvx cannot be read.\n"},
         {"diff", CtlCommand::Diff, 2, OptJson, 0, "diff A.qvx B.qvx [--json]",
          "Lists the settings in which B.qvx differs from A.qvx, one a line, in the\n"
-         "words of show, or says that the two hold the same settings. Exits 0 when\n"
-         "the two are equal, 1 when they differ, 5 when either cannot be read.\n"},
+         "words of show and naming both files as given (\"Zone 3 Name: A.qvx \"Bar\",\n"
+         "B.qvx \"Zone 3\"\"), or says that the two hold the same settings. With\n"
+         "--json the sides are \"a\" (A.qvx) and \"b\" (B.qvx). Exits 0 when the two\n"
+         "are equal, 1 when they differ, 5 when either cannot be read.\n"},
         {"send", CtlCommand::Send, 1, OptTalk | OptJson | OptOnly | OptChangesFrom, OptPort,
          "send FILE.qvx --port PORT [--only PART | --changes-from BASE.qvx] [--log LOG.txt] [--json]",
          "Sends FILE.qvx to the mixer on PORT. PART is one of\n"
@@ -74,6 +77,8 @@ const QList<Subcommand> &Subcommands()
          "  zone N     zone N, 1-8 (Send Output)\n"
          "  group N    group N, 1-4 (Send Output)\n"
          "  input N    line input N, 1-8 (Send Input)\n"
+         "N in the same word works as well: --only zone3 (as the setting keys\n"
+         "write it, zone3.level) and --only \"zone 3\" are --only zone 3.\n"
          "--changes-from BASE.qvx sends, for a mixer known to hold BASE.qvx, only\n"
          "the settings in which FILE.qvx differs from it, in the order of a whole\n"
          "send: one command for most settings, both commands where two go together\n"
@@ -102,8 +107,8 @@ const QList<Subcommand> &Subcommands()
         {"sync", CtlCommand::Sync, 1, OptTalk | OptJson | OptOnly, OptPort,
          "sync FILE.qvx --port PORT [--only PART] [--log LOG.txt] [--json]",
          "Reads the mixer on PORT, then sends only the settings in which FILE.qvx\n"
-         "differs from what was read, and prints those differences (\"Zone 3 Level:\n"
-         "-12 dB -> -20 dB\", the mixer's value first). Prints \"nothing to send\"\n"
+         "differs from what was read, and prints those differences naming both\n"
+         "sides (\"Zone 3 Level: file -20 dB, mixer -12 dB\"). Prints \"nothing to send\"\n"
          "when the mixer already holds FILE.qvx. An early mixer (1.04 and below)\n"
          "cannot report its names, mic gates and paging mic attenuation: those are\n"
          "sent whatever it holds, and a line says so. So are the settings the read\n"
@@ -118,8 +123,9 @@ const QList<Subcommand> &Subcommands()
         {"verify", CtlCommand::Verify, 1, OptTalk | OptJson | OptOnly, OptPort,
          "verify FILE.qvx --port PORT [--only PART] [--log LOG.txt] [--json]",
          "Reads the mixer on PORT and compares it with FILE.qvx. Exits 0 with \"The\n"
-         "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences in the\n"
-         "words of diff (FILE.qvx's value first) when they do not, and 1 when a\n"
+         "QVR-1 holds FILE.qvx.\" when they agree, 1 with the differences, naming\n"
+         "both sides (\"Zone 3 Level: file -20 dB, mixer -12 dB\"), when they do not,\n"
+         "and 1 when a\n"
          "setting could not be read (no answer, a refusal, a value that does not\n"
          "convert): a message names those, which are not compared. A read that\n"
          "fails exits as read does. What the mixer cannot report is left out: the\n"
@@ -225,13 +231,16 @@ const char *JsonHelp = "--json prints one JSON object on the standard output, wh
                        "  exit         the exit status\n"
                        "  message      what went wrong, or the words of what went well\n"
                        "  settings     show, read: {\"zone3.level\": {\"value\": \"-20 dB\", \"index\": 20}, ...}\n"
-                       "  differences  [{\"key\": ..., \"file\": ..., \"mixer\": ...}, ...] (diff: \"a\", \"b\")\n"
+                       "  differences  verify, sync: [{\"key\": ..., \"file\": ..., \"mixer\": ...}, ...];\n"
+                       "               diff: [{\"key\": ..., \"a\": ..., \"b\": ...}, ...], its first and\n"
+                       "               second file\n"
                        "  not_read     the keys of the settings that could not be read\n"
                        "  outcome      {\"commands\", \"answered\", \"refused\", \"unanswered\",\n"
                        "               \"garbled\", \"not_written\"}: what became of the commands sent\n"
                        "  changed      send, sync: whether a command went out to change the mixer\n"
                        "  version      version: the mixer's software version\n"
-                       "  ports        ports: [{\"device\", \"port\", \"description\", \"answer\"}, ...]\n"
+                       "  ports        ports: [{\"device\", \"port\", \"description\", \"manufacturer\",\n"
+                       "               \"serial_number\", \"answer\"}, ...]\n"
                        "The schema is /usr/share/doc/qvr1config/qvr1ctl.schema.json.\n";
 
 const char *ExitHelp = "Exit status: the first of these that applies, in this order:\n"
@@ -260,20 +269,53 @@ bool Reads(CtlCommand command)
     return command == CtlCommand::Read || command == CtlCommand::Sync || command == CtlCommand::Verify;
 }
 
-// Every option as it is written, with its short form where it has one;
-// the first name is the one messages give.
+// Every option as it is written, with its other spelling where it has one;
+// the first name is the one messages give. The help's list of options is
+// made from it, so none goes undocumented.
 struct OptionSpelling
 {
     Option Opt;
     const char *Name;
     const char *Short;
+    const char *Value; // what follows it, or null for a switch
+    const char *Help;
 };
 constexpr OptionSpelling OptionSpellings[] = {
-    {OptOutput, "-o", "--output"},   {OptPort, "--port", nullptr},         {OptLog, "--log", nullptr},
-    {OptOnly, "--only", nullptr},    {OptProbe, "--probe", nullptr},       {OptChangesFrom, "--changes-from", nullptr},
-    {OptJson, "--json", nullptr},    {OptProgress, "--progress", nullptr}, {OptQuiet, "--quiet", "-q"},
-    {OptVerbose, "--verbose", "-v"}, {OptFast, "--fast", nullptr},
+    {OptOutput, "-o", "--output", "OUT", "the file to write"},
+    {OptPort, "--port", nullptr, "PORT", "the mixer's port (see PORT below)"},
+    {OptLog, "--log", nullptr, "LOG.txt", "write the communication log to LOG.txt"},
+    {OptOnly, "--only", nullptr, "PART", "one part alone, PART as send takes it"},
+    {OptProbe, "--probe", nullptr, nullptr, "ask each port for the mixer's version"},
+    {OptChangesFrom, "--changes-from", nullptr, "BASE.qvx", "only what differs from BASE.qvx"},
+    {OptJson, "--json", nullptr, nullptr, "one JSON object on the standard output"},
+    {OptProgress, "--progress", nullptr, nullptr, "the progress as lines, also on a pipe"},
+    {OptQuiet, "--quiet", "-q", nullptr, "errors only"},
+    {OptVerbose, "--verbose", "-v", nullptr, "the communication log on the standard error"},
+    {OptFast, "--fast", nullptr, nullptr, "a fast line: each read ends with the mixer's reply"},
 };
+
+// The options a subcommand that talks to the mixer takes before its name as
+// well as after it ("qvr1ctl --json verify ..."), as many tools take theirs.
+constexpr int GlobalOptions = OptPort | OptJson | OptProgress | OptQuiet | OptVerbose | OptFast;
+
+// "  -o, --output OUT     the file to write": one line per option `options`
+// holds.
+QString OptionLines(int options)
+{
+    QString text;
+    for (const OptionSpelling &spelling : OptionSpellings) {
+        if (!(options & spelling.Opt))
+            continue;
+        QString names = QLatin1String(spelling.Name);
+        if (spelling.Short)
+            names = spelling.Short[1] == '-' ? QString(names + QStringLiteral(", ") + QLatin1String(spelling.Short))
+                                             : QString(QLatin1String(spelling.Short) + QStringLiteral(", ") + names);
+        if (spelling.Value)
+            names += QLatin1Char(' ') + QLatin1String(spelling.Value);
+        text += QStringLiteral("  %1  %2\n").arg(names, -24).arg(QLatin1String(spelling.Help));
+    }
+    return text;
+}
 
 QString OptionName(Option option)
 {
@@ -294,10 +336,16 @@ std::optional<Option> OptionNamed(const QString &arg)
     return std::nullopt;
 }
 
-// "zone 3" and the like: the position counted from 1 as on the pages.
-QString ParsePart(const QString &kind, const QString &number, CtlRequest &request, bool &usedNumber)
+// "zone 3" and the like: the position counted from 1 as on the pages. The
+// number is the next word, or in the same word as the setting keys write it
+// ("zone3") or as a shell passes a quoted "zone 3".
+QString ParsePart(const QString &given, const QString &next, CtlRequest &request, bool &usedNumber)
 {
     usedNumber = false;
+    static const QRegularExpression joined(QStringLiteral("^(zone|group|input)\\s*([0-9]+)$"));
+    const QRegularExpressionMatch match = joined.match(given);
+    const QString kind = match.hasMatch() ? match.captured(1) : given;
+    const QString number = match.hasMatch() ? match.captured(2) : next;
     static const QList<std::pair<const char *, SendPart>> whole{
         {"all", SendPart::All},
         {"outputs", SendPart::Outputs},
@@ -323,7 +371,8 @@ QString ParsePart(const QString &kind, const QString &number, CtlRequest &reques
         request.Only = SendPart::Input;
         count = InputCount;
     } else {
-        return QStringLiteral("--only takes all, outputs, inputs, system, zone N, group N or input N, not \"%1\"")
+        return QStringLiteral("--only takes all, outputs, inputs, system, zone N, group N or input N "
+                              "(also zoneN, \"zone N\"), not \"%1\"")
             .arg(kind);
     }
     bool ok = false;
@@ -332,7 +381,7 @@ QString ParsePart(const QString &kind, const QString &number, CtlRequest &reques
         return QStringLiteral("--only %1 needs a number from 1 to %2").arg(kind).arg(count);
     if (!ok || n < 1 || n > count)
         return QStringLiteral("--only %1 takes a number from 1 to %2, not \"%3\"").arg(kind).arg(count).arg(number);
-    usedNumber = true;
+    usedNumber = !match.hasMatch();
     request.OnlyPosition = first + n - 1;
     return {};
 }
@@ -364,9 +413,14 @@ QString HelpText(const QString &topic)
                                       "Configures QVR-1 zone mixers over RS-232 from configuration files.\n\n");
         for (const Subcommand &s : Subcommands())
             text += QStringLiteral("  qvr1ctl ") + QLatin1String(s.Synopsis) + QLatin1Char('\n');
-        text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n") + QLatin1String(PortHelp)
-                + QLatin1Char('\n') + QLatin1String(TalkHelp) + QLatin1Char('\n') + QLatin1String(JsonHelp)
-                + QLatin1Char('\n') + QLatin1String(BackupHelp) + QLatin1Char('\n') + QLatin1String(ExitHelp);
+        text += QStringLiteral("  qvr1ctl help SUBCOMMAND\n  qvr1ctl --version\n\n")
+                + QStringLiteral("Options, where a subcommand takes them (qvr1ctl help SUBCOMMAND lists\n"
+                                 "its own); these also before the subcommand, as in\n"
+                                 "qvr1ctl --json verify FILE.qvx --port PORT:\n")
+                + OptionLines(GlobalOptions) + QStringLiteral("and these after it:\n") + OptionLines(~GlobalOptions)
+                + QLatin1Char('\n') + QLatin1String(PortHelp) + QLatin1Char('\n') + QLatin1String(TalkHelp)
+                + QLatin1Char('\n') + QLatin1String(JsonHelp) + QLatin1Char('\n') + QLatin1String(BackupHelp)
+                + QLatin1Char('\n') + QLatin1String(ExitHelp);
         return text;
     }
     if (topic == QLatin1String("help")) {
@@ -380,6 +434,8 @@ QString HelpText(const QString &topic)
         return {};
     QString text = QStringLiteral("Usage: qvr1ctl ") + QLatin1String(s->Synopsis) + QStringLiteral("\n\n")
                    + QLatin1String(s->Help);
+    if (s->Options)
+        text += QStringLiteral("\nOptions:\n") + OptionLines(s->Options);
     if (s->Options & OptPort)
         text += QLatin1Char('\n') + QLatin1String(PortHelp) + QLatin1Char('\n') + QLatin1String(TalkHelp);
     if (s->Options & OptJson)
@@ -389,7 +445,7 @@ QString HelpText(const QString &topic)
     return text + QLatin1Char('\n') + QLatin1String(ExitHelp);
 }
 
-CtlParse Parse(const QStringList &arguments)
+CtlParse Parse(const QStringList &given)
 {
     CtlParse parse;
     CtlRequest &request = parse.Request;
@@ -397,6 +453,23 @@ CtlParse Parse(const QStringList &arguments)
         parse.Error = message;
         return parse;
     };
+
+    // The shared options before the subcommand count as if given after its
+    // name: "qvr1ctl --json show x.qvx" is "qvr1ctl show --json x.qvx".
+    QStringList arguments = given;
+    qsizetype lead = 0;
+    while (lead < arguments.size()) {
+        const std::optional<Option> option = OptionNamed(arguments.at(lead));
+        if (!option || !(*option & GlobalOptions))
+            break;
+        lead += (*option & FlagOptions) ? 1 : 2;
+    }
+    if (lead > 0) {
+        if (lead >= arguments.size())
+            return fail(QStringLiteral("no subcommand given"));
+        arguments.move(lead, 0);
+    }
+    parse.Subcommand = arguments.value(0);
 
     if (arguments.isEmpty())
         return fail(QStringLiteral("no subcommand given"));

@@ -60,6 +60,8 @@ struct CtlRequest
 struct CtlParse
 {
     CtlRequest Request;
+    // The subcommand's name as given, wherever it stood among the options.
+    QString Subcommand;
     QString Error; // empty when the arguments were understood
     // The subcommand was known and --json asked for, so even the usage
     // error is told as JSON.

@@ -75,10 +75,12 @@ CtlFaults Session::Diff()
     DeviceConfig b;
     if (!OpenConfig(m_request.Files.at(0), a) || !OpenConfig(m_request.Files.at(1), b))
         return {CtlFault::FileFailed};
-    const QStringList lines = ConfigReport::DiffLines(a, b);
+    // The sides by the files' names as given: "Zone 3 Name: a.qvx "Bar", b.qvx "Zone 3"".
+    const QStringList lines = ConfigReport::SidesLines(a, b, m_request.Files.at(0), m_request.Files.at(1));
     for (const QString &line : lines)
         Out(line + QLatin1Char('\n'));
     m_json.Differences = CtlKeys::Differences(a, b);
+    m_json.FilesCompared = true;
     m_json.Words = lines;
     if (lines.isEmpty()) {
         Say(QStringLiteral("%1 and %2 hold the same settings.\n").arg(m_request.Files.at(0), m_request.Files.at(1)));

@@ -53,8 +53,8 @@ QByteArray Format(const CtlJsonReport &report)
         for (const CtlJsonReport::Difference &d : *report.Differences) {
             differences.append(QJsonObject{
                 {QStringLiteral("key"), d.Key},
-                {QStringLiteral("file"), d.File},
-                {QStringLiteral("mixer"), d.Mixer},
+                {report.FilesCompared ? QStringLiteral("a") : QStringLiteral("file"), d.File},
+                {report.FilesCompared ? QStringLiteral("b") : QStringLiteral("mixer"), d.Mixer},
             });
         }
         object.insert(QStringLiteral("differences"), differences);

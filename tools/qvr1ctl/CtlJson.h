@@ -56,6 +56,9 @@ struct CtlJsonReport
     QStringList Words;  // what went well, as said without --json
     std::optional<QList<Setting>> Settings;
     std::optional<QList<Difference>> Differences;
+    // diff: the sides are its first and second file, "a" and "b", not
+    // "file" and "mixer".
+    bool FilesCompared = false;
     std::optional<QStringList> NotRead;
     std::optional<Counts> Outcome;
     std::optional<bool> Changed;

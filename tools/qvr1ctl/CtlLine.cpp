@@ -78,6 +78,28 @@ void Progress::Draw()
     m_lastLineMs = nowMs;
 }
 
+void Progress::Finish()
+{
+    if (m_shown == ProgressShown::Redrawn && m_drawn)
+        Write(m_stream, "\n");
+    if (m_shown == ProgressShown::Lines && m_total > 0) {
+        const qint64 took = (m_clock.NowMs() - m_startMs + 999) / 1000;
+        const QString commands = m_total == 1 ? QStringLiteral("command") : QStringLiteral("commands");
+        const QString text =
+            m_done >= m_total
+                ? QStringLiteral("%1: %2 of %3 %4, done in %5:%6\n")
+                      .arg(m_what)
+                      .arg(m_done)
+                      .arg(m_total)
+                      .arg(commands)
+                      .arg(took / 60)
+                      .arg(took % 60, 2, 10, QLatin1Char('0'))
+                : QStringLiteral("%1: stopped after %2 of %3 %4\n").arg(m_what).arg(m_done).arg(m_total).arg(commands);
+        Write(m_stream, text.toLocal8Bit());
+    }
+    m_drawn = false;
+}
+
 ProgressShown ProgressShownFor(const CtlRequest &request, std::FILE *stream)
 {
     if (request.Quiet)

@@ -67,12 +67,9 @@ public:
         Draw();
     }
 
-    void Finish()
-    {
-        if (m_shown == ProgressShown::Redrawn && m_drawn)
-            Write(m_stream, "\n");
-        m_drawn = false;
-    }
+    // A terminal's line stays as last drawn; as lines, one more closes them,
+    // so a log shows that the transfer ended and how far it got.
+    void Finish();
 
 private:
     void Draw();

@@ -55,6 +55,13 @@ Compared CompareRead(const DeviceConfig &file, const DeviceConfig &read, const Q
 }
 
 // The parts that --only names, for a read; none for the whole mixer.
+// What verify and sync print: "Zone 3 Name: file "Bar", mixer "Zone 3"".
+QStringList FileMixerLines(const Compared &compared, bool earlyMixer)
+{
+    return ConfigReport::SidesLines(compared.File, compared.Mixer, QStringLiteral("file"), QStringLiteral("mixer"),
+                                    earlyMixer);
+}
+
 std::optional<ReadBack::ReadScope> ScopeOf(const CtlRequest &request)
 {
     if (request.Only == SendPart::All)
@@ -196,10 +203,10 @@ CtlFaults Session::Sync()
         return {};
     }
     TransferReport report;
-    const CtlFaults sent = SendOn(line, transfer, plan, &report);
+    const CtlFaults sent = SendOn(line, transfer, plan, config, &report);
     if (sent.contains(CtlFault::LineLost) || sent.contains(CtlFault::Interrupted))
         return sent;
-    for (const QString &difference : ConfigReport::DiffLines(compared.Mixer, compared.File, IsEarly(read)))
+    for (const QString &difference : FileMixerLines(compared, IsEarly(read)))
         Say(difference + QLatin1Char('\n'));
     if (IsEarly(read))
         Say(QStringLiteral("The %1 were sent as well: the QVR-1 (version %2) cannot report them.\n")
@@ -275,7 +282,7 @@ CtlFaults Session::Verify()
         faults << CtlFault::NotRead;
     }
     const Compared compared = CompareRead(config, read, result.NotRead);
-    const QStringList differences = ConfigReport::DiffLines(compared.File, compared.Mixer, IsEarly(read));
+    const QStringList differences = FileMixerLines(compared, IsEarly(read));
     for (const QString &difference : differences)
         Out(difference + QLatin1Char('\n'));
     m_json.Differences = CtlKeys::Differences(compared.File, compared.Mixer, IsEarly(read));

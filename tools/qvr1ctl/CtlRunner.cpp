@@ -18,7 +18,7 @@ int Run(const QStringList &arguments, const CtlEnvironment &environment)
 {
     const CtlParse parse = CtlArguments::Parse(arguments);
     CtlJsonReport json;
-    json.Command = arguments.value(0);
+    json.Command = parse.Subcommand;
     if (!parse.Ok()) {
         detail::Write(environment.Err,
                       QStringLiteral("qvr1ctl: %1\nTry 'qvr1ctl --help'.\n").arg(parse.Error).toLocal8Bit());

@@ -86,7 +86,7 @@ CtlFaults Session::Send()
     Line line(m_request, m_environment);
     if (CtlFaults failed = Open(line); !failed.isEmpty())
         return failed;
-    return SendOn(line, transfer, plan);
+    return SendOn(line, transfer, plan, config);
 }
 
 CtlFaults Session::SendChangesFrom(const DeviceConfig &config)
@@ -111,11 +111,11 @@ CtlFaults Session::SendChangesFrom(const DeviceConfig &config)
     Line line(m_request, m_environment);
     if (CtlFaults failed = Open(line); !failed.isEmpty())
         return failed;
-    return SendOn(line, transfer, plan);
+    return SendOn(line, transfer, plan, config);
 }
 
 CtlFaults Session::SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan,
-                          TransferReport *done)
+                          const DeviceConfig &config, TransferReport *done)
 {
     Progress progress(QStringLiteral("Sending"), m_environment.Err, line.LineClock(),
                       ProgressShownFor(m_request, m_environment.Err));
@@ -128,7 +128,7 @@ CtlFaults Session::SendOn(Line &line, const ReportedTransfer &transfer, const Tr
     line.Channel().SetExchangeObserver({});
     m_json.Count(report);
     m_json.Changed = report.Sent() > 0;
-    return Tell(line, report, sent);
+    return Tell(line, report, sent, &config);
 }
 
 CtlFaults Session::Version()

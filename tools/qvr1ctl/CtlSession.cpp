@@ -155,9 +155,15 @@ CtlFaults Session::Open(Line &line)
     return {};
 }
 
-CtlFaults Session::Tell(const Line &line, const TransferReport &report, const Result &ran)
+CtlFaults Session::Tell(const Line &line, const TransferReport &report, const Result &ran, const DeviceConfig *sent)
 {
-    const Outcome::TransferOutcome outcome = Outcome::Judge(report, ran);
+    const Outcome::TransferOutcome outcome = Outcome::Judge(report, ran, sent);
+    // The same judgement by command, for the one who reads the line's log.
+    if (sent && m_request.Verbose) {
+        if (const Outcome::TransferOutcome commands = Outcome::Judge(report, ran);
+            commands.Kind == Outcome::Verdict::Refused)
+            Note(line.About(QStringLiteral("the commands: ") + commands.Status.Message));
+    }
     CtlFaults faults = CtlExit::FaultsOf(report);
     // Nothing shows that the mixer took a transfer that failed.
     if (!outcome.Status && faults.isEmpty())

@@ -90,8 +90,11 @@ private:
 
     // The end of a transfer, judged from its report: its words on the
     // standard output when every command was answered, otherwise what went
-    // wrong on the standard error.
-    CtlFaults Tell(const Line &line, const TransferReport &report, const Result &ran);
+    // wrong on the standard error. With `sent`, the configuration the
+    // transfer sent, refusals and commands left unanswered are named by
+    // setting, as the window names them (the commands too under --verbose).
+    CtlFaults Tell(const Line &line, const TransferReport &report, const Result &ran,
+                   const DeviceConfig *sent = nullptr);
 
     // On files (CtlFileCommands.cpp).
 
@@ -119,9 +122,9 @@ private:
     CtlFaults SendChangesFrom(const DeviceConfig &config);
 
     // Runs a planned send on an open line, with the progress; its report
-    // into `done` when given.
+    // into `done` when given; `sent` is the configuration it sends.
     CtlFaults SendOn(Line &line, const ReportedTransfer &transfer, const Transfers::TransferPlan &plan,
-                     TransferReport *done = nullptr);
+                     const DeviceConfig &sent, TransferReport *done = nullptr);
 
     CtlFaults Version();
 
