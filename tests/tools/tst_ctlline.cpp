@@ -342,7 +342,8 @@ void TestCtlLine::fastLineGivesTheSameFile()
     const CtlRun read = RunHere({"read", "--port", SimPort, "-o", described}, mixer.Environment());
     QVERIFY2(read.ExitCode == 0, read.Err.constData());
     const qint64 describedMs = mixer.Time.NowMs() - start;
-    const CtlRun readFast = RunHere({"read", "--fast", "--port", SimPort, "-o", fast}, mixer.Environment());
+    // Before the subcommand as after it.
+    const CtlRun readFast = RunHere({"--fast", "read", "--port", SimPort, "-o", fast}, mixer.Environment());
     QVERIFY2(readFast.ExitCode == 0, readFast.Err.constData());
     const qint64 fastMs = mixer.Time.NowMs() - start - describedMs;
     QCOMPARE(ReadBytes(fast), ReadBytes(described));
