@@ -338,8 +338,12 @@ void TestCtlLine::fastLineGivesTheSameFile()
 
     const QString described = m_dir.filePath(QStringLiteral("described.qvx"));
     const QString fast = m_dir.filePath(QStringLiteral("fast.qvx"));
+    // The window's choice for COM1 is not qvr1ctl's: without --fast the
+    // line is the described one.
+    SetPortFastLine(1, true);
     const qint64 start = mixer.Time.NowMs();
-    const CtlRun read = RunHere({"read", "--port", SimPort, "-o", described}, mixer.Environment());
+    const CtlRun read = RunHere({"read", "--port", "COM1", "-o", described}, mixer.Environment());
+    SetPortFastLine(1, false);
     QVERIFY2(read.ExitCode == 0, read.Err.constData());
     const qint64 describedMs = mixer.Time.NowMs() - start;
     // Before the subcommand as after it.
