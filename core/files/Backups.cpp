@@ -18,7 +18,9 @@ const QString StampFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 constexpr int PortTextLength = 40;
 
 constexpr int FileTextLength = 40;
-const QString TcpScheme = QStringLiteral("tcp://");
+// The schemes of a device server's address: tcp://, telnet:// and rfc2217://.
+const QStringList NetworkSchemes = {QStringLiteral("tcp://"), QStringLiteral("telnet://"),
+                                    QStringLiteral("rfc2217://")};
 
 // The stamp, the open file's part (names made before there was one have
 // none), the port, and the number of a second backup in the same second.
@@ -61,7 +63,11 @@ bool IsAsciiNameChar(QChar c)
 QString PortText(const QString &port)
 {
     // A device server is known by its host and port: the scheme tells nothing.
-    const QString address = port.startsWith(TcpScheme, Qt::CaseInsensitive) ? port.mid(TcpScheme.size()) : port;
+    QString address = port;
+    for (const QString &scheme : NetworkSchemes) {
+        if (port.startsWith(scheme, Qt::CaseInsensitive))
+            address = port.mid(scheme.size());
+    }
     const QString text = NamePart(address, PortTextLength, &IsAsciiNameChar);
     return text.isEmpty() ? QStringLiteral("port") : text;
 }

@@ -129,8 +129,10 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
         m_receiveBuffer.remove(0, KeptExchanges / 4);
         m_sentCommands.remove(0, KeptExchanges / 4);
     }
-    // What came before the device went still counts.
-    TakeBytes(reply, number);
+    // What came before the device went still counts, unless it was a
+    // device server's own words as it closed the line: no reply at all.
+    if (!SaidByPeer())
+        TakeBytes(reply, number);
     CheckGone();
 
     if (m_observer)
@@ -301,7 +303,8 @@ void CommandChannel::Settle(int maxMs)
             // Shown where it came, but no command's entry in ReceiveBuffer:
             // those belong to the reads that follow a command.
             Log(ClassifyReply(late) == ReplyKind::Refused ? LogColor::Red : LogColor::Green, late);
-            TakeBytes(late, -1);
+            if (!SaidByPeer())
+                TakeBytes(late, -1);
         }
         CheckGone();
     }
@@ -315,6 +318,11 @@ void CommandChannel::CountWrite(bool failed)
         Lose();
     else
         CheckGone();
+}
+
+bool CommandChannel::SaidByPeer() const
+{
+    return m_port.IsGone() && !m_port.PeerSaid().isEmpty();
 }
 
 void CommandChannel::CheckGone()

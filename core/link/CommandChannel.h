@@ -189,6 +189,7 @@ private:
     void Close(ExchangeRecord &exchange);
     void CloseOwed();
     void CountWrite(bool failed);
+    bool SaidByPeer() const;
     void CheckGone();
     void Lose();
 

@@ -1,8 +1,49 @@
 #include "LineDevicePort.h"
 
 #include "PortNames.h"
+#include "Secrets.h"
 #include "SerialCom.h"
 #include "TcpPort.h"
+#include "TelnetLine.h"
+
+namespace {
+
+// What is kept of the peer's bytes since the last frame, and the most of
+// them shown as its words.
+constexpr int PeerTailBytes = 256;
+constexpr int PeerWordsShown = 120;
+
+// The peer's last bytes as words of its own ("Port already in use"): text
+// with letters in it and no "<" of a frame; empty when they are not.
+QString PeerWords(const QByteArray &tail)
+{
+    if (tail.contains('<'))
+        return {};
+    QString words;
+    int letters = 0;
+    for (const char c : tail) {
+        const auto b = quint8(c);
+        if (b >= 0x20 && b < 0x7F) {
+            words += QLatin1Char(c);
+            letters += QChar::isLetter(b) ? 1 : 0;
+        } else {
+            words += QLatin1Char(' ');
+        }
+    }
+    words = words.simplified();
+    if (letters < 2)
+        return {};
+    if (words.size() > PeerWordsShown)
+        words = words.left(PeerWordsShown) + QStringLiteral("...");
+    return words;
+}
+
+QString SaidWords(const QString &address, const QString &words)
+{
+    return QStringLiteral("the device server at %1 said: %2").arg(address, words);
+}
+
+} // namespace
 
 LineDevicePort::LineDevicePort() = default;
 
@@ -36,13 +77,29 @@ bool LineDevicePort::OpenTarget(const QString &target)
 {
     m_portNumber = 0;
     m_target = target.trimmed();
+    m_peerTail.clear();
+    m_peerSaid.clear();
     if (IsNetworkAddress(target)) {
-        auto network = std::make_unique<TcpPort>();
-        if (!network->OpenAddress(target)) {
-            m_openError = network->OpenError();
+        auto tcp = std::make_unique<TcpPort>();
+        if (!tcp->OpenAddress(target)) {
+            m_openError = tcp->OpenError();
             return false;
         }
-        m_network = std::move(network);
+        const NetworkLine kind = NetworkLineOf(target).value_or(NetworkLine::Raw);
+        if (kind == NetworkLine::Raw) {
+            m_network = std::move(tcp);
+        } else {
+            auto telnet = std::make_unique<TelnetLine>(
+                std::move(tcp), kind == NetworkLine::ComPort ? TelnetLine::Mode::ComPort : TelnetLine::Mode::Telnet,
+                m_clock, m_target);
+            if (!telnet->Negotiate()) {
+                // A busy server may say so and close before any answer.
+                const QString said = telnet->IsGone() ? PeerWords(telnet->LeftAtLoss()) : QString();
+                m_openError = said.isEmpty() ? telnet->OpenError() : SaidWords(m_target, said);
+                return false;
+            }
+            m_network = std::move(telnet);
+        }
     } else {
         auto serial = std::make_unique<SerialCom>();
         if (!serial->OpenDevice(target)) {
@@ -58,7 +115,7 @@ bool LineDevicePort::OpenTarget(const QString &target)
 void LineDevicePort::Close()
 {
     if (m_network && !m_network->IsOpen())
-        m_openError = m_network->OpenError();
+        m_openError = OpenError();
     m_serial.reset();
     m_network.reset();
 }
@@ -79,19 +136,53 @@ bool LineDevicePort::IsOpen() const
 qint64 LineDevicePort::Write(const QByteArray &bytes)
 {
     LinePort *port = Active();
-    return port ? port->Write(bytes) : 0;
+    if (!port)
+        return 0;
+    const qint64 written = port->Write(bytes);
+    if (m_network)
+        Heard(QByteArray());
+    return written;
 }
 
 QByteArray LineDevicePort::Read()
 {
-    LinePort *port = Active();
-    return port ? port->Read() : QByteArray();
+    return ReadUntil({});
 }
 
 QByteArray LineDevicePort::ReadUntil(const ReplyEnded &ended)
 {
     LinePort *port = Active();
-    return port ? port->ReadUntil(ended) : QByteArray();
+    if (!port)
+        return {};
+    const QByteArray read = port->ReadUntil(ended);
+    if (m_network)
+        Heard(read);
+    return read;
+}
+
+QByteArray LineDevicePort::ReadAvailable(int waitMs)
+{
+    LinePort *port = Active();
+    if (!port)
+        return {};
+    const QByteArray read = port->ReadAvailable(waitMs);
+    if (m_network)
+        Heard(read);
+    return read;
+}
+
+void LineDevicePort::Heard(const QByteArray &bytes)
+{
+    if (!m_peerSaid.isEmpty())
+        return;
+    m_peerTail += bytes;
+    const qsizetype end = m_peerTail.lastIndexOf("/>");
+    if (end >= 0)
+        m_peerTail.remove(0, end + 2);
+    if (m_peerTail.size() > PeerTailBytes)
+        m_peerTail.remove(0, m_peerTail.size() - PeerTailBytes);
+    if (m_network->IsGone())
+        m_peerSaid = PeerWords(m_peerTail + m_network->LeftAtLoss());
 }
 
 QString LineDevicePort::Device() const
@@ -105,6 +196,8 @@ QString LineDevicePort::Device() const
 
 QString LineDevicePort::OpenError() const
 {
+    if (!m_peerSaid.isEmpty())
+        return SaidWords(m_target, m_peerSaid);
     return m_network ? m_network->OpenError() : m_openError;
 }
 
@@ -124,6 +217,8 @@ bool LineDevicePort::IsGone() const
 
 void LineDevicePort::ForgetRead()
 {
+    Wipe(m_peerTail);
+    m_peerTail.clear();
     if (LinePort *port = Active())
         port->ForgetRead();
 }

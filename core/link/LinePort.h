@@ -39,6 +39,14 @@ public:
         Q_UNUSED(ended);
         return Read();
     }
+    // Returns at most ReadSize bytes as soon as any have come, or after
+    // `waitMs` with nothing; for a look at the line between commands, such
+    // as a negotiation. A port that cannot tell does a whole Read.
+    virtual QByteArray ReadAvailable(int waitMs)
+    {
+        Q_UNUSED(waitMs);
+        return Read();
+    }
 
     // Why the last open failed, in the system's words; empty after one that
     // worked, or where the port cannot tell.
@@ -53,6 +61,14 @@ public:
     // out or failing (a resource error), a network peer that closed or reset
     // the connection. It stays so until the port is opened again.
     virtual bool IsGone() const { return false; }
+    // Once gone: the first bytes (a few hundred at most) that had come from
+    // a network peer but were never read, such as the words a device server
+    // sends before it closes.
+    virtual QByteArray LeftAtLoss() const { return {}; }
+    // Once a network peer has closed the line: what it said last when that
+    // was words of its own, not the mixer's ("Port already in use"); empty
+    // otherwise. Those bytes are no reply of the mixer.
+    virtual QString PeerSaid() const { return {}; }
     // Drops any copy the port keeps of what the last Read returned (it may
     // hold a secret the mixer echoed).
     virtual void ForgetRead() {}

@@ -10,7 +10,20 @@
 
 namespace {
 
-const QString Scheme = QStringLiteral("tcp://");
+struct Scheme
+{
+    const char *Text;
+    NetworkLine Line;
+};
+
+constexpr Scheme Schemes[] = {
+    {"tcp://", NetworkLine::Raw},
+    {"telnet://", NetworkLine::Telnet},
+    {"rfc2217://", NetworkLine::ComPort},
+};
+
+// What stays of the peer's bytes that were never read when the line went.
+constexpr int LeftKeptBytes = 256;
 
 // As on the serial line: a write has no time-out of its own, and this bound
 // is only reached when the device server stops taking bytes.
@@ -123,7 +136,35 @@ QString ConnectFailure(const QTcpSocket &socket, const QString &address = QStrin
 
 bool IsNetworkAddress(const QString &text)
 {
-    return text.trimmed().startsWith(Scheme, Qt::CaseInsensitive);
+    // A scheme as URLs write it: a letter, then letters, digits, "+", "-"
+    // and ".". No device path or port name begins so.
+    const QString trimmed = text.trimmed();
+    const qsizetype end = trimmed.indexOf(QStringLiteral("://"));
+    if (end < 1 || !trimmed.at(0).isLetter() || trimmed.at(0).unicode() > 0x7F)
+        return false;
+    for (QChar c : QStringView(trimmed).left(end)) {
+        const bool letter =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (!letter && !digit && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
+
+std::optional<NetworkLine> NetworkLineOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (const Scheme &scheme : Schemes) {
+        if (trimmed.startsWith(QLatin1String(scheme.Text), Qt::CaseInsensitive))
+            return scheme.Line;
+    }
+    return std::nullopt;
+}
+
+QString NetworkAddressForms()
+{
+    return QStringLiteral("tcp://HOST:PORT, telnet://HOST:PORT or rfc2217://HOST:PORT");
 }
 
 std::optional<NetworkAddress> ParseNetworkAddress(const QString &text, QString *error)
@@ -134,9 +175,11 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString &text, QString *
         return std::nullopt;
     };
     const QString address = text.trimmed();
-    if (!address.startsWith(Scheme, Qt::CaseInsensitive))
-        return fail(QStringLiteral("it must begin with tcp://"));
-    const QStringView rest = QStringView(address).mid(Scheme.size());
+    const std::optional<NetworkLine> line = NetworkLineOf(address);
+    if (!line)
+        return fail(QStringLiteral("it must begin with tcp://, telnet:// or rfc2217://"));
+    const QString scheme = address.left(address.indexOf(QStringLiteral("://")) + 3).toLower();
+    const QStringView rest = QStringView(address).mid(scheme.size());
 
     QStringView host;
     QStringView port;
@@ -144,14 +187,14 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString &text, QString *
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
         if (close < 0 || rest.mid(close + 1, 1) != QLatin1String(":"))
-            return fail(QStringLiteral("write it as tcp://[IPv6 address]:PORT"));
+            return fail(QStringLiteral("write it as %1[IPv6 address]:PORT").arg(scheme));
         host = rest.mid(1, close - 1);
         port = rest.mid(close + 2);
         ipv6 = true;
     } else {
         const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
         if (colon < 0)
-            return fail(QStringLiteral("write it as tcp://HOST:PORT"));
+            return fail(QStringLiteral("write it as %1HOST:PORT").arg(scheme));
         host = rest.left(colon);
         port = rest.mid(colon + 1);
     }
@@ -174,7 +217,7 @@ std::optional<NetworkAddress> ParseNetworkAddress(const QString &text, QString *
         return fail(
             QStringLiteral("\"%1\" is not a host name or an IPv4 address; an IPv6 address goes in brackets").arg(host));
     }
-    return NetworkAddress{host.toString(), quint16(number)};
+    return NetworkAddress{host.toString(), quint16(number), *line};
 }
 
 TcpPort::TcpPort() = default;
@@ -198,6 +241,7 @@ bool TcpPort::OpenAddress(const QString &address)
 {
     Close();
     m_gone = false;
+    m_leftAtLoss.clear();
     const std::optional<NetworkAddress> target = ParseNetworkAddress(address, &m_openError);
     if (!target)
         return false;
@@ -244,6 +288,10 @@ QString TcpPort::Device() const
 
 void TcpPort::Lose(const QString &reason)
 {
+    // What the peer sent last may be the reason in its own words; the
+    // rest is of no use once the line is gone.
+    if (m_socket)
+        m_leftAtLoss = m_socket->read(LeftKeptBytes);
     Close();
     m_openError = reason;
     m_gone = true;
@@ -310,6 +358,19 @@ QByteArray TcpPort::ReadUntil(const ReplyEnded &ended)
         if (!m_socket->waitForReadyRead(static_cast<int>(left)) && m_socket->state() == QAbstractSocket::ConnectedState)
             break;
     }
+    m_receiveText = m_socket->read(ReadSize);
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        Lose(ConnectFailure(*m_socket, m_address));
+    return m_receiveText;
+}
+
+QByteArray TcpPort::ReadAvailable(int waitMs)
+{
+    m_receiveText.clear();
+    if (!m_socket)
+        return m_receiveText;
+    if (m_socket->bytesAvailable() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->waitForReadyRead(waitMs);
     m_receiveText = m_socket->read(ReadSize);
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         Lose(ConnectFailure(*m_socket, m_address));

@@ -14,7 +14,7 @@ description:
     takes about as long as one (32 mixers at C(-f 8) take about 4 times one).
 options:
   port:
-    description: The mixer's port as qvr1ctl takes it (COM1 ... COM4, a device path, tcp://HOST:PORT).
+    description: The mixer's port as qvr1ctl takes it (COM1 ... COM4, a device path, auto, or a serial device server's tcp://HOST:PORT, telnet://HOST:PORT or rfc2217://HOST:PORT).
     required: true
     type: str
   src:

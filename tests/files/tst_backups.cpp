@@ -50,6 +50,9 @@ void TestBackups::names_data()
     QTest::newRow("IPv6 server") << ""
                                  << "tcp://[fd00::12]:4001"
                                  << "2025-03-14_09-26-53_fd00-12-4001.qvx";
+    QTest::newRow("RFC 2217 server") << ""
+                                     << "rfc2217://10.1.2.3:4001"
+                                     << "2025-03-14_09-26-53_10.1.2.3-4001.qvx";
     // No port text may lead out of the folder or hide the file.
     QTest::newRow("climbing out") << ""
                                   << "../../etc/passwd"

@@ -1,4 +1,5 @@
-// The device server's address as the user types it: "tcp://HOST:PORT",
+// The device server's address as the user types it: "tcp://HOST:PORT"
+// (or telnet:// or rfc2217://),
 // HOST a name, an IPv4 address or an IPv6 address in brackets.
 //
 // Input: the text, as UTF-8 (the Port Devices dialog and --port take any
@@ -106,6 +107,7 @@ struct Expected
     bool Ipv6 = false;
     QString Host;
     quint16 Port = 0;
+    NetworkLine Line = NetworkLine::Raw;
 };
 
 // The grammar of the address, apart from whether an IPv6 text is a valid
@@ -114,10 +116,25 @@ struct Expected
 std::optional<Expected> Grammar(const QString &text)
 {
     const QString address = text.trimmed();
-    if (!address.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
-        return std::nullopt;
-    const QString rest = address.mid(6);
+    // The raw, Telnet and RFC 2217 forms differ in their scheme alone.
+    const struct
+    {
+        const char *Scheme;
+        NetworkLine Line;
+    } schemes[] = {
+        {"tcp://", NetworkLine::Raw}, {"telnet://", NetworkLine::Telnet}, {"rfc2217://", NetworkLine::ComPort}};
     Expected expected;
+    QString rest;
+    bool known = false;
+    for (const auto &scheme : schemes) {
+        if (address.startsWith(QLatin1String(scheme.Scheme), Qt::CaseInsensitive)) {
+            rest = address.mid(qsizetype(qstrlen(scheme.Scheme)));
+            expected.Line = scheme.Line;
+            known = true;
+        }
+    }
+    if (!known)
+        return std::nullopt;
     QString port;
     if (rest.startsWith(QLatin1Char('['))) {
         const qsizetype close = rest.indexOf(QLatin1Char(']'));
@@ -179,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(parsed->Host == expected->Host);
     FUZZ_CHECK(parsed->Port == expected->Port);
     FUZZ_CHECK(parsed->Port >= 1);
+    FUZZ_CHECK(parsed->Line == expected->Line);
 
     QString againError;
     const std::optional<NetworkAddress> again = ParseNetworkAddress(Written(*parsed, expected->Ipv6), &againError);

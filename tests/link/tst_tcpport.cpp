@@ -1,10 +1,14 @@
+#include <atomic>
 #include <memory>
 
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
+#include "Clock.h"
+#include "CommandChannel.h"
 #include "LineDevicePort.h"
 #include "PortNames.h"
 #include "TcpPort.h"
@@ -95,6 +99,8 @@ private slots:
     void readWaitsItsLimitAndTakes64Bytes();
     void lostConnection_data();
     void lostConnection();
+    void deviceServerSaysWhy_data();
+    void deviceServerSaysWhy();
     void portNamesAndPathsStillOpenSerialDevices();
 };
 
@@ -133,7 +139,14 @@ void TestTcpPort::addresses_data()
     QTest::newRow("label begins with a hyphen") << "tcp://-rack.example:4001" << true << "" << 0;
     QTest::newRow("empty label") << "tcp://rack..example:4001" << true << "" << 0;
     QTest::newRow("blank in the name") << "tcp://rack 2:4001" << true << "" << 0;
-    QTest::newRow("another scheme") << "telnet://10.1.2.3:23" << false << "" << 0;
+    QTest::newRow("Telnet") << "telnet://10.1.2.3:23" << true << "10.1.2.3" << 23;
+    QTest::newRow("RFC 2217, in capitals") << "RFC2217://[fd00::12]:4001" << true << "fd00::12" << 4001;
+    QTest::newRow("RFC 2217 without a port") << "rfc2217://10.1.2.3" << true << "" << 0;
+    // Written as an address, so never a device path, and of no kind the
+    // program takes.
+    QTest::newRow("another scheme") << "socket://10.1.2.3:23" << true << "" << 0;
+    QTest::newRow("URL") << "http://10.1.2.3:80" << true << "" << 0;
+    QTest::newRow("no scheme before ://") << "://10.1.2.3:80" << false << "" << 0;
     QTest::newRow("device path") << "/dev/ttyUSB0" << false << "" << 0;
 }
 
@@ -310,6 +323,88 @@ void TestTcpPort::lostConnection()
     QVERIFY(server.Accept());
     QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
     QCOMPARE(server.Receive(8), QByteArray("<SY,VQ/>"));
+}
+
+void TestTcpPort::deviceServerSaysWhy_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QByteArray>("words");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("said"); // empty: no words of the server's
+
+    QTest::newRow("busy, raw TCP") << "tcp" << QByteArray("Port already in use\r\n") << true << "Port already in use";
+    QTest::newRow("busy, Telnet, after its offers")
+        << "telnet" << QByteArray("\xff\xfb\x01\xff\xfb\x03Port already in use\r\n") << true << "Port already in use";
+    QTest::newRow("a mixer's frame, then closed") << "tcp" << QByteArray("<sy,vq=sw:1.05/>") << true << "";
+    QTest::newRow("part of a frame, then closed") << "tcp" << QByteArray("<sy,vq=sw") << true << "";
+    QTest::newRow("chatty, the connection stays") << "tcp" << QByteArray("Welcome to port 1\r\n") << false << "";
+}
+
+// A device server that another client holds says so and closes: that is
+// the reason the line went, in the server's words, and no reply of the
+// mixer's. Text from a server that stays connected is only bytes on the
+// line; a mixer's last frame before a close is its reply.
+void TestTcpPort::deviceServerSaysWhy()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QByteArray, words);
+    QFETCH(bool, closes);
+    QFETCH(QString, said);
+
+    if (scheme == QLatin1String("tcp")) {
+        DeviceServer server;
+        QVERIFY(server.IsListening());
+        const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(server.Port());
+        LineDevicePort port;
+        QVERIFY(port.OpenDevice(address));
+        QVERIFY(server.Accept());
+        QVERIFY(server.Send(words));
+        if (closes)
+            server.Close();
+        VirtualClock clock;
+        CommandChannel channel(port, clock);
+        channel.SendCommand("SY,VQ", ModeSend);
+        QCOMPARE(port.PeerSaid(), said);
+        if (!said.isEmpty()) {
+            QVERIFY(channel.IsLost());
+            QCOMPARE(port.OpenError(), QStringLiteral("the device server at %1 said: %2").arg(address, said));
+            QCOMPARE(channel.ExchangeAt(0).Result, ExchangeResult::NoAnswer);
+        } else if (!closes) {
+            QVERIFY(!channel.IsLost());
+            QVERIFY(port.IsOpen());
+            // Bytes on the line, set aside as noise: no answer, no loss.
+            QVERIFY(channel.ExchangeAt(0).Noise);
+            QVERIFY(channel.ExchangeAt(0).Frame.isEmpty());
+        } else {
+            QCOMPARE(port.OpenError(), QStringLiteral("connection closed by %1").arg(address));
+        }
+        return;
+    }
+    // A Telnet port negotiates as it opens, so the server's words come
+    // then: the server speaks first and closes, on a thread of its own
+    // while the open waits for answers.
+    std::atomic<int> listening{0};
+    QThread *thread = QThread::create([&listening, words] {
+        QTcpServer listener;
+        listener.listen(QHostAddress::LocalHost, 0);
+        listening.store(listener.serverPort());
+        if (!listener.waitForNewConnection(5000))
+            return;
+        std::unique_ptr<QTcpSocket> line(listener.nextPendingConnection());
+        line->write(words);
+        line->waitForBytesWritten(2000);
+        line->disconnectFromHost();
+        if (line->state() != QAbstractSocket::UnconnectedState)
+            line->waitForDisconnected(2000);
+    });
+    thread->start();
+    QTRY_VERIFY(listening.load() != 0);
+    const QString address = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(listening.load());
+    LineDevicePort port;
+    QVERIFY(!port.OpenDevice(address));
+    thread->wait();
+    delete thread;
+    QCOMPARE(port.OpenError(), QStringLiteral("the device server at %1 said: %2").arg(address, said));
 }
 
 // Beside addresses, COMn and device paths reach the serial port as before,

@@ -100,6 +100,8 @@ private slots:
     void readBackThroughComPort();
     void secondProgramWaitsItsTurn();
     void mixerGoneMidTransfer();
+    void deviceServerModes_data();
+    void deviceServerModes();
 };
 
 // COM2 assigned to the address as in Port Devices, opened by the line
@@ -228,6 +230,51 @@ void TestTcpSimulator::mixerGoneMidTransfer()
     QVERIFY(!open);
     QCOMPARE(reason, QStringLiteral("connection closed by %1").arg(address));
     QVERIFY(sim.WaitGone());
+}
+
+void TestTcpSimulator::deviceServerModes_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QByteArray>("received");
+    QTest::newRow("RFC 2217 sets the line") << "rfc2217" << true << QByteArray("<sy,vq=sw:1.05/>");
+    QTest::newRow("Telnet leaves it at 115200") << "telnet" << false << QByteArray();
+    // Without Telnet the server's offers (WILL BINARY, WILL SGA, DO BINARY)
+    // come as if they were the mixer's.
+    QTest::newRow("raw TCP leaves it at 115200")
+        << "tcp" << false << QByteArray("\xff\xfb\x00\xff\xfb\x03\xff\xfd\x00", 9);
+}
+
+// qvr1sim as a device server's RFC 2217 port whose serial side starts at
+// 115200, on the real network: the program that sets the line is
+// answered; at 115200 the mixer answers nothing and the trace says why.
+void TestTcpSimulator::deviceServerModes()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, answered);
+    QFETCH(QByteArray, received);
+
+    SimulatorProcess sim({QStringLiteral("--rfc2217"), QStringLiteral("--line-speed"), QStringLiteral("115200"),
+                          QStringLiteral("--trace")},
+                         SimulatorProcess::Line::Network);
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    QVERIFY2(sim.Device().startsWith(QLatin1String("rfc2217://")), qPrintable(sim.Device()));
+    const QString address = scheme + sim.Device().mid(sim.Device().indexOf(QLatin1String("://")));
+    LineDevicePort port;
+    QVERIFY2(port.OpenDevice(address), qPrintable(port.OpenError()));
+    SteadyClock clock;
+    CommandChannel channel(port, clock);
+    channel.SendCommand(ReadBack::VersionQuery, ModeSend);
+    channel.Settle(500);
+    port.Close();
+    // Through Telnet the reply alone, without a byte of Telnet, or nothing.
+    QCOMPARE(channel.ReceiveBuffer().join(), received);
+    QVERIFY(sim.Stop());
+    const QByteArray trace = sim.StandardError();
+    QCOMPARE(trace.contains("line ") && trace.contains("9600 baud, 8 data bits, no parity, 1 stop bit"), answered);
+    QCOMPARE(trace.contains("at 115200 baud, 8 data bits, no parity, 1 stop bit: the mixer hears noise and "
+                            "answers nothing"),
+             !answered);
 }
 
 QTEST_GUILESS_MAIN(TestTcpSimulator)

@@ -86,11 +86,14 @@ expect "qvr1ctl send a.qvx --only input " 1 2 3 4 5 6 7 8
 expect "qvr1ctl send --only zone 3 " "${qvx[@]}"
 expect "qvr1ctl send --only system " "${qvx[@]}"
 
-# Ports: COM1-COM4, auto and every serial device of this system
+# Ports: COM1-COM4, auto, a device server's schemes and every serial device
+# of this system
 shopt -s nullglob
 devices=(/dev/ttyS* /dev/ttyUSB* /dev/ttyACM* /dev/serial/by-id/*)
 shopt -u nullglob
-expect "qvr1ctl send a.qvx --port " COM1 COM2 COM3 COM4 auto "${devices[@]}"
+expect "qvr1ctl send a.qvx --port " COM1 COM2 COM3 COM4 auto tcp:// telnet:// rfc2217:// "${devices[@]}"
+expect "qvr1ctl verify a.qvx --port rf" rfc2217://
+expect "qvr1ctl version --port t" tcp:// telnet://
 expect "qvr1ctl read --port CO" COM1 COM2 COM3 COM4
 expect "qvr1ctl version --port a" auto
 

@@ -37,7 +37,7 @@ QString SimulatorProcess::Program()
 bool SimulatorProcess::IsReady() const
 {
     if (m_line == Line::Network)
-        return m_pid > 0 && m_device.startsWith(QLatin1String("tcp://"));
+        return m_pid > 0 && m_device.contains(QLatin1String("://"));
     return m_pid > 0 && m_device.startsWith(QLatin1Char('/'));
 }
 

@@ -9,6 +9,13 @@ set(ctl_test_args
     CTL)
 qvr_add_tests(tst_ctl tst_ctlline ${ctl_test_args})
 qvr_add_tests(tst_ctlpty ${ctl_test_args} SIMULATOR LABELS realtime)
+# Through Debian's ser2net (scripts/deps installs it) in its raw, Telnet and
+# RFC 2217 modes, in front of qvr1sim on a pseudo-terminal.
+qvr_add_tests(tst_devserver ${ctl_test_args} SIMULATOR LABELS realtime devserver TIMEOUT 900)
+# Four minutes of real-time reads: started first, so the rest runs meanwhile.
+if(TEST tst_devserver)
+    set_tests_properties(tst_devserver PROPERTIES COST 400)
+endif()
 
 # Every subcommand's --json against the schema, through python3-jsonschema,
 # with the built tool against qvr1sim on pseudo-terminals.

@@ -111,8 +111,9 @@ void TestCtl::badUsage_data()
     QTest::newRow("probe takes no value") << QStringList{"ports", "--probe", "COM1"} << "unexpected argument \"COM1\"";
     // A port that is no name the tool knows and no path, told before a
     // file is read or a port opened.
-    const QString forms = QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial "
-                                         "device such as /dev/ttyUSB0, not ");
+    const QString forms = QStringLiteral("--port takes COM1 to COM4, the path of a serial device such as "
+                                         "/dev/ttyUSB0, auto, tcp://HOST:PORT, telnet://HOST:PORT or "
+                                         "rfc2217://HOST:PORT, not ");
     QTest::newRow("device without its folder")
         << QStringList{"send", sample, "--port", "ttyUSB0"} << "send: " + forms + "\"ttyUSB0\"";
     QTest::newRow("COM5") << QStringList{"version", "--port", "COM5"} << "version: " + forms + "\"COM5\"";
@@ -136,6 +137,14 @@ void TestCtl::badUsage_data()
     QTest::newRow("address without a port")
         << QStringList{"verify", Data("missing.qvx"), "--port", "tcp://10.1.2.3"}
         << "verify: --port tcp://10.1.2.3: not a network address (write it as tcp://HOST:PORT)";
+    QTest::newRow("RFC 2217 address without a port")
+        << QStringList{"version", "--port", "RFC2217://10.1.2.3"}
+        << "version: --port RFC2217://10.1.2.3: not a network address (write it as rfc2217://HOST:PORT)";
+    // Schemes a device server may offer that the program does not speak.
+    for (const char *scheme : {"socket", "ssh", "http"}) {
+        const QString port = QStringLiteral("%1://10.1.2.3:4001").arg(QLatin1String(scheme));
+        QTest::newRow(scheme) << QStringList{"version", "--port", port} << "version: " + forms + '"' + port + '"';
+    }
 }
 
 void TestCtl::badUsage()

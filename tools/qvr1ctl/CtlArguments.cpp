@@ -204,11 +204,14 @@ const Subcommand *Find(const QString &name)
 
 const char *PortHelp = "PORT is COM1 ... COM4, the device each stands for set as in the\n"
                        "configuration program, the path of a serial device such as /dev/ttyUSB0,\n"
-                       "a serial device server's tcp://HOST:PORT, or auto: the one port on which a\n"
-                       "QVR-1 answers, of those that ports --probe asks; auto exits 1, naming the\n"
+                       "a serial device server's tcp://HOST:PORT (raw TCP), telnet://HOST:PORT\n"
+                       "(Telnet) or rfc2217://HOST:PORT (RFC 2217: qvr1ctl sets the line to 9600\n"
+                       "8N1), or auto: the one port on which a QVR-1 answers, of those that\n"
+                       "ports --probe asks; auto exits 1, naming the\n"
                        "ports tried, when none or more than one answers. Any other PORT is wrong\n"
                        "usage (2); a port that does not open exits 4, and so does a line that is\n"
-                       "lost on the way (a serial adapter pulled out, a device server gone).\n"
+                       "lost on the way (a serial adapter pulled out, a device server gone, one\n"
+                       "that refuses RFC 2217 or sets another speed, or says it is busy).\n"
                        "--log LOG.txt writes the communication log to LOG.txt (5 when it cannot).\n"
                        "A FILE.qvx of \"-\" is read from the standard input, an -o of \"-\" written\n"
                        "to the standard output; any other file must be a regular file to be read.\n";
@@ -393,15 +396,18 @@ QString CheckPort(const QString &port)
 {
     if (port == QLatin1String(AutoPort) || PortNumberFromName(port) != 0)
         return {};
+    const QString forms = QStringLiteral("--port takes COM1 to COM4, the path of a serial device such as "
+                                         "/dev/ttyUSB0, auto, %1")
+                              .arg(NetworkAddressForms());
     if (IsNetworkAddress(port)) {
+        if (!NetworkLineOf(port))
+            return QStringLiteral("%1, not \"%2\"").arg(forms, port);
         QString error;
         return ParseNetworkAddress(port, &error) ? QString() : QStringLiteral("--port %1: %2").arg(port, error);
     }
     if (port.contains(QLatin1Char('/')) || port.contains(QLatin1Char('\\')))
         return {};
-    return QStringLiteral("--port takes COM1 to COM4, auto, tcp://HOST:PORT or the path of a serial device "
-                          "such as /dev/ttyUSB0, not \"%1\"")
-        .arg(port);
+    return QStringLiteral("%1, not \"%2\"").arg(forms, port);
 }
 
 } // namespace

@@ -18,6 +18,7 @@ namespace {
 // writes no half file and a send says how far it got; a second one ends the
 // program at once.
 std::atomic<CommandChannel *> g_cancelChannel{nullptr};
+QString g_peerSaid;
 static_assert(std::atomic<CommandChannel *>::is_always_lock_free);
 
 extern "C" void CancelOnSignal(int signal)
@@ -134,8 +135,19 @@ Line::Line(const CtlRequest &request, const CtlEnvironment &environment)
 {
 }
 
+QString TakePeerSaid()
+{
+    QString said;
+    said.swap(g_peerSaid);
+    return said;
+}
+
 Line::~Line()
 {
+    // A device server that said why it closed the line: its words are the
+    // reason, and no command's reply.
+    if (m_channel && m_channel->IsLost() && m_port && !m_port->PeerSaid().isEmpty())
+        g_peerSaid = m_port->OpenError();
     g_cancelChannel.store(nullptr);
     if (m_trapping) {
         std::signal(SIGINT, m_oldInt);

@@ -95,6 +95,10 @@ QList<PortProbe::Candidate> ProbeCandidates(const CtlEnvironment &environment);
 
 PortProbe::ProbeLine ProbeLineOf(const CtlEnvironment &environment, Clock &clock);
 
+// Once a Line whose device server closed it with words of its own has
+// ended: "the device server at tcp://HOST:PORT said: ...", once.
+QString TakePeerSaid();
+
 // The port, the clock, the channel and the log of one subcommand that talks
 // to the mixer.
 class Line

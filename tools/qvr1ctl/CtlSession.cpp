@@ -51,6 +51,17 @@ QString AsGiven(const QString &message, const QString &path)
 
 CtlFaults Session::Run()
 {
+    TakePeerSaid();
+    CtlFaults faults = RunCommand();
+    if (const QString said = TakePeerSaid(); !said.isEmpty()) {
+        Err(said);
+        faults << CtlFault::LineLost;
+    }
+    return faults;
+}
+
+CtlFaults Session::RunCommand()
+{
     // A send that stops before its first command changed nothing.
     if (m_request.Command == CtlCommand::Send || m_request.Command == CtlCommand::Sync) {
         m_json.Changed = false;

@@ -66,6 +66,8 @@ public:
     CtlFaults Run();
 
 private:
+    CtlFaults RunCommand();
+
     // Shared by the subcommands (CtlSession.cpp).
 
     // What the subcommand was asked for (a listing, a version): with --json

@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <QCommandLineParser>
@@ -19,6 +22,8 @@
 #include <QFile>
 
 #include "ConfigFile.h"
+#include "DeviceServer.h"
+#include "LineSpeed.h"
 #include "MixerSimulator.h"
 #include "PseudoTerminal.h"
 #include "QvrVersion.h"
@@ -209,9 +214,23 @@ int PollTimeout(const MixerSimulator &mixer, qint64 limit, qint64 now)
     return int(limit);
 }
 
+// "line MS BAUD": the speed the pseudo-terminal was set to, whenever it
+// changes, so a trace shows at what speed each command came.
+void TraceSpeed(int master, quint32 &shown, qint64 atMs)
+{
+    const quint32 speed = LineSpeed(master);
+    if (speed == shown)
+        return;
+    shown = speed;
+    std::fprintf(stderr, "line %lld %u baud\n", static_cast<long long>(atMs), speed);
+    std::fflush(stderr);
+}
+
 void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, Outgoing &out, bool trace)
 {
     const Uptime uptime;
+    // Shown at the first bytes that come, and at every change after.
+    quint32 speed = std::numeric_limits<quint32>::max();
     qint64 noPeerUntilMs = -1;
     bool running = true;
     while (running) {
@@ -229,6 +248,8 @@ void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, Outgoing &
             running = false;
 
         if (watchLine && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (trace)
+                TraceSpeed(line.MasterFd(), speed, now);
             QByteArray bytes;
             PseudoTerminal::ReadState state;
             while ((state = line.Read(bytes)) == PseudoTerminal::ReadState::Data) {
@@ -252,9 +273,19 @@ void ServePseudoTerminal(MixerSimulator &mixer, PseudoTerminal &line, Outgoing &
 
 // One connection at a time, as a device server carries one serial line: the
 // next program is taken once the one connected has gone.
-void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, Outgoing &out, bool trace)
+// With a device server's Telnet port (`telnet`), every connection gets a
+// session of its own that starts from the box's settings.
+struct TelnetPort
+{
+    DeviceServer::Mode Mode;
+    DeviceServer::LineSettings Line;
+};
+
+void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, Outgoing &out, bool trace,
+                  const std::optional<TelnetPort> &telnet)
 {
     const Uptime uptime;
+    std::optional<DeviceServer> server;
     bool running = true;
     while (running) {
         qint64 now = uptime.NowMs();
@@ -271,10 +302,29 @@ void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, Outgoing &out, boo
             running = false;
 
         if (!connected && (fds[1].revents & POLLIN)) {
-            line.Accept();
+            if (line.Accept() && telnet) {
+                server.emplace(telnet->Mode, telnet->Line);
+                out.Queue(server->Greeting());
+            }
         } else if (connected && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             QByteArray bytes;
             while (line.Read(bytes) == TcpServerLine::ReadState::Data) {
+                if (server) {
+                    bytes = server->FromClient(bytes);
+                    out.Queue(server->TakeAnswers());
+                    if (trace && server->TakeLineChanged())
+                        std::fprintf(stderr, "line %lld %s\n", static_cast<long long>(now),
+                                     qPrintable(server->LineWords()));
+                    if (!bytes.isEmpty() && !server->LineFitsMixer()) {
+                        if (trace)
+                            std::fprintf(stderr, "noise %lld %lld at %s: the mixer hears noise and answers nothing\n",
+                                         static_cast<long long>(now), static_cast<long long>(bytes.size()),
+                                         qPrintable(server->LineWords()));
+                        continue;
+                    }
+                }
+                if (bytes.isEmpty())
+                    continue;
                 if (trace)
                     Trace("rx", now, bytes);
                 mixer.Receive(bytes, now);
@@ -282,11 +332,21 @@ void ServeNetwork(MixerSimulator &mixer, TcpServerLine &line, Outgoing &out, boo
         }
 
         // With nobody connected a reply is lost, as on a cable nobody holds.
-        out.Queue(mixer.TakeReplies(now));
-        if (line.ClientFd() >= 0)
-            out.Send(line, trace, now);
-        else
+        const QByteArray replies = mixer.TakeReplies(now);
+        if (server) {
+            // The trace shows the mixer's bytes, not the Telnet around them.
+            if (trace && !replies.isEmpty() && line.ClientFd() >= 0)
+                Trace("tx", now, replies);
+            out.Queue(server->ToClient(replies));
+        } else {
+            out.Queue(replies);
+        }
+        if (line.ClientFd() >= 0) {
+            out.Send(line, trace && !server, now);
+        } else {
             out.Drop();
+            server.reset();
+        }
     }
 }
 
@@ -392,9 +452,24 @@ int main(int argc, char *argv[])
                        "HOST:PORT (an IPv6 address in brackets); 0 picks a free port. Raw bytes, no Telnet. "
                        "One program at a time is served; the next one waits until it has disconnected."),
         QStringLiteral("[HOST:]PORT"));
-    parser.addOptions({tcpOption, versionOption, linkOption, loadOption, saveOption, keyOption, silentOption,
-                       silentWritesOption, delayOption, baudOption, dropOption, longOption, longRefusalsOption,
-                       cutOption, noiseOption, floodOption, report14Option, refuseOption, traceOption});
+    const QCommandLineOption telnetOption(
+        QStringLiteral("telnet"),
+        QStringLiteral("With --tcp: answer as a device server's port in Telnet mode (0xFF doubled, "
+                       "the Telnet options negotiated); the line keeps the speed of --line-speed."));
+    const QCommandLineOption rfc2217Option(
+        QStringLiteral("rfc2217"),
+        QStringLiteral("With --tcp: answer as a device server's port in RFC 2217 mode: Telnet with the COM "
+                       "port control option, so the program sets the line's speed and the server reports "
+                       "it. At any line speed but 9600 the mixer hears noise and answers nothing."));
+    const QCommandLineOption lineSpeedOption(
+        QStringLiteral("line-speed"),
+        QStringLiteral("With --telnet or --rfc2217: the device server's serial side at the start of "
+                       "each connection, in baud (default 9600)."),
+        QStringLiteral("BAUD"), QStringLiteral("9600"));
+    parser.addOptions({tcpOption,   telnetOption,   rfc2217Option, lineSpeedOption,    versionOption,      linkOption,
+                       loadOption,  saveOption,     keyOption,     silentOption,       silentWritesOption, delayOption,
+                       baudOption,  dropOption,     longOption,    longRefusalsOption, cutOption,          noiseOption,
+                       floodOption, report14Option, refuseOption,  traceOption});
     parser.process(app);
 
     SimulatorOptions options;
@@ -457,10 +532,30 @@ int main(int argc, char *argv[])
         Fail(QStringLiteral("cannot set up signals"));
         return 1;
     }
+    if (!parser.isSet(tcpOption)
+        && (parser.isSet(telnetOption) || parser.isSet(rfc2217Option) || parser.isSet(lineSpeedOption))) {
+        Fail(QStringLiteral("--telnet, --rfc2217 and --line-speed are modes of --tcp"));
+        return 2;
+    }
     if (parser.isSet(tcpOption)) {
         if (parser.isSet(linkOption)) {
             Fail(QStringLiteral("--link names a pseudo-terminal; there is none with --tcp"));
             return 2;
+        }
+        if (parser.isSet(telnetOption) && parser.isSet(rfc2217Option)) {
+            Fail(QStringLiteral("--telnet and --rfc2217 are two modes of one port: give one"));
+            return 2;
+        }
+        std::optional<TelnetPort> telnet;
+        if (parser.isSet(telnetOption) || parser.isSet(rfc2217Option)) {
+            telnet =
+                TelnetPort{parser.isSet(rfc2217Option) ? DeviceServer::Mode::ComPort : DeviceServer::Mode::Telnet, {}};
+            const uint baud = parser.value(lineSpeedOption).toUInt(&ok);
+            if (!ok || baud == 0) {
+                Fail(QStringLiteral("--line-speed wants a speed in baud, such as 9600"));
+                return 2;
+            }
+            telnet->Line.Baud = baud;
         }
         TcpServerLine line;
         QString error;
@@ -468,9 +563,15 @@ int main(int argc, char *argv[])
             Fail(error);
             return error.startsWith(QLatin1String("--tcp")) ? 2 : 1;
         }
-        std::printf("%s\n", qPrintable(line.Address()));
+        // The address as the program opens it: the scheme names the mode.
+        QString address = line.Address();
+        if (telnet)
+            address.replace(0, 3,
+                            telnet->Mode == DeviceServer::Mode::ComPort ? QStringLiteral("rfc2217")
+                                                                        : QStringLiteral("telnet"));
+        std::printf("%s\n", qPrintable(address));
         std::fflush(stdout);
-        ServeNetwork(mixer, line, out, trace);
+        ServeNetwork(mixer, line, out, trace, telnet);
     } else {
         PseudoTerminal line;
         QString error;
