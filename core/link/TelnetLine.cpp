@@ -403,7 +403,8 @@ QByteArray TelnetLine::ReadUntil(const ReplyEnded &ended)
         // The raw read looks at the data it has brought so far as the
         // channel will see it.
         const ReplyEnded dataEnded = [this, &ended](const QByteArray &raw) {
-            return ended((m_data + Unread(raw)).left(ReadSize));
+            const QByteArray data = m_data + Unread(raw);
+            return ended(data.left(ReadSize));
         };
         Take(ended ? m_raw->ReadUntil(dataEnded) : m_raw->Read());
         SendPending();
