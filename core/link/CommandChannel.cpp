@@ -62,16 +62,24 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
         m_recorded.append(kept(framed));
         return;
     }
+    if (m_lost && m_lostAt == ExchangeCount() && m_lostCommand.isEmpty())
+        m_lostCommand = kept(framed);
     if (IsCancelled() || m_lost)
         return;
 
     const qint64 number = ExchangeCount();
     const QByteArray shown = kept(framed);
-    m_exchanges.push_back(ExchangeRecord{shown, {}, ExchangeResult::NoAnswer, true, false});
-    m_echoes.push_back(shown.left(shown.size() - 2).toLower());
+    ExchangeRecord record;
+    record.Command = shown;
+    m_exchanges.push_back(record);
+    const QByteArray echo = shown.left(shown.size() - 2).toLower();
+    m_echoes.push_back(echo);
+    ++m_echoCount[echo];
+    m_longestEcho = std::max(m_longestEcho, echo.size());
     m_owed.push_back(number);
     while (m_exchanges.size() > size_t(KeptExchanges)) {
         m_exchanges.pop_front();
+        Forget(m_echoes.front());
         m_echoes.pop_front();
         ++m_firstKept;
     }
@@ -139,12 +147,35 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
         m_observer(shown);
 }
 
+void CommandChannel::Forget(const QByteArray &echo)
+{
+    const auto it = m_echoCount.find(echo);
+    if (it != m_echoCount.end() && --it.value() <= 0)
+        m_echoCount.erase(it);
+}
+
 const ExchangeRecord &CommandChannel::ExchangeAt(qint64 number) const
 {
     static const ExchangeRecord none{{}, {}, ExchangeResult::NotWritten, false, false};
     if (number < m_firstKept || number >= ExchangeCount())
         return none;
     return m_exchanges[size_t(number - m_firstKept)];
+}
+
+bool CommandChannel::AnyInDoubt(qint64 from, qint64 to) const
+{
+    for (qint64 n = std::max(from, m_firstKept); n < std::min(to, ExchangeCount()); ++n) {
+        if (ExchangeAt(n).InDoubt())
+            return true;
+    }
+    return false;
+}
+
+QByteArray CommandChannel::LostCommand() const
+{
+    if (m_lostAt >= 0 && m_lostAt < ExchangeCount())
+        return ExchangeAt(m_lostAt).Command;
+    return m_lostCommand;
 }
 
 ExchangeRecord *CommandChannel::Find(qint64 number)
@@ -170,13 +201,16 @@ void CommandChannel::TakeBytes(const QByteArray &bytes, qint64 reading)
     if (m_pending.isEmpty())
         m_pendingFrom = reading >= 0 ? reading : (m_owed.empty() ? -1 : m_owed.front());
     m_pending += bytes;
+    QByteArrayList frames;
     for (;;) {
         const qsizetype end = m_pending.indexOf("/>");
         if (end < 0) {
             // No frame is complete: keep what may be the start of one, from
             // its last "<"; anything before it can never be part of a frame.
             const qsizetype open = m_pending.lastIndexOf('<');
-            if (open < 0) {
+            if (m_pending.isEmpty()) {
+                break;
+            } else if (open < 0) {
                 noise();
                 m_pending.clear();
             } else if (open > 0) {
@@ -197,12 +231,13 @@ void CommandChannel::TakeBytes(const QByteArray &bytes, qint64 reading)
         }
         if (open > 0)
             noise();
-        const QByteArray frame = m_pending.mid(open, end + 2 - open);
+        frames << m_pending.mid(open, end + 2 - open);
         m_pending.remove(0, end + 2);
-        GiveFrame(frame);
     }
     if (m_pending.isEmpty())
         m_pendingFrom = -1;
+    if (!frames.isEmpty())
+        GiveFrames(frames, reading);
 }
 
 QByteArray CommandChannel::ReadLine()
@@ -229,35 +264,93 @@ bool CommandChannel::FrameEnded(const QByteArray &read) const
 
 bool CommandChannel::IsStray(const QByteArray &frame) const
 {
-    Q_UNUSED(frame);
-    return m_owed.empty();
+    // One that echoes a command is a stray when no command of that body is
+    // still owed a frame; one that echoes none when no command is.
+    const QByteArray echo = EchoIn(frame);
+    if (echo.isEmpty())
+        return m_owed.empty();
+    return std::none_of(m_owed.begin(), m_owed.end(),
+                        [this, &echo](qint64 number) { return m_echoes[size_t(number - m_firstKept)] == echo; });
 }
 
-void CommandChannel::GiveFrame(const QByteArray &frame)
+QByteArray CommandChannel::EchoIn(const QByteArray &frame) const
 {
-    if (IsStray(frame))
-        return;
-    // An echo names its command; the mixer answers in order, so every
-    // command before it that is still owed a frame will get none.
-    auto owner = m_owed.begin();
-    for (auto it = m_owed.begin(); it != m_owed.end(); ++it) {
-        const QByteArray &echo = m_echoes[size_t(*it - m_firstKept)];
-        if (echo.size() > 1 && frame.startsWith(echo)) {
-            owner = it;
-            for (auto before = m_owed.begin(); before != it; ++before) {
-                if (ExchangeRecord *skipped = Find(*before))
-                    Close(*skipped);
-            }
-            break;
+    // The longest wins: "<z1.mu,l20/>" answers "Z1.MU,L20", not "Z1.MU,L2".
+    for (qsizetype length = std::min(frame.size(), m_longestEcho); length >= 2; --length) {
+        const QByteArray start = frame.left(length);
+        if (m_echoCount.contains(start))
+            return start;
+    }
+    return {};
+}
+
+void CommandChannel::GiveFrames(const QByteArrayList &frames, qint64 reading)
+{
+    const qint64 newest = ExchangeCount() - 1;
+    const auto stray = [this, reading] {
+        const qint64 whose = reading >= 0 ? reading : (m_owed.empty() ? ExchangeCount() - 1 : m_owed.front());
+        if (ExchangeRecord *exchange = Find(whose))
+            ++exchange->Strays;
+    };
+    const auto give = [](ExchangeRecord &exchange, const QByteArray &frame, qsizetype echoLength) {
+        exchange.Frame = frame;
+        // A "!" inside the echo is the command's own text ("<z3,l=hi!/>"
+        // for the name "Hi!"); without an echo any "!" is a refusal.
+        exchange.Result = frame.mid(echoLength).contains('!') ? ExchangeResult::Refused : ExchangeResult::Answered;
+        exchange.Owed = false;
+    };
+
+    // Content first: a frame that echoes a command is that command's, the
+    // oldest of that body still owed one; with none owed, it is a stray.
+    QList<bool> byEcho(frames.size(), false);
+    qint64 lastByEcho = -1;
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        const QByteArray echo = EchoIn(frames.at(i));
+        if (echo.isEmpty())
+            continue;
+        byEcho[i] = true;
+        if (IsStray(frames.at(i))) {
+            stray();
+            continue;
+        }
+        const auto owner = std::find_if(m_owed.begin(), m_owed.end(), [this, &echo](qint64 number) {
+            return m_echoes[size_t(number - m_firstKept)] == echo;
+        });
+        const qint64 number = *owner;
+        m_owed.erase(owner);
+        if (ExchangeRecord *exchange = Find(number))
+            give(*exchange, frames.at(i), echo.size());
+        lastByEcho = std::max(lastByEcho, number);
+    }
+    // Then order: a frame that echoes nothing goes to the oldest command
+    // still owed one. One that comes after the next command was written is
+    // a late credit, and from it on credits by order wait for the end of
+    // the sequence to stand.
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        if (byEcho.at(i))
+            continue;
+        if (IsStray(frames.at(i))) {
+            stray();
+            continue;
+        }
+        const qint64 number = m_owed.front();
+        m_owed.pop_front();
+        const bool late = reading >= 0 ? number < reading : number < newest;
+        if (late && m_firstLate < 0)
+            m_firstLate = number;
+        if (ExchangeRecord *exchange = Find(number)) {
+            give(*exchange, frames.at(i), 0);
+            exchange->ByOrder = true;
+            exchange->Unconfirmed = m_firstLate >= 0;
         }
     }
-    ExchangeRecord *exchange = Find(*owner);
-    m_owed.erase(m_owed.begin(), owner + 1);
-    if (!exchange)
-        return;
-    exchange->Frame = frame;
-    exchange->Result = frame.contains('!') ? ExchangeResult::Refused : ExchangeResult::Answered;
-    exchange->Owed = false;
+    // The mixer answers in order: a command before one that got its echo,
+    // still owed a frame, will get none.
+    while (!m_owed.empty() && m_owed.front() < lastByEcho) {
+        if (ExchangeRecord *skipped = Find(m_owed.front()))
+            Close(*skipped);
+        m_owed.pop_front();
+    }
 }
 
 void CommandChannel::Close(ExchangeRecord &exchange)
@@ -277,11 +370,29 @@ void CommandChannel::CloseOwed()
         m_pending.clear();
         m_pendingFrom = -1;
     }
+    const bool everyAnswered = m_owed.empty();
     for (const qint64 number : m_owed) {
         if (ExchangeRecord *exchange = Find(number))
             Close(*exchange);
     }
     m_owed.clear();
+    // The sequence has ended: credits by order after a late one stand when
+    // every command got a frame, and are unsure otherwise, since a frame
+    // still owed means some frame went to the wrong command.
+    if (m_firstLate >= 0) {
+        for (qint64 n = m_firstLate; n < ExchangeCount(); ++n) {
+            ExchangeRecord *exchange = Find(n);
+            if (!exchange || !exchange->Unconfirmed)
+                continue;
+            exchange->Unconfirmed = false;
+            if (!everyAnswered) {
+                exchange->Unsure = true;
+                exchange->Result = ExchangeResult::Garbled;
+                exchange->Frame.clear();
+            }
+        }
+        m_firstLate = -1;
+    }
 }
 
 void CommandChannel::Settle(int maxMs)
@@ -336,7 +447,13 @@ void CommandChannel::Lose()
     if (m_lost)
         return;
     m_lost = true;
-    m_lostAt = ExchangeCount() - 1;
+    // Named by the first command that got no answer: one whose answer came
+    // before the line went is not where it was lost.
+    // Writes the line did not take, the failed ones in a row, got none.
+    m_lostAt = ExchangeCount() - m_failedWrites;
+    if (!m_owed.empty())
+        m_lostAt = std::min(m_lostAt, m_owed.front());
+    m_lostCommand.clear();
     m_lostLine = m_port.Name();
     CloseOwed();
 }
@@ -346,6 +463,7 @@ void CommandChannel::ResetLoss()
     m_lost = false;
     m_lostAt = -1;
     m_lostLine.clear();
+    m_lostCommand.clear();
     m_failedWrites = 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QHash>
 #include <QString>
 
 #include "LogSink.h"
@@ -33,16 +34,20 @@ enum class ReplyKind
 ReplyKind ClassifyReply(const QByteArray &reply);
 
 // What became of one command sent on the line, from the frames the mixer
-// sent back. A frame is "<" ... "/>"; it belongs to the command whose body
-// it echoes in lower case, and otherwise to the oldest command still owed
-// one, since the mixer answers in order.
+// sent back. A frame is "<" ... "/>". It belongs to the command whose body
+// it echoes in lower case; one that echoes a command which already has its
+// frame, or is no longer owed one, is a stray and answers nothing. Only a
+// frame that echoes no command goes, by order, to the oldest command still
+// owed one, since the mixer answers in order: credits by order that came
+// late (after the next command was written) stand only when the sequence
+// ends with every command answered.
 enum class ExchangeResult
 {
     NotWritten, // the line did not take every byte of it
     NoAnswer,   // nothing came back for it
     Answered,   // a frame of its own without "!"
-    Refused,    // a frame of its own with "!" in it
-    Garbled,    // bytes came, but no complete frame of its own
+    Refused,    // a frame of its own with "!" in it (beyond the echo)
+    Garbled,    // bytes came, but no complete frame known to be its own
 };
 
 struct ExchangeRecord
@@ -52,6 +57,30 @@ struct ExchangeRecord
     ExchangeResult Result = ExchangeResult::NoAnswer;
     bool Owed = true;   // may still get a frame
     bool Noise = false; // bytes that made no frame came in its time
+    // Its frame came by order, not by its echo.
+    bool ByOrder = false;
+    // Its frame came by order after a late credit: whether it is its own is
+    // known only when the sequence ends (Settle).
+    bool Unconfirmed = false;
+    // It was given a frame by order, but the sequence ended with a command
+    // still owed one, so the frame may be another's: Result is Garbled, a
+    // write not known to be held, a query not read.
+    bool Unsure = false;
+    // Frames that came in its time and belong to no command owed one: a
+    // stale echo, a copy of an earlier answer.
+    int Strays = 0;
+
+    // Its result no longer changes.
+    bool Ended() const { return !Owed && !Unconfirmed; }
+    // It got no frame of its own, only frames that answer other commands.
+    bool StrayOnly() const
+    {
+        return Strays > 0 && (Result == ExchangeResult::NoAnswer || Result == ExchangeResult::Garbled);
+    }
+    // What came for it does not tell how the mixer took it: garbled bytes,
+    // a frame that may be another's, or only strays. A mixer that answers
+    // so is not known to be the one it was.
+    bool InDoubt() const { return Result == ExchangeResult::Garbled || StrayOnly(); }
 };
 
 // Frames one command body, then records it for the export or sends it on the
@@ -134,6 +163,9 @@ public:
     // exchange is owed a frame: a late frame makes it answered or refused.
     qint64 ExchangeCount() const { return m_firstKept + qint64(m_exchanges.size()); }
     const ExchangeRecord &ExchangeAt(qint64 number) const;
+    // True when any exchange numbered `from` up to (not including) `to` is
+    // in doubt (ExchangeRecord::InDoubt).
+    bool AnyInDoubt(qint64 from, qint64 to) const;
     // Waits, reading the line, while any command is still owed a frame, at
     // most SettleMs, then closes every exchange: from then on each result
     // is final. Transfers call it after their last command, and a read-back
@@ -150,8 +182,13 @@ public:
     // in ReceiveBuffer, as after a cancel) and waits return at once, until
     // ResetLoss(), which a new open of the port calls for.
     bool IsLost() const { return m_lost; }
-    // The exchange number of the command at which the line was found lost.
+    // The exchange number of the first command that got no answer when the
+    // line was found lost: the oldest still owed a frame, or, when every
+    // command sent had its answer, the next one (ExchangeCount() then).
     qint64 LostAt() const { return m_lostAt; }
+    // That command, framed as the log shows it; for one that could not go
+    // out, the first a caller tried to send after the loss (empty if none).
+    QByteArray LostCommand() const;
     // The line as the user knows it ("COM1 (/dev/ttyUSB0)") when it was lost.
     const QString &LostLine() const { return m_lostLine; }
     void ResetLoss();
@@ -185,7 +222,12 @@ private:
     // Takes the bytes of one read into the frames owed: `reading` is the
     // exchange whose read brought them (-1 while settling).
     void TakeBytes(const QByteArray &bytes, qint64 reading);
-    void GiveFrame(const QByteArray &frame);
+    // Gives the frames one read completed to their commands: those that
+    // echo a command first, then the rest by order.
+    void GiveFrames(const QByteArrayList &frames, qint64 reading);
+    // The longest echo of a kept command that `frame` starts with.
+    QByteArray EchoIn(const QByteArray &frame) const;
+    void Forget(const QByteArray &echo);
     void Close(ExchangeRecord &exchange);
     void CloseOwed();
     void CountWrite(bool failed);
@@ -207,7 +249,12 @@ private:
     std::deque<ExchangeRecord> m_exchanges;
     std::deque<QByteArray> m_echoes; // "<" and the body in lower case, per exchange
     qint64 m_firstKept = 0;
+    QHash<QByteArray, int> m_echoCount; // kept exchanges per echo
+    qsizetype m_longestEcho = 0;
     std::deque<qint64> m_owed; // oldest first
+    // The first exchange given a frame by order after the next command had
+    // been written, until the sequence ends; -1 for none.
+    qint64 m_firstLate = -1;
     QByteArray m_pending;      // the start of a frame not yet complete
     qint64 m_pendingFrom = -1; // whose read began it
     int m_settleLimitMs = SettleMs;
@@ -215,6 +262,7 @@ private:
     bool m_lost = false;
     qint64 m_lostAt = -1;
     QString m_lostLine;
+    QByteArray m_lostCommand;
 };
 
 // Work on the line: a transfer, a read-back, a single command, opening a

@@ -19,8 +19,9 @@ void Ask(CommandChannel &channel, Answer &answer)
     const Result version = ReadBack::QueryVersion(channel, asked);
     // Anything that came back in the query's time, a frame or not.
     const ExchangeRecord &exchange = channel.ExchangeAt(number);
-    answer.Replied = channel.ExchangeCount() > number && exchange.Result != ExchangeResult::NoAnswer
-                     && exchange.Result != ExchangeResult::NotWritten;
+    answer.Replied = channel.ExchangeCount() > number
+                     && ((exchange.Result != ExchangeResult::NoAnswer && exchange.Result != ExchangeResult::NotWritten)
+                         || exchange.Strays > 0);
     answer.Answered = version.Ok;
     if (version.Ok)
         answer.Version = asked.System.DeviceVersion;

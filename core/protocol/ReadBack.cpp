@@ -32,6 +32,13 @@ int UnitOf(const ConfigPart &part, SettingField field, int number = 1)
     return units.value(units.size() > 1 ? number - 1 : 0, -1);
 }
 
+// A query that asks a name alone, from a tail field.
+bool IsNameQuery(const ReadBackQueries::Query &query)
+{
+    return query.Values.size() == 1 && query.Values.constFirst().Conversion == ReadBackQueries::Convert::Text
+           && query.Values.constFirst().Where.Kind == ReadBackQueries::Cut::Kind::Tail;
+}
+
 // One part's queries, as the table has them, each parsed from its own frame.
 bool ReadPart(Reader &reader, DeviceConfig &config, const ConfigPart &part, const ReadOptions &options)
 {
@@ -52,7 +59,10 @@ bool ReadPart(Reader &reader, DeviceConfig &config, const ConfigPart &part, cons
                     settings << setting;
             }
             const auto parse = [&reader, &config, &query, part, n, body](const QByteArray &frame,
-                                                                         ExchangeResult result) {
+                                                                         ExchangeResult &result) {
+                if (result == ExchangeResult::Refused && IsNameQuery(query)
+                    && IsNameReply(frame, query.Values.constFirst().Where.At))
+                    result = ExchangeResult::Answered;
                 Unconverted unconverted;
                 for (const ReadBackQueries::Value &value : query.Values) {
                     const ReadBackQueries::Parsed parsed =
@@ -247,7 +257,7 @@ ReadAllResult Read(CommandChannel &channel, DeviceConfig &target, const ReadScop
             result.Lost = true;
             result.Report.Lost = true;
             result.Report.LostAt = int(channel.LostAt() - start) + 1;
-            result.Report.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+            result.Report.LostCommand = channel.LostCommand();
             result.Report.LostLine = channel.LostLine();
         }
     };

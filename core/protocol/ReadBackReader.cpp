@@ -120,11 +120,13 @@ bool Reader::Flush(bool all)
     while (!m_pending.empty() && m_stop.Message.isEmpty()) {
         const Pending &pending = m_pending.front();
         const ExchangeRecord &exchange = m_channel.ExchangeAt(pending.Exchange);
-        if (exchange.Owed && !all)
+        // A frame given by order after a late one is parsed only once the
+        // sequence has shown it to be this query's.
+        if (!exchange.Ended() && !all)
             break;
-        const bool own = !exchange.Owed
+        const bool own = exchange.Ended()
                          && (exchange.Result == ExchangeResult::Answered || exchange.Result == ExchangeResult::Refused);
-        const ExchangeResult result = exchange.Owed ? ExchangeResult::NoAnswer : exchange.Result;
+        ExchangeResult result = exchange.Ended() ? exchange.Result : ExchangeResult::NoAnswer;
         const Unconverted unconverted = pending.Parse(own ? exchange.Frame : QByteArray(), result);
         for (const SettingRef &setting : pending.Settings) {
             const bool converted = setting.Setting >= 0 && !unconverted.contains(setting.Setting);

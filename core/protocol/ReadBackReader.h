@@ -37,7 +37,8 @@ using Unconverted = QList<int>;
 // whose values did not convert; a value that ends the read-back calls
 // Reader::NotANumberIn. The frame is empty when the query got none of its
 // own.
-using ParseFn = std::function<Unconverted(const QByteArray &frame, ExchangeResult result)>;
+// A parse may take a refused result for an answer (a name's own "!").
+using ParseFn = std::function<Unconverted(const QByteArray &frame, ExchangeResult &result)>;
 
 // One read step: asks the queries in turn and parses each from its own
 // frame once that is in (a late one comes during a later query's read).

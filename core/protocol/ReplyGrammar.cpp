@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "SettingTable.h"
+
 namespace ReplyGrammar {
 
 QByteArray Take(const QByteArray &text, qsizetype start, qsizetype length)
@@ -82,6 +84,14 @@ std::optional<double> ToVersionNumber(const QByteArray &text)
     if (!ok || !std::isfinite(number))
         return std::nullopt;
     return number;
+}
+
+bool IsNameReply(const QByteArray &reply, int n)
+{
+    if (!reply.startsWith('<') || !reply.endsWith("/>") || Take(reply, 1, n - 1).contains('!'))
+        return false;
+    const QByteArray value = TailField(reply, n);
+    return !value.startsWith('!') && SettingTable::IsName(value);
 }
 
 GroupMembership ParseGroupMembers(const QByteArray &value)

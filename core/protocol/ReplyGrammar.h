@@ -55,6 +55,14 @@ std::optional<qint32> ToInteger(const QByteArray &value);
 // locale; nothing when it does not read as one.
 std::optional<double> ToVersionNumber(const QByteArray &text);
 
+// A name may hold a "!", which elsewhere marks a refusal: the reply to a
+// name query whose value stands from position `n` is a name when its
+// lead-in holds no "!", the value does not begin with one (a refusal puts
+// it right after the echo: "<z3,lq!/>"), and the value is a name the
+// setting can hold ("<z3,lqHi!/>" is the name "Hi!"). Also on a mixer
+// whose lead-ins echo nothing.
+bool IsNameReply(const QByteArray &reply, int n);
+
 struct GroupMembership
 {
     qint32 Members = 0;

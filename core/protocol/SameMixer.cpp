@@ -114,10 +114,10 @@ Answer Ask(CommandChannel &channel, const MixerState &known, const ReadBack::Rea
 
 bool Unsettled(const TransferReport &line)
 {
-    // The one rule for exchanges that leave the mixer in doubt. An exchange
-    // that got only frames answering other commands (strays) belongs here
-    // too, once the reports count such exchanges.
-    return line.Garbled() > 0 || (line.Sent() > 0 && line.Answered() + line.Refused() == 0);
+    // The one rule for exchanges that leave the mixer in doubt: garbled
+    // answers (an unsure credit among them), exchanges that got only frames
+    // answering other commands (strays), and a line that answered nothing.
+    return line.Garbled() > 0 || line.StrayOnly() > 0 || (line.Sent() > 0 && line.Answered() + line.Refused() == 0);
 }
 
 } // namespace SameMixer

@@ -44,6 +44,11 @@ int TransferReport::NotWritten() const
     return Sum(Units, &UnitReport::NotWritten);
 }
 
+int TransferReport::StrayOnly() const
+{
+    return Sum(Units, &UnitReport::StrayOnly);
+}
+
 QByteArrayList TransferReport::RefusedCommands() const
 {
     QByteArrayList commands;
@@ -66,6 +71,8 @@ void CountExchanges(const CommandChannel &channel, qint64 from, qint64 to, UnitR
         const ExchangeRecord &exchange = channel.ExchangeAt(n);
         ++unit.Sent;
         unit.Results << exchange.Result;
+        if (exchange.StrayOnly())
+            ++unit.StrayOnly;
         switch (exchange.Result) {
         case ExchangeResult::Answered:
             ++unit.Answered;

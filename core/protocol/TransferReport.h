@@ -31,8 +31,11 @@ struct UnitReport
     int Answered = 0;
     int Refused = 0;
     int Unanswered = 0;
-    int Garbled = 0;                // bytes came back, but no frame of its own
-    int NotWritten = 0;             // the line did not take every byte
+    int Garbled = 0;    // bytes came back, but no frame of its own
+    int NotWritten = 0; // the line did not take every byte
+    // Of those without an answer or with a garbled one, the commands in
+    // whose time only frames answering other commands came (strays).
+    int StrayOnly = 0;
     QByteArrayList RefusedCommands; // framed, as the log shows them
     // Commands that got no answer or a garbled one, framed.
     QByteArrayList UnansweredCommands;
@@ -74,6 +77,7 @@ struct TransferReport
     int Unanswered() const;
     int Garbled() const;
     int NotWritten() const;
+    int StrayOnly() const;
     QByteArrayList RefusedCommands() const;
     QByteArrayList UnansweredCommands() const;
 };

@@ -161,7 +161,11 @@ Result Run(CommandChannel &channel, const QString &title, const QList<Unit> &uni
     if (portOpen && channel.IsLost() && channel.LostAt() >= start) {
         done.Lost = true;
         done.LostAt = int(channel.LostAt() - start) + 1;
-        done.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+        done.LostCommand = channel.LostCommand();
+        // Lost between units, the first command that got no answer is the
+        // next one the transfer had.
+        if (done.LostCommand.isEmpty())
+            done.LostCommand = scratch.RecordedCommands().value(done.LostAt - 1);
         done.LostLine = channel.LostLine();
     }
     done.Cancelled = !done.Lost && channel.IsCancelled() && sent < total;
@@ -349,7 +353,7 @@ Result SendKey(CommandChannel &channel, const QString &oldKey, const QString &ne
     if (channel.IsLost() && channel.LostAt() >= before) {
         done.Lost = true;
         done.LostAt = 1;
-        done.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+        done.LostCommand = channel.LostCommand();
         done.LostLine = channel.LostLine();
         return Result::Failure(Outcome::LostWords(done));
     }

@@ -8,7 +8,12 @@ description:
   - Runs C(qvr1ctl sync --json) on the control node, so that the mixer on PORT
     holds the settings of SRC; only the settings that differ are sent.
   - In check mode runs C(qvr1ctl verify --json) instead, which sends queries only
-    and changes nothing on the mixer.
+    and changes nothing on the mixer. It reports a change exactly when the real
+    run would send something, and fails the host when the mixer could not be
+    compared at all (no version, every query refused), with qvr1ctl's message.
+  - An early mixer (software 1.04 and below) cannot report its names, mic gates
+    and paging mic attenuation, so they are sent on every apply and both check
+    mode and the real run report a change for it; C(unreported) lists them.
   - Ansible runs as many hosts at once as its C(forks) (C(-f), 5 by default),
     so set C(-f) to at least the number of mixers; then a site of many mixers
     takes about as long as one (32 mixers at C(-f 8) take about 4 times one).
@@ -64,13 +69,16 @@ EXAMPLES = r'''
 
 RETURN = r'''
 changed:
-  description: Whether the mixer differed (or, in check mode, differs or holds settings that could not be read).
+  description: Whether something was sent (in check mode, would be sent; the mixer differs, holds settings that could not be read, or is an early mixer with settings it cannot report).
   type: bool
 differences:
   description: The settings that differed, as [{key, file, mixer}] in the words of qvr1ctl show.
   type: list
 not_read:
   description: The keys of the settings that could not be read.
+  type: list
+unreported:
+  description: For an early mixer, the keys of the settings it cannot report (never compared, sent on every apply).
   type: list
 rc:
   description: qvr1ctl's exit status.
@@ -139,25 +147,34 @@ def main():
 
     differences = result.get('differences', [])
     not_read = result.get('not_read', [])
+    unreported = result.get('unreported', [])
     outcome = {
         'changed': False,
         'differences': differences,
         'not_read': not_read,
+        'unreported': unreported,
         'rc': rc,
         'stderr': err,
     }
     if 'outcome' in result:
         outcome['outcome'] = result['outcome']
+    # verify compared when it gives the differences: a read that stopped
+    # (no version, the queries refused) compared nothing.
+    compared = 'differences' in result
     if module.check_mode:
-        outcome['changed'] = bool(differences) or bool(not_read)
+        # What sync would send: what differs, what could not be read, and
+        # what an early mixer cannot report.
+        outcome['changed'] = compared and bool(differences or not_read or unreported)
     else:
         outcome['changed'] = bool(result.get('changed', False))
     if not_read:
         module.warn('settings that could not be read: %s' % ', '.join(not_read))
+    if unreported:
+        module.warn('settings an early mixer cannot report, sent on every apply: %s' % ', '.join(unreported))
     if module._diff and differences:
         outcome['diff'] = diff_of(differences)
 
-    failed = rc != 0 and not (module.check_mode and rc == DIFFERS)
+    failed = rc != 0 and not (module.check_mode and rc == DIFFERS and compared)
     if failed:
         module.fail_json(msg=result.get('message') or err.strip() or 'qvr1ctl exited %d' % rc, **outcome)
     # rc 1 of verify in check mode is a change: Ansible would take any rc

@@ -196,9 +196,10 @@ void TestLineReadBack::endsCompleteOrUnchanged_data()
     QTest::newRow("64 marks, version known")
         << scripted([](const QByteArray &) { return QByteArray(64, '!'); }) << current << true << toEmergency << true
         << current << stoppedAt("SY.EM,Q", garbled) << QStringList();
+    // Each is the version query's echo, which is answered: a stray.
     QTest::newRow("version reply to every query")
         << scripted([](const QByteArray &) { return QByteArray("<sy,vq=sw:1.05/>"); }) << none << true << toEmergency
-        << false << current << stoppedAt("SY.EM,Q", "\",vq=sw:1.05\" is not a number.") << QStringList();
+        << false << current << stoppedAt("SY.EM,Q", "the QVR-1 gave no answer.") << QStringList();
     QTest::newRow("emergency source l alone")
         << scripted([](const QByteArray &) { return QByteArray("<sy.em,q=nc, s=l, l=3/>"); }) << current << true
         << toEmergency << true << current << stoppedAt("SY.EM,Q", "\"\" is not a number.") << QStringList();

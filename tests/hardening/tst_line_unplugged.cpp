@@ -95,13 +95,14 @@ void TestLineUnplugged::sendStopsAtTheLoss()
     const Transfers::TransferPlan plan =
         Transfers::Plan([&](CommandChannel &c) { return Transfers::SendOutput(c, config, 0); });
     QVERIFY(!sent.Ok);
-    const QByteArray lastOut =
-        CommandChannel::Frame(Commands::Bodies(Commands::OutputUnits(config, 0)).at(UnplugAfter - 1));
+    // The last command out had its answer: the loss is at the next one.
+    const QByteArray firstUnanswered =
+        CommandChannel::Frame(Commands::Bodies(Commands::OutputUnits(config, 0)).at(UnplugAfter));
     QCOMPARE(sent.Message, QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (%3) on the port: zone 1 "
                                           "was sent in part.")
-                               .arg(UnplugAfter)
+                               .arg(UnplugAfter + 1)
                                .arg(plan.Commands)
-                               .arg(QString::fromLatin1(lastOut)));
+                               .arg(QString::fromLatin1(firstUnanswered)));
     QVERIFY(report.Lost);
     QCOMPARE(Outcome::Judge(report, sent).Kind, Outcome::Verdict::Lost);
     QCOMPARE(replies.size(), UnplugAfter);
@@ -154,8 +155,10 @@ void TestLineUnplugged::pulledAnywhere()
             Transfers::Plan([&](CommandChannel &c) { return Transfers::SendAll(c, config); });
         const Result sent = Transfers::SendAll(channel, config);
         QVERIFY(!sent.Ok);
+        // Named by the first command that got no answer, however the loss
+        // showed.
         QVERIFY2(sent.Message.startsWith(QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (")
-                                             .arg(pullAfter + tries)
+                                             .arg(pullAfter + 1)
                                              .arg(plan.Commands)),
                  qPrintable(sent.Message));
         QCOMPARE(exchanges, pullAfter + tries);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,9 +96,13 @@ void TestLineUnpluggedPty::windowSendEndsAndReopenTells()
              qPrintable(QString::number(exchanges)));
     QVERIFY(window.isEnabled());
     QCOMPARE(window.Config(), config);
-    QVERIFY2(catcher.Texts.first().startsWith(QStringLiteral("The line to the QVR-1 was lost at command %1 of %2 (")
-                                                  .arg(exchanges.load())
-                                                  .arg(plan.Commands)),
+    // Named by the first command that got no answer: one after the kill,
+    // at the latest the last that went out.
+    const QRegularExpression lostAt(
+        QStringLiteral("^The line to the QVR-1 was lost at command (\\d+) of %1 \\(").arg(plan.Commands));
+    const QRegularExpressionMatch lost = lostAt.match(catcher.Texts.first());
+    QVERIFY2(lost.hasMatch(), qPrintable(catcher.Texts.first()));
+    QVERIFY2(lost.captured(1).toInt() > UnplugAfter && lost.captured(1).toInt() <= exchanges.load(),
              qPrintable(catcher.Texts.first()));
     QVERIFY2(catcher.Texts.first().contains(QStringLiteral(") on COM1 (%1): zone 1 was sent in part.").arg(link)),
              qPrintable(catcher.Texts.first()));

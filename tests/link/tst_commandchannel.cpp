@@ -86,6 +86,9 @@ private slots:
     void estimateMsLeft();
     void exchangeResults_data();
     void exchangeResults();
+    void refusalBeyondTheEcho_data();
+    void refusalBeyondTheEcho();
+    void exchangesInDoubt();
     void settleWaitsOnlyWhileOwed();
     void unfinishedFrameIsBounded();
     void settlingOnNoiseIsBounded();
@@ -402,6 +405,32 @@ void TestCommandChannel::exchangeResults_data()
                                           << QList<R>{R::Answered, R::Answered} << QByteArrayList{one, two};
     QTest::newRow("a frame nobody asked for") << QByteArrayList{one + "<extra/>", ""} << QByteArray()
                                               << QList<R>{R::Answered, R::NoAnswer} << QByteArrayList{one, ""};
+    // A frame that echoes a command already answered answers nothing.
+    QTest::newRow("stale echo") << QByteArrayList{one, one} << QByteArray() << QList<R>{R::Answered, R::NoAnswer}
+                                << QByteArrayList{one, ""};
+    QTest::newRow("each twice") << QByteArrayList{one + one, two + two} << QByteArray()
+                                << QList<R>{R::Answered, R::Answered} << QByteArrayList{one, two};
+    QTest::newRow("copy in the next read")
+        << QByteArrayList{one, one + two} << two << QList<R>{R::Answered, R::Answered} << QByteArrayList{one, two};
+    QTest::newRow("stale echo, own one late")
+        << QByteArrayList{one, one} << two << QList<R>{R::Answered, R::Answered} << QByteArrayList{one, two};
+    // Content first: the echo claims its command before a frame that
+    // echoes nothing could take it by order.
+    QTest::newRow("leftover before its own") << QByteArrayList{"<left/>" + one, two} << QByteArray()
+                                             << QList<R>{R::Answered, R::Answered} << QByteArrayList{one, two};
+    // Credits by order that came late stand only when every command got
+    // a frame by the end.
+    QTest::newRow("no echo: late, all come") << QByteArrayList{"", "<ok/>"} << QByteArray("<ok/>")
+                                             << QList<R>{R::Answered, R::Answered} << QByteArrayList{"<ok/>", "<ok/>"};
+    QTest::newRow("no echo: late, one missing")
+        << QByteArrayList{"", "<ok/>"} << QByteArray() << QList<R>{R::Garbled, R::NoAnswer} << QByteArrayList{"", ""};
+    QTest::newRow("no echo: late refusal, one missing")
+        << QByteArrayList{"", "<##!/>"} << QByteArray() << QList<R>{R::Garbled, R::NoAnswer} << QByteArrayList{"", ""};
+    QTest::newRow("no echo: cut, then in order")
+        << QByteArrayList{"<ok", "<ok/>"} << QByteArray() << QList<R>{R::Garbled, R::Garbled} << QByteArrayList{"", ""};
+    // In time, order alone is trusted as before.
+    QTest::newRow("no echo: refusal in time") << QByteArrayList{"<##!/>", "<ok/>"} << QByteArray()
+                                              << QList<R>{R::Refused, R::Answered} << QByteArrayList{"<##!/>", "<ok/>"};
 }
 
 void TestCommandChannel::exchangeResults()
@@ -431,6 +460,64 @@ void TestCommandChannel::exchangeResults()
         QCOMPARE(exchange.Frame, frames.at(n));
     }
     QCOMPARE(f.channel.ExchangeAt(0).Command, QByteArray("<Z1.MU,LQ/>"));
+}
+
+void TestCommandChannel::refusalBeyondTheEcho_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<ExchangeResult>("result");
+
+    using R = ExchangeResult;
+    QTest::newRow("name echoed") << QByteArray("Z3,L=Hi!") << QByteArray("<z3,l=hi!/>") << R::Answered;
+    QTest::newRow("name refused") << QByteArray("Z3,L=Hi!") << QByteArray("<z3,l=hi!!/>") << R::Refused;
+    QTest::newRow("name without echo") << QByteArray("Z3,L=Hi!") << QByteArray("<########/>") << R::Answered;
+    QTest::newRow("query refused") << QByteArray("Z3,LQ") << QByteArray("<z3,lq!/>") << R::Refused;
+    QTest::newRow("error frame") << QByteArray("Z3,LQ") << QByteArray("<!ERR 5/>") << R::Refused;
+    QTest::newRow("mark without echo") << QByteArray("Z3,LQ") << QByteArray("<######!/>") << R::Refused;
+    QTest::newRow("write echoed") << QByteArray("Z3.MU,L11") << QByteArray("<z3.mu,l11/>") << R::Answered;
+    // The longest echo names the command: this is another level's answer.
+    QTest::newRow("a longer body's echo") << QByteArray("Z3.MU,L1") << QByteArray("<z3.mu,l11/>") << R::NoAnswer;
+}
+
+// A "!" inside the command's own echo is its text; any other marks a
+// refusal, also where nothing is echoed.
+void TestCommandChannel::refusalBeyondTheEcho()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, reply);
+    QFETCH(ExchangeResult, result);
+    Fixture f;
+    f.port.Responder = [&](const QByteArray &command) { return command == "<Z3.MU,L11/>" ? command.toLower() : reply; };
+    f.channel.SendCommand("Z3.MU,L11", ModeSend);
+    f.channel.SendCommand(body, ModeSend);
+    f.channel.Settle();
+    QCOMPARE(f.channel.ExchangeAt(1).Result, result);
+    // The log still shows a reply with a "!" in red.
+    QCOMPARE(f.log.Lines.constLast().Color, reply.contains('!') ? LogColor::Red : LogColor::Green);
+}
+
+// What the layers above ask to know whether the mixer answered as itself:
+// garbled, unsure or stray-only exchanges are in doubt, answers and
+// refusals of their own, and plain silence, are not.
+void TestCommandChannel::exchangesInDoubt()
+{
+    Fixture f;
+    const QByteArrayList reads{"<z1.mu,lq20/>", "<z1.mu,lq20/>", "", "x!y", "<z4.mu,lq9!/>"};
+    int sent = 0;
+    f.port.Responder = [&](const QByteArray &) { return reads.value(sent++); };
+    for (const QByteArray body : {"Z1.MU,LQ", "Z2.MU,LQ", "Z3.MU,LQ", "Z5.MU,LQ", "Z4.MU,LQ"})
+        f.channel.SendCommand(body, ModeSend);
+    f.channel.Settle();
+    QCOMPARE(f.channel.ExchangeAt(1).Result, ExchangeResult::NoAnswer);
+    QVERIFY(f.channel.ExchangeAt(1).StrayOnly());
+    const QList<bool> doubts{false, true, false, true, false};
+    for (int n = 0; n < doubts.size(); ++n)
+        QCOMPARE(f.channel.ExchangeAt(n).InDoubt(), doubts.at(n));
+    QVERIFY(!f.channel.AnyInDoubt(0, 1));
+    QVERIFY(f.channel.AnyInDoubt(0, 2));
+    QVERIFY(!f.channel.AnyInDoubt(2, 3));
+    QVERIFY(!f.channel.AnyInDoubt(4, 5));
 }
 
 // A mixer that answers in time costs no settling; one that does not, at
@@ -491,7 +578,9 @@ void TestCommandChannel::lostAfterThreeFailedWrites()
     for (int n = 0; n < 5; ++n)
         f.channel.SendCommand("SY,SD", ModeSend);
     QVERIFY(f.channel.IsLost());
-    QCOMPARE(f.channel.LostAt(), qint64(CommandChannel::FailedWritesForLoss - 1));
+    // Named by the first command that got no answer.
+    QCOMPARE(f.channel.LostAt(), qint64(0));
+    QCOMPARE(f.channel.LostCommand(), QByteArray("<SY,SD/>"));
     QCOMPARE(f.channel.ExchangeCount(), qint64(CommandChannel::FailedWritesForLoss));
     QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::NotWritten);
     const qint64 before = f.clock.NowMs();

@@ -24,6 +24,7 @@ private slots:
     void readEndsWithTheFrame();
     void wholeTransfersHoldTheSameSettings();
     void replyAtLineSpeed();
+    void strayDoesNotEndARead();
 };
 
 void TestFastLine::readEndsWithTheFrame_data()
@@ -148,6 +149,35 @@ void TestFastLine::replyAtLineSpeed()
     described.channel.SendCommand(ReadBack::VersionQuery, ModeSend);
     QCOMPARE(described.clock.NowMs(), qint64(200));
     QCOMPARE(described.channel.ReceiveBuffer(), QByteArrayList{version});
+}
+
+// A copy of a frame that has already answered its command is a stray: it
+// does not end the read of the next command, whose own frame comes later in
+// that read.
+void TestFastLine::strayDoesNotEndARead()
+{
+    SimulatedChannel line{DeviceConfig()};
+    // Each reply 110 ms after its command, and again 90 ms after that.
+    line.mixer.Options().ReplyDelayMs = 110;
+    line.mixer.Options().RepeatAfterMs = 90;
+    line.channel.SetFastLine(true);
+    MixerSimulator witness;
+    const QByteArray version = witness.Execute(ReadBack::VersionQuery);
+    const QByteArray level = witness.Execute("Z1.MU,LQ");
+
+    // The version's read ends with its frame at 110 ms; the level goes then.
+    line.channel.SendCommand(ReadBack::VersionQuery, ModeSend);
+    QCOMPARE(line.clock.NowMs(), qint64(110));
+    QCOMPARE(line.channel.ReceiveBuffer().last(), version);
+    // Its read begins at 210 ms with the version's copy (200 ms) there
+    // already, and ends with the level's own frame at 220 ms.
+    line.channel.SendCommand("Z1.MU,LQ", ModeSend);
+    QCOMPARE(line.clock.NowMs(), qint64(220));
+    QCOMPARE(line.channel.ReceiveBuffer().last(), version + level);
+    line.channel.Settle();
+    QCOMPARE(line.channel.ExchangeAt(0).Result, ExchangeResult::Answered);
+    QCOMPARE(line.channel.ExchangeAt(1).Result, ExchangeResult::Answered);
+    QCOMPARE(line.channel.ExchangeAt(1).Frame, level);
 }
 
 QTEST_GUILESS_MAIN(TestFastLine)

@@ -7,6 +7,7 @@
 #include "InstallerKey.h"
 #include "LogSink.h"
 #include "Outcome.h"
+#include "SameMixer.h"
 #include "ScriptedPort.h"
 #include "TransferReport.h"
 #include "Transfers.h"
@@ -115,6 +116,8 @@ private slots:
     void rejectedKeySendsNothing();
     void closedPortIsReported_data();
     void closedPortIsReported();
+    void strayOnlyLeavesTheMixerInDoubt_data();
+    void strayOnlyLeavesTheMixerInDoubt();
 };
 
 void TestTransfers::sendAllPausesAfterEachOutputAndInput()
@@ -619,6 +622,41 @@ void TestTransfers::closedPortIsReported()
     // Once the port is open again the same transfer goes through.
     QVERIFY(port.Open(1));
     QVERIFY(transfer(channel));
+}
+
+void TestTransfers::strayOnlyLeavesTheMixerInDoubt_data()
+{
+    QTest::addColumn<QByteArray>("secondReply");
+    QTest::addColumn<int>("strayOnly");
+    QTest::addColumn<bool>("unsettled");
+    QTest::newRow("its own answer") << QByteArray("<z2.mu,l8/>") << 0 << false;
+    QTest::newRow("the echo before") << QByteArray("<z1.mu,l7/>") << 1 << true;
+    QTest::newRow("nothing") << QByteArray() << 0 << false;
+}
+
+// A command in whose time only another command's answer came is counted,
+// and leaves the mixer not known to be the same; plain silence among
+// answers does not.
+void TestTransfers::strayOnlyLeavesTheMixerInDoubt()
+{
+    QFETCH(QByteArray, secondReply);
+    QFETCH(int, strayOnly);
+    QFETCH(bool, unsettled);
+    VirtualClock clock;
+    ScriptedPort port(clock);
+    port.Responder = [&secondReply](const QByteArray &command) {
+        return command == "<Z2.MU,L8/>" ? secondReply : command.toLower();
+    };
+    CommandChannel channel(port, clock);
+    for (const QByteArray body : {"Z1.MU,L7", "Z2.MU,L8", "Z3.MU,L9"})
+        channel.SendCommand(body, ModeSend);
+    channel.Settle();
+    TransferReport report;
+    report.Units = {UnitReport{}};
+    CountExchanges(channel, 0, channel.ExchangeCount(), report.Units[0]);
+    QCOMPARE(report.Answered(), secondReply == "<z2.mu,l8/>" ? 3 : 2);
+    QCOMPARE(report.StrayOnly(), strayOnly);
+    QCOMPARE(SameMixer::Unsettled(report), unsettled);
 }
 
 QTEST_GUILESS_MAIN(TestTransfers)

@@ -7,7 +7,7 @@ set(ctl_test_args
     SOURCES CtlProcess.h
     DEFINITIONS QVR1CTL="$<TARGET_FILE:qvr1ctl>" QVR1_CTL_DATA="${CMAKE_CURRENT_LIST_DIR}/ctl-data"
     CTL)
-qvr_add_tests(tst_ctl tst_ctlline ${ctl_test_args})
+qvr_add_tests(tst_ctl tst_ctlline tst_ctlclaims ${ctl_test_args})
 qvr_add_tests(tst_ctlpty ${ctl_test_args} SIMULATOR LABELS realtime)
 # Through Debian's ser2net (scripts/deps installs it) in its raw, Telnet and
 # RFC 2217 modes, in front of qvr1sim on a pseudo-terminal.

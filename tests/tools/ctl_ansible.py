@@ -5,7 +5,8 @@ free one), four holding the file's zone 1 and four other settings, and one
 mixer that refuses. Check mode reports exactly the four changed and writes
 nothing; an apply leaves all eight holding the file; a second apply changes
 nothing; the refusing mixer fails its host only; `fast: true` reaches
-qvr1ctl as --fast.
+qvr1ctl as --fast. A mixer that cannot be compared fails check mode; an
+early mixer is a change in check mode and in every apply.
 
 Usage: ctl_ansible.py QVR1CTL QVR1SIM MODULE_DIR DATA_DIR
 With --bench instead of checks: prints the wall time of eight mixers and of
@@ -232,6 +233,29 @@ def main():
             check('the failed host says what qvr1ctl said',
                   'refused' in found.get('refusing', {}).get('msg', '') and found['refusing'].get('rc') == 1,
                   found.get('refusing'))
+            for sim in sims.values():
+                sim.stop()
+            sims = {}
+
+            # A mixer that cannot be compared fails check mode; an early one,
+            # whose names cannot be read, is a change in check mode and in
+            # every apply alike.
+            sims['versionless'] = Simulator(folder, 'versionless', '--refuse', 'SY,VQ')
+            sims['early'] = Simulator(folder, 'early', '--version', '1.04', '--load', SAMPLE)
+            found, done = play(folder, sims, 'odd-check', '--check')
+            versionless = found.get('versionless', {})
+            check('check mode fails a mixer that cannot be compared',
+                  versionless.get('failed') and 'SY,VQ' in versionless.get('msg', ''), versionless)
+            early = found.get('early', {})
+            check('check mode reports an early mixer changed, naming what it cannot report',
+                  early.get('changed') and not early.get('failed') and 'zone1.name' in early.get('unreported', []),
+                  early)
+            for run in ('odd-apply', 'odd-again'):
+                found, done = play(folder, {'early': sims['early']}, run)
+                early = found.get('early', {})
+                check('%s of an early mixer reports the change check mode did' % run,
+                      early.get('changed') and not early.get('failed')
+                      and 'zone1.name' in early.get('unreported', []), early)
         finally:
             for sim in sims.values():
                 sim.stop()

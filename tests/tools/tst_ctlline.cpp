@@ -1156,11 +1156,14 @@ void TestCtlLine::queriesRefused()
 
     mixer.Simulator.ClearArrivals();
     const CtlRun sync = RunHere({"sync", Data("sample.qvx"), "--port", SimPort}, mixer.Environment());
-    QVERIFY2(sync.ExitCode == 0, sync.Err.constData());
-    QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n");
+    // The writes are answered, but the queries that would show them held
+    // are refused: only the level is known to be held.
+    QVERIFY2(sync.ExitCode == 1, sync.Err.constData());
+    QCOMPARE(sync.Err, notRead + " They are sent as the file has them.\n"
+                           + "qvr1ctl: /dev/qvr1-sim: Read back: 3 of the 4 settings sent are not known to be held: "
+                             "Zone 1 Mic input 1, Zone 1 Mic priority 1, Power up mode.\n");
     // In the words of verify; the settings not read have no words of it.
-    QCOMPARE(sync.Out,
-             "Send Changes: 4 commands, all answered.\n" + level + "Read back: the QVR-1 holds the 4 settings sent.\n");
+    QCOMPARE(sync.Out, "Send Changes: 4 commands, all answered.\n" + level);
     DeviceConfig after = mixer.Simulator.Config();
     after.System.DeviceVersion = file.System.DeviceVersion;
     QCOMPARE(after, file);
@@ -1291,10 +1294,11 @@ void TestCtlLine::lineLost_data()
                           << QByteArray(
                                  "qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant "
                                  "Hall1/>) on /dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
+    // Three writes fail before the loss shows; it is named by the first.
     QTest::newRow("send, the port says nothing")
         << "send" << false
-        << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 58 of 346 (<Z3.MU,MX0/>) on /dev/qvr1-sim: "
-                      "zones 1 and 2 were sent, the rest not.\n");
+        << QByteArray("qvr1ctl: The line to the QVR-1 was lost at command 56 of 346 (<Z3,L=Restaurant Hall1/>) on "
+                      "/dev/qvr1-sim: zones 1 and 2 were sent, the rest not.\n");
     QTest::newRow("read") << "read" << true
                           << QByteArray(
                                  "qvr1ctl: /dev/qvr1-sim: Reading stopped at \"Z3.MU,LQ\": the line to the QVR-1 was "

@@ -59,6 +59,7 @@ private slots:
     void zoneAndVersionOverTheLine();
     void portsAndAutoOnTwoLines();
     void floodingPeerKeepsMemoryFlat();
+    void confusedMixerOverTheLine();
 };
 
 // One zone goes out through a device path, its label in two pieces that
@@ -247,6 +248,39 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     QVERIFY2(flooded > 4 * LinePort::MaxUnreadBytes, QByteArray::number(flooded).constData());
     QVERIFY2(samples >= 10, QByteArray::number(samples).constData());
     QVERIFY2(peakKiB < 100 * 1024, QByteArray::number(peakKiB).constData());
+}
+
+// On the real line and clock: every reply twice, the level answered with
+// the echo before it and not carried out, then replies without echoes.
+// The copies answer nothing, the stale echo is no answer, and an echoless
+// mixer answering in time is read as it is.
+void TestCtlPty::confusedMixerOverTheLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    const QString sample = QStringLiteral(QVR1_CTL_DATA "/sample.qvx");
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(sample, file));
+    DeviceConfig edited = file;
+    edited.Outputs[2].Level = (file.Outputs[2].Level + 7) % 62;
+    const QString editedFile = dir.filePath(QStringLiteral("edited.qvx"));
+    QVERIFY(SaveConfigFile(editedFile, edited));
+    {
+        const QString levelWrite = QStringLiteral("Z3.MU,L%1").arg(edited.Outputs[2].Level);
+        SimulatorProcess sim(QStringList{"--load", sample, "--twice", "90", "--stale", levelWrite});
+        QVERIFY(sim.IsReady());
+        const CtlRun send = RunCtl({"send", editedFile, "--port", sim.Device(), "--only", "zone", "3"});
+        QVERIFY2(send.ExitCode == 3, send.Err.constData());
+        QVERIFY2(send.Err.contains("1 of 27 got no answer"), send.Err.constData());
+        const CtlRun verify = RunCtl({"verify", sample, "--port", sim.Device(), "--only", "zone", "3"});
+        QVERIFY2(verify.ExitCode == 0, verify.Err.constData());
+    }
+    SimulatorProcess sim(QStringList{"--load", editedFile, "--no-echo"});
+    QVERIFY(sim.IsReady());
+    const CtlRun verify = RunCtl({"verify", editedFile, "--port", sim.Device(), "--only", "zone", "3"});
+    QVERIFY2(verify.ExitCode == 0, verify.Err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCtlPty)

@@ -191,6 +191,7 @@ private slots:
     void floodOnTheLine();
     void swappedMixer_data();
     void swappedMixer();
+    void confusedReplies();
 };
 
 void TestSimulator::writeCommands_data()
@@ -965,6 +966,35 @@ void TestSimulator::swappedMixer()
     line.Mixer.SetVersion(after);
     QCOMPARE(line.Ask("SY,VQ"), "<sy,vq=sw:" + after + "/>");
     QCOMPARE(!line.Ask("Z1,LQ").contains('!'), labelsAfter);
+}
+
+// A mixer confused on purpose: a stale echo repeats the reply before and
+// carries nothing out, a copy of every reply follows later, and without
+// echoes the lead-in keeps its length and a query's "q", naming no command.
+void TestSimulator::confusedReplies()
+{
+    MixerSimulator stale;
+    stale.Options().StalePrefixes = {"Z1.MU,L3"};
+    QCOMPARE(stale.Feed("<Z1.MU,L7/>", 0), QByteArray("<z1.mu,l7/>"));
+    QCOMPARE(stale.Feed("<Z1.MU,L30/>", 300), QByteArray("<z1.mu,l7/>"));
+    QCOMPARE(stale.Config().Outputs[0].Level, 7);
+
+    MixerSimulator twice;
+    twice.Options().RepeatAfterMs = 90;
+    QCOMPARE(twice.Feed("<Z1.MU,L7/>", 0), QByteArray("<z1.mu,l7/>"));
+    QCOMPARE(twice.Feed("<Z2.MU,L8/>", 50), QByteArray("<z2.mu,l8/>"));
+    QCOMPARE(twice.NextReplyDueMs(), qint64(90));
+    QCOMPARE(twice.TakeReplies(140), QByteArray("<z1.mu,l7/><z2.mu,l8/>"));
+
+    MixerSimulator echoless;
+    echoless.Options().NoEchoes = true;
+    QCOMPARE(echoless.Feed("<Z1.MU,L20/>", 0), QByteArray("<#########/>"));
+    QCOMPARE(echoless.Feed("<Z1.MU,LQ/>", 150), QByteArray("<#######q20/>"));
+    QCOMPARE(echoless.Feed("<Z1.M1,E/>", 300), QByteArray("<#######/>"));
+    QCOMPARE(echoless.Feed("<Z1.M1,Q/>", 450), QByteArray("<######q=e, pri = off/>"));
+    QCOMPARE(echoless.Feed("<Z1,L=Hi!/>", 600), QByteArray("<########/>"));
+    QCOMPARE(echoless.Feed("<Z9.MU,L1/>", 900), QByteArray("<########!/>"));
+    QCOMPARE(echoless.Feed("<SY,VQ/>", 1200), QByteArray("<sy,vq=sw:1.05/>"));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -238,6 +238,7 @@ const char *JsonHelp = "--json prints one JSON object on the standard output, wh
                        "               diff: [{\"key\": ..., \"a\": ..., \"b\": ...}, ...], its first and\n"
                        "               second file\n"
                        "  not_read     the keys of the settings that could not be read\n"
+                       "  unreported   verify, sync of an early mixer: the keys of what it cannot report\n"
                        "  outcome      {\"commands\", \"answered\", \"refused\", \"unanswered\",\n"
                        "               \"garbled\", \"not_written\"}: what became of the commands sent\n"
                        "  changed      send, sync: whether a command went out to change the mixer\n"

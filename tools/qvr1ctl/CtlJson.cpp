@@ -61,6 +61,8 @@ QByteArray Format(const CtlJsonReport &report)
     }
     if (report.NotRead)
         object.insert(QStringLiteral("not_read"), QJsonArray::fromStringList(*report.NotRead));
+    if (report.Unreported)
+        object.insert(QStringLiteral("unreported"), QJsonArray::fromStringList(*report.Unreported));
     if (report.Outcome) {
         const CtlJsonReport::Counts &c = *report.Outcome;
         object.insert(QStringLiteral("outcome"), QJsonObject{

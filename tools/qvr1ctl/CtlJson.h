@@ -60,6 +60,8 @@ struct CtlJsonReport
     // "file" and "mixer".
     bool FilesCompared = false;
     std::optional<QStringList> NotRead;
+    // verify, sync of an early mixer: the keys of what it cannot report.
+    std::optional<QStringList> Unreported;
     std::optional<Counts> Outcome;
     std::optional<bool> Changed;
     std::optional<QString> Version;

@@ -71,6 +71,36 @@ std::optional<ReadBack::ReadScope> ScopeOf(const CtlRequest &request)
     return scope;
 }
 
+// What an early mixer cannot report of the parts `scope` reaches (every
+// part for none): never compared, and sent by sync on every run.
+QList<SettingRef> Unreported(const std::optional<ReadBack::ReadScope> &scope)
+{
+    QList<SettingRef> settings;
+    for (const ConfigPart &part : MixerState::Parts()) {
+        if (scope && !scope->Touches(part))
+            continue;
+        for (const SettingTable::Setting *setting : SettingTable::OfPart(part)) {
+            if (setting->EarlyMixerReports)
+                continue;
+            for (const int unit : Commands::SettingUnits(*setting))
+                settings << SettingRef{part, unit};
+        }
+    }
+    return settings;
+}
+
+// "Zone 3 Name, Zone 3 Mic gate 1"
+QString Names(const QList<SettingRef> &settings)
+{
+    QStringList names;
+    for (const SettingRef &setting : settings) {
+        const QList<Commands::CommandUnit> units = Commands::PartUnits(DeviceConfig(), setting.Part);
+        if (setting.Setting >= 0 && setting.Setting < units.size())
+            names << units.at(setting.Setting).Name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 CtlFaults Session::ReadMixer(Line &line, DeviceConfig &config, ReadBack::ReadAllResult &read, const QString &notDone,
@@ -208,9 +238,11 @@ CtlFaults Session::Sync()
         return sent;
     for (const QString &difference : FileMixerLines(compared, IsEarly(read)))
         Say(difference + QLatin1Char('\n'));
-    if (IsEarly(read))
+    if (IsEarly(read)) {
+        m_json.Unreported = CtlKeys::Keys(Unreported(scope));
         Say(QStringLiteral("The %1 were sent as well: the QVR-1 (version %2) cannot report them.\n")
                 .arg(SettingTable::EarlyMixerUnreported(), QString::fromLatin1(read.System.DeviceVersion)));
+    }
     return ConfirmSent(line, config, read, report, known, sent);
 }
 
@@ -227,16 +259,21 @@ CtlFaults Session::ConfirmSent(Line &line, const DeviceConfig &config, const Dev
     known.SendEnded(report, config);
     DeviceConfig after = read;
     ReadBack::ReadAllResult check;
-    if (ReadMixer(line, after, check, QString(), &scope).isEmpty()) {
-        // A query that got no answer of its own takes nothing away from
-        // an answered write.
-        QList<SettingRef> shown;
-        for (const SettingRef &setting : std::as_const(check.Read)) {
-            if (!check.NotRead.contains(setting))
-                shown << setting;
-        }
-        known.ReadPartial(after, shown, {});
+    // A setting sent is held only when its read-back query's own frame
+    // shows it: one refused or unanswered, or whose query a stopped read
+    // never asked, is not known, however the mixer answered the write.
+    // What an early mixer cannot report has no query: its write's answer
+    // is all there is.
+    const bool readEnded = ReadMixer(line, after, check, QString(), &scope).isEmpty();
+    const QList<SettingRef> unreported = IsEarly(read) ? Unreported(std::nullopt) : QList<SettingRef>();
+    QList<SettingRef> unshown;
+    for (const SettingRef &setting : std::as_const(scope.Settings)) {
+        if (unreported.contains(setting))
+            continue;
+        if (!readEnded || !check.Read.contains(setting) || check.NotRead.contains(setting))
+            unshown << setting;
     }
+    known.ReadPartial(after, scope.Settings, unshown);
     QStringList notHeld;
     for (const SettingRef &setting : std::as_const(scope.Settings)) {
         if (known.ChangedSettings(config, setting.Part).contains(setting.Setting))
@@ -253,7 +290,7 @@ CtlFaults Session::ConfirmSent(Line &line, const DeviceConfig &config, const Dev
                        .arg(count)
                        .arg(notHeld.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
                        .arg(notHeld.join(QStringLiteral(", ")))));
-    return sent.isEmpty() ? CtlFaults{CtlFault::Unanswered} : sent;
+    return sent.isEmpty() ? CtlFaults{CtlFault::NotRead} : sent;
 }
 
 CtlFaults Session::Verify()
@@ -271,11 +308,16 @@ CtlFaults Session::Verify()
     m_json.Count(result.Report);
     if (!stopped.isEmpty())
         return stopped;
-    if (IsEarly(read))
-        Note(
-            line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
-                                      "not compared.")
-                           .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported())));
+    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
+    if (IsEarly(read)) {
+        // Named one by one: a "holds" below covers none of them.
+        const QList<SettingRef> unreported = Unreported(scope);
+        m_json.Unreported = CtlKeys::Keys(unreported);
+        Note(line.About(QStringLiteral("The QVR-1 (version %1) is an early mixer: its %2 cannot be read and were "
+                                       "not compared (%3).")
+                            .arg(QString::fromLatin1(read.System.DeviceVersion), SettingTable::EarlyMixerUnreported(),
+                                 Names(unreported))));
+    }
     CtlFaults faults;
     if (!result.NotRead.isEmpty()) {
         Err(line.About(Outcome::NotReadWords(result.NotRead) + QStringLiteral(" They were not compared.")));
@@ -291,7 +333,6 @@ CtlFaults Session::Verify()
         faults << CtlFault::Differs;
         m_json.Words = differences;
     }
-    const std::optional<ReadBack::ReadScope> scope = ScopeOf(m_request);
     if (faults.isEmpty() && scope)
         Say(QStringLiteral("The QVR-1 holds %1 for %2 (nothing else was compared).\n")
                 .arg(file, Outcome::PartsWords(scope->Parts)));

@@ -43,7 +43,7 @@ TransferReport ExchangesSince(const CommandChannel &channel, qint64 from, const 
     if (channel.IsLost() && channel.LostAt() >= from) {
         report.Lost = true;
         report.LostAt = int(channel.LostAt() - from) + 1;
-        report.LostCommand = channel.ExchangeAt(channel.LostAt()).Command;
+        report.LostCommand = channel.LostCommand();
         report.LostLine = channel.LostLine();
     }
     return report;

@@ -1,5 +1,7 @@
 #include "MixerSimulator.h"
 
+#include <algorithm>
+
 #include "Choices.h"
 
 // What the simulated mixer says. Every reply is framed "<" ... "/>", at most
@@ -72,6 +74,24 @@ int IndexOf(const QStringList &list, const QByteArray &text)
 QByteArray Framed(const QByteArray &inner)
 {
     return '<' + inner + "/>";
+}
+
+bool StartsWithAny(const QByteArray &body, const QByteArrayList &prefixes)
+{
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&body](const QByteArray &prefix) { return body.startsWith(prefix); });
+}
+
+// The reply with the characters that echo the command (after its "<")
+// replaced, so the lead-in keeps its length but names no command. A
+// query's closing "q" stays: the markers its values are found by ("q=")
+// begin with it.
+QByteArray WithoutEcho(QByteArray reply, const QByteArray &echo)
+{
+    const qsizetype replaced = echo.size() - (echo.endsWith('q') ? 1 : 0);
+    for (qsizetype i = 0; i < replaced && i + 1 < reply.size() - 2 && reply.at(i + 1) == echo.at(i); ++i)
+        reply[i + 1] = '#';
+    return reply;
 }
 
 QByteArray Number(int value)
@@ -280,7 +300,13 @@ void MixerSimulator::FinishFrame(qint64 nowMs)
     const QByteArray body = m_frame.mid(1, m_frame.size() - 3);
     // Characters that overran the buffer are lost inside the mixer, so what
     // it got is not the command that was sent.
-    const QByteArray reply = m_garbled || RefusedOnRequest(body) ? Refused(body.toLower()) : Execute(body);
+    const bool stale = !m_garbled && StartsWithAny(body, m_options.StalePrefixes);
+    QByteArray reply = stale                                 ? m_lastReply
+                       : m_garbled || RefusedOnRequest(body) ? Refused(body.toLower())
+                                                             : Execute(body);
+    m_lastReply = reply;
+    if (m_options.NoEchoes && body != "SY,VQ")
+        reply = WithoutEcho(reply, body.toLower());
     // A query asks with a command ending in "Q" and carries no name.
     const QByteArray command = body.mid(body.lastIndexOf(',') + 1);
     const bool query = command.endsWith('Q') && !command.contains('=');
@@ -291,11 +317,7 @@ void MixerSimulator::FinishFrame(qint64 nowMs)
 
 bool MixerSimulator::RefusedOnRequest(const QByteArray &body) const
 {
-    for (const QByteArray &prefix : m_options.RefusePrefixes) {
-        if (body.startsWith(prefix))
-            return true;
-    }
-    return false;
+    return StartsWithAny(body, m_options.RefusePrefixes);
 }
 
 void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
@@ -312,29 +334,38 @@ void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
         bytes.insert(bytes.size() - 2, QByteArray(LongReplyLength - bytes.size(), ' '));
     if (m_options.CutReplies > 0)
         bytes.truncate(m_options.CutReplies);
-    const qint64 dueMs = nowMs + qMax(0, m_options.ReplyDelayMs);
-    PendingReply pending{dueMs, bytes};
-    if (m_options.LineSpeed) {
-        // A reply waits for the line to finish the one before it.
-        pending.StartUs = qMax(dueMs * 1000, m_lineBusyUntilUs);
-        m_lineBusyUntilUs = pending.StartUs + bytes.size() * 1000000 / LineBytesPerSecond;
-    }
-    m_pending.append(pending);
+    const qint64 due = nowMs + qMax(0, m_options.ReplyDelayMs);
+    // A reply and its copy take their places among those queued by the
+    // time they are due, so a copy still to come holds back no reply.
+    const auto queue = [this](const PendingReply &going) {
+        const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), going.DueMs,
+                                         [](qint64 dueMs, const PendingReply &queued) { return dueMs < queued.DueMs; });
+        m_pending.insert(at, going);
+    };
+    queue({due, bytes});
+    if (m_options.RepeatAfterMs > 0)
+        queue({due + m_options.RepeatAfterMs, bytes});
 }
 
-qsizetype MixerSimulator::CharactersGone(const PendingReply &reply, qint64 nowMs)
+qint64 MixerSimulator::StartUs(const PendingReply &reply) const
 {
-    const qint64 elapsedUs = nowMs * 1000 - reply.StartUs;
+    // A reply waits for the line to finish the one before it.
+    return reply.StartUs >= 0 ? reply.StartUs : qMax(reply.DueMs * 1000, m_lineBusyUntilUs);
+}
+
+qsizetype MixerSimulator::CharactersGone(const PendingReply &reply, qint64 nowMs) const
+{
+    const qint64 elapsedUs = nowMs * 1000 - StartUs(reply);
     if (elapsedUs <= 0)
         return 0;
     return qMin<qint64>(reply.Bytes.size(), elapsedUs * LineBytesPerSecond / 1000000);
 }
 
-qint64 MixerSimulator::CharacterGoneMs(const PendingReply &reply, qsizetype count)
+qint64 MixerSimulator::CharacterGoneMs(const PendingReply &reply, qsizetype count) const
 {
     // Rounded up: the character is whole only at the end of that
     // millisecond.
-    const qint64 us = reply.StartUs + (qint64(count) * 1000000 + LineBytesPerSecond - 1) / LineBytesPerSecond;
+    const qint64 us = StartUs(reply) + (qint64(count) * 1000000 + LineBytesPerSecond - 1) / LineBytesPerSecond;
     return (us + 999) / 1000;
 }
 
@@ -391,11 +422,13 @@ QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
     while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs) {
         if (m_options.LineSpeed) {
             PendingReply &reply = m_pending.first();
+            reply.StartUs = StartUs(reply);
             const qsizetype gone = CharactersGone(reply, nowMs);
             out += reply.Bytes.mid(reply.Sent, gone - reply.Sent);
             reply.Sent = qMax(reply.Sent, gone);
             if (reply.Sent < reply.Bytes.size())
                 break;
+            m_lineBusyUntilUs = reply.StartUs + reply.Bytes.size() * 1000000 / LineBytesPerSecond;
             m_pending.removeFirst();
             continue;
         }

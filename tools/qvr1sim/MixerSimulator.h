@@ -36,6 +36,15 @@ struct SimulatorOptions
     // empty prefix refuses everything), as a mixer refuses what it does not
     // take.
     QByteArrayList RefusePrefixes;
+    // Answers every command whose body starts with one of these with the
+    // reply to the command before it (a stale echo), without carrying it
+    // out; an empty prefix does so for every command.
+    QByteArrayList StalePrefixes;
+    // Sends every reply a second time, this much later; 0 sends each once.
+    int RepeatAfterMs = 0;
+    // Replies carry other text of the same length where the echo of the
+    // command stands; only the version reply keeps its "<sy,vq".
+    bool NoEchoes = false;
     // Sends its replies at the line's own speed, 10 bits a character at
     // 9600 baud, one after another, instead of each whole the moment it is
     // due: a reply of 40 characters takes about 42 ms to arrive.
@@ -139,14 +148,17 @@ private:
         qint64 DueMs;
         QByteArray Bytes;
         // At the line's speed: when its first character began to go, in
-        // microseconds, and how many of its characters have gone.
-        qint64 StartUs = 0;
+        // microseconds (-1 until it is the next to go), and how many of its
+        // characters have gone.
+        qint64 StartUs = -1;
         qsizetype Sent = 0;
     };
-    // At the line's speed: characters of `reply` whose last bit has gone
-    // by `nowMs`, and when the next one will have gone.
-    static qsizetype CharactersGone(const PendingReply &reply, qint64 nowMs);
-    static qint64 CharacterGoneMs(const PendingReply &reply, qsizetype count);
+    // At the line's speed: when `reply` begins to go, the characters of it
+    // whose last bit has gone by `nowMs`, and when `count` of them will
+    // have gone.
+    qint64 StartUs(const PendingReply &reply) const;
+    qsizetype CharactersGone(const PendingReply &reply, qint64 nowMs) const;
+    qint64 CharacterGoneMs(const PendingReply &reply, qsizetype count) const;
 
     void TakeByte(char c, qint64 nowMs);
     void StartFrame(qint64 nowMs);
@@ -174,6 +186,7 @@ private:
     qint64 m_pieceFullAtMs = 0;
 
     int m_repliesMade = 0;
+    QByteArray m_lastReply; // the reply to the command before, as made
     int m_framesReceived = 0;
     QList<PendingReply> m_pending;
     QList<Arrival> m_arrivals;

@@ -442,6 +442,19 @@ int main(int argc, char *argv[])
                        "carrying it out, as the mixer refuses a command it does not take. May be given "
                        "more than once."),
         QStringLiteral("PREFIX"));
+    const QCommandLineOption staleOption(
+        QStringLiteral("stale"),
+        QStringLiteral("Answer every command whose body starts with PREFIX with the reply to the command "
+                       "before it (a stale echo), without carrying it out. May be given more than once."),
+        QStringLiteral("PREFIX"));
+    const QCommandLineOption twiceOption(
+        QStringLiteral("twice"),
+        QStringLiteral("Send every reply a second time, MS milliseconds after the first (0: once)."),
+        QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption noEchoOption(
+        QStringLiteral("no-echo"),
+        QStringLiteral("Put other text of the same length where a reply echoes its command; the version "
+                       "reply keeps its \"<sy,vq\"."));
     const QCommandLineOption traceOption(
         QStringLiteral("trace"),
         QStringLiteral("Print every chunk that arrives (\"rx MS COUNT BYTES\", MS since start) and every "
@@ -466,10 +479,11 @@ int main(int argc, char *argv[])
         QStringLiteral("With --telnet or --rfc2217: the device server's serial side at the start of "
                        "each connection, in baud (default 9600)."),
         QStringLiteral("BAUD"), QStringLiteral("9600"));
-    parser.addOptions({tcpOption,   telnetOption,   rfc2217Option, lineSpeedOption,    versionOption,      linkOption,
-                       loadOption,  saveOption,     keyOption,     silentOption,       silentWritesOption, delayOption,
-                       baudOption,  dropOption,     longOption,    longRefusalsOption, cutOption,          noiseOption,
-                       floodOption, report14Option, refuseOption,  traceOption});
+    parser.addOptions({tcpOption,          telnetOption, rfc2217Option, lineSpeedOption, versionOption,
+                       linkOption,         loadOption,   saveOption,    keyOption,       silentOption,
+                       silentWritesOption, delayOption,  baudOption,    dropOption,      longOption,
+                       longRefusalsOption, cutOption,    noiseOption,   floodOption,     report14Option,
+                       refuseOption,       staleOption,  twiceOption,   noEchoOption,    traceOption});
     parser.process(app);
 
     SimulatorOptions options;
@@ -483,6 +497,14 @@ int main(int argc, char *argv[])
     options.LineSpeed = parser.isSet(baudOption);
     for (const QString &prefix : parser.values(refuseOption))
         options.RefusePrefixes << prefix.toLatin1();
+    for (const QString &prefix : parser.values(staleOption))
+        options.StalePrefixes << prefix.toLatin1();
+    options.NoEchoes = parser.isSet(noEchoOption);
+    options.RepeatAfterMs = parser.value(twiceOption).toInt(&ok);
+    if (!ok || options.RepeatAfterMs < 0) {
+        Fail(QStringLiteral("--twice wants a number of milliseconds"));
+        return 2;
+    }
     options.ReplyDelayMs = parser.value(delayOption).toInt(&ok);
     if (!ok || options.ReplyDelayMs < 0) {
         Fail(QStringLiteral("--delay wants a number of milliseconds"));
