@@ -7,7 +7,7 @@ set(ctl_test_args
     SOURCES CtlProcess.h
     DEFINITIONS QVR1CTL="$<TARGET_FILE:qvr1ctl>" QVR1_CTL_DATA="${CMAKE_CURRENT_LIST_DIR}/ctl-data"
     CTL)
-qvr_add_tests(tst_ctl tst_ctlline tst_ctlclaims ${ctl_test_args})
+qvr_add_tests(tst_ctl tst_ctlline tst_ctlclaims tst_ctlconsole ${ctl_test_args})
 qvr_add_tests(tst_ctlpty ${ctl_test_args} SIMULATOR LABELS realtime)
 # Through Debian's ser2net (scripts/deps installs it) in its raw, Telnet and
 # RFC 2217 modes, in front of qvr1sim on a pseudo-terminal.
@@ -19,6 +19,10 @@ endif()
 
 # Every subcommand's --json against the schema, through python3-jsonschema,
 # with the built tool against qvr1sim on pseudo-terminals.
+# Both run the native programs: none of them on Windows.
+if(WIN32)
+    return()
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME ctl_json

@@ -13,7 +13,9 @@
 #include "ConfigReport.h"
 #include "CtlArguments.h"
 #include "CtlProcess.h"
+#include "PortNames.h"
 #include "QvrVersion.h"
+#include "SettingsStore.h"
 #include "TestFiles.h"
 
 namespace {
@@ -390,11 +392,13 @@ void TestCtl::standardInputAndFifos()
     QCOMPARE(shortStdin.ExitCode, 5);
     QVERIFY2(shortStdin.Err.contains("standard input"), shortStdin.Err.constData());
 
+#ifndef Q_OS_WIN // Windows has no FIFOs in its folders.
     const QString fifo = m_dir.filePath(QStringLiteral("waits.qvx"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const CtlRun fromFifo = RunCtl({"show", fifo}, {}, 10000);
     QCOMPARE(fromFifo.ExitCode, 5);
     QVERIFY2(fromFifo.Err.contains("not a regular file"), fromFifo.Err.constData());
+#endif
 }
 
 void TestCtl::show_data()
@@ -656,7 +660,7 @@ void TestCtl::fileFailures()
 void TestCtl::portsListsTheAssignedDevices()
 {
     {
-        QSettings settings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        QSettings settings = SettingsStore();
         settings.setValue(QStringLiteral("Devices/COM1"), QStringLiteral("tcp://127.0.0.1:4001"));
         settings.setValue(QStringLiteral("Devices/COM2"), QString());
         settings.setValue(QStringLiteral("Devices/COM3"), QStringLiteral("/dev/qvr1-not-here"));
@@ -665,7 +669,12 @@ void TestCtl::portsListsTheAssignedDevices()
     const CtlRun run = RunCtl({"ports"});
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Err.isEmpty());
-    QVERIFY2(run.Out.startsWith("tcp://127.0.0.1:4001\tCOM1\t-\n/dev/qvr1-not-here\tCOM3\t-\n"), run.Out.constData());
+    // Where COMn is the system's own port, only a network address stands in
+    // for it: a path is not kept.
+    const QByteArray assigned = PortNamesAreDevices()
+                                    ? "tcp://127.0.0.1:4001\tCOM1\t-\nCOM2\tCOM2\t-\nCOM3\tCOM3\t-\nCOM4\tCOM4\t-\n"
+                                    : "tcp://127.0.0.1:4001\tCOM1\t-\n/dev/qvr1-not-here\tCOM3\t-\n";
+    QVERIFY2(run.Out.startsWith(assigned), run.Out.constData());
     for (const QByteArray &line : run.Out.split('\n').mid(2)) {
         if (!line.isEmpty())
             QCOMPARE(line.count('\t'), 2);

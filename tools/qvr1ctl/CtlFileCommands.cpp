@@ -98,6 +98,8 @@ CtlFaults Session::Export()
     if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded)
         return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), recorded.Message));
     if (!m_request.Output.isEmpty() && !IsStandardStream(m_request.Output)) {
+        if (const Result target = CheckTarget(m_request.Output); !target)
+            return Fail(CtlFault::FileFailed, target.Message);
         // The file exactly as the configuration program's export writes it.
         if (const Result written = CommandExport::ExportCommands(config, m_request.Output); !written)
             return Fail(CtlFault::FileFailed, AsGiven(written.Message, m_request.Output));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -11,6 +10,7 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CtlArguments.h"
+#include "CtlConsole.h"
 #include "CtlExit.h"
 #include "CtlRunner.h"
 #include "LinePort.h"
@@ -127,8 +127,6 @@ public:
     }
 
 private:
-    using Handler = void (*)(int);
-
     // "--port auto": the one port on which a QVR-1 answers the version query.
     Result FindMixer();
 
@@ -141,9 +139,8 @@ private:
     LogFile m_log;
     std::unique_ptr<LinePort> m_port;
     std::unique_ptr<CommandChannel> m_channel;
-    bool m_trapping = false;
-    Handler m_oldInt = SIG_DFL;
-    Handler m_oldTerm = SIG_DFL;
+    // Ctrl-C asks the channel to stop while it is open.
+    std::unique_ptr<CtlConsole::InterruptTrap> m_interrupts;
 };
 
 } // namespace CtlRunner::detail

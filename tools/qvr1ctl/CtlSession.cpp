@@ -5,6 +5,7 @@
 
 #include "CommandChannel.h"
 #include "ConfigFile.h"
+#include "CtlConsole.h"
 #include "CtlLine.h"
 #include "Outcome.h"
 
@@ -21,6 +22,9 @@ Result CheckTarget(const QString &path)
 {
     if (IsStandardStream(path))
         return Result::Success();
+    // Windows would hand the bytes to the device of that name, in any folder.
+    if (CtlConsole::ReservesDeviceNames() && CtlConsole::IsWindowsDeviceName(path))
+        return Result::Failure(QStringLiteral("Cannot write %1: Windows keeps that name for a device").arg(path));
     const QFileInfo target(path);
     if (target.isDir())
         return Result::Failure(QStringLiteral("Cannot write %1: it is a folder").arg(path));
