@@ -47,9 +47,9 @@ int ReadCommands(const QByteArray &version, const std::optional<ReadBack::ReadSc
 }
 
 // What a read of that many queries takes on a line that answers in time.
-qint64 ReadMs(int commands)
+qint64 ReadMs(int commands, bool fastLine)
 {
-    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"));
+    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"), fastLine);
 }
 
 } // namespace
@@ -178,8 +178,9 @@ void MixerReads::Compare(QWidget *parent)
         options.SendEarlyPMAttenuation = false;
         const QByteArray &version = m_window.Config.System.DeviceVersion;
         const QString name = PartPhrase(*part);
-        switch (CompareQuestion::Ask(parent, {name, ReadMs(ReadCommands(version, std::nullopt, options)),
-                                              ReadMs(ReadCommands(version, scope, options))})) {
+        const bool fast = m_window.Worker.IsFastLine();
+        switch (CompareQuestion::Ask(parent, {name, ReadMs(ReadCommands(version, std::nullopt, options), fast),
+                                              ReadMs(ReadCommands(version, scope, options), fast)})) {
         case CompareQuestion::Answer::Cancel:
             return;
         case CompareQuestion::Answer::Part:
@@ -258,7 +259,8 @@ void MixerReads::SendChanges(QWidget *parent, bool verify)
         return;
     }
     const Transfers::TransferPlan plan = Transfers::Plan(
-        [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); });
+        [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); },
+        m_window.Worker.IsFastLine());
     if (plan.Check.Ok && plan.Commands == 0) {
         m_window.Transfers.SetOutcomeText(QStringLiteral("The QVR-1 already holds these settings."));
         return;
@@ -341,7 +343,7 @@ void MixerReads::CheckSameMixer(const QList<ConfigPart> &parts, std::function<vo
             return answer->Told == SameMixer::Verdict::Stopped && !answer->Cancelled ? answer->Status
                                                                                      : Result::Success();
         },
-        commands, ReadMs(commands),
+        commands, ReadMs(commands, m_window.Worker.IsFastLine()),
         [this, answer, then = std::move(then)](const TransferEnd &end) {
             if (!end.Status.Ok || end.Cancelled || answer->Told == SameMixer::Verdict::Stopped)
                 return;

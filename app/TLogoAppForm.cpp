@@ -128,6 +128,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_ports =
         new PortController(*m_worker, {m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem, m_ui->Com4MenuItem},
                            *statusBar(), this, [this] { return !m_transfers->IsRunning() && !m_worker->IsBusy(); });
+    m_ports->SetFastLineItem(m_ui->FastLineMenuItem);
     connect(m_ports, &PortController::PortOpened, this, &TLogoAppForm::PortOpened);
     connect(m_ports, &PortController::PortChanging, this, [this] { LineChanged(MixerMemory::Forgot::PortChanged); });
     connect(m_ports, &PortController::LineLost, this, [this] { LineChanged(MixerMemory::Forgot::LineLost); });

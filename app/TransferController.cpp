@@ -103,7 +103,7 @@ void TransferController::RunReported(const QString &title, const ReportedJob &jo
     qint64 estimatedMs = -1;
     if (planned) {
         const Transfers::TransferPlan plan =
-            Transfers::Plan([&job](CommandChannel &channel) { return job(channel, nullptr); });
+            Transfers::Plan([&job](CommandChannel &channel) { return job(channel, nullptr); }, m_dialog.IsFastLine());
         if (!plan.Check.Ok) {
             m_messages.ShowError(plan.Check.Message);
             return;

@@ -64,6 +64,11 @@ QString ConnectionStatus::PortText() const
     return QStringLiteral("%1 (%2)").arg(name, m_port.Device);
 }
 
+QString ConnectionStatus::LineText() const
+{
+    return m_fastLine ? PortText() + QStringLiteral(", fast line") : PortText();
+}
+
 QString ConnectionStatus::Reason() const
 {
     QString reason = m_port.Reason;
@@ -80,29 +85,30 @@ QString ConnectionStatus::Text() const
     if (!m_port.Opened)
         return PortFailureText(PortText(), m_port.Reason);
     if (m_lost)
-        return PortText() + QStringLiteral(": the line was lost; waiting for it to come back");
+        return LineText() + QStringLiteral(": the line was lost; waiting for it to come back");
     if (m_back)
-        return PortText() + QStringLiteral(" is back; ") + ConfigReport::MixerNotKnown();
+        return LineText() + QStringLiteral(" is back; ") + ConfigReport::MixerNotKnown();
     switch (m_mixer) {
     case Mixer::Unknown:
-        return PortText();
+        return LineText();
     case Mixer::Answered: {
         const QString mixer = m_version.isEmpty() ? QStringLiteral("QVR-1") : QStringLiteral("QVR-1 V") + m_version;
-        return QStringLiteral("%1: %2, answered %3").arg(PortText(), mixer, HoursMinutes(m_at));
+        return QStringLiteral("%1: %2, answered %3").arg(LineText(), mixer, HoursMinutes(m_at));
     }
     case Mixer::Silent:
-        return QStringLiteral("%1: no answer at %2").arg(PortText(), HoursMinutes(m_at));
+        return QStringLiteral("%1: no answer at %2").arg(LineText(), HoursMinutes(m_at));
     }
-    return PortText();
+    return LineText();
 }
 
 QString ConnectionStatus::ShortText() const
 {
     if (!m_portKnown)
         return {};
-    const QString name = PortName(m_port.Port);
+    const QString port = PortName(m_port.Port);
     if (!m_port.Opened)
-        return name + (IsInUseReason(m_port.Reason) ? QStringLiteral(": in use") : QStringLiteral(": cannot open"));
+        return port + (IsInUseReason(m_port.Reason) ? QStringLiteral(": in use") : QStringLiteral(": cannot open"));
+    const QString name = m_fastLine ? port + QStringLiteral(", fast line") : port;
     if (m_lost)
         return name + QStringLiteral(": line lost");
     if (m_back)

@@ -46,6 +46,9 @@ public:
     // The port of a lost line opened again: "COM1 (/dev/ttyUSB0) is back;
     // what the QVR-1 holds is not known", until the next transfer.
     void PortBack(const PortOpening &opening);
+    // The port in use is taken as a fast line: the words say so ("COM1
+    // (/dev/ttyUSB0), fast line: ...").
+    void SetFastLine(bool fast) { m_fastLine = fast; }
 
     // Empty until the first open has ended.
     QString Text() const;
@@ -70,11 +73,14 @@ private:
     };
 
     QString PortText() const;
+    // The open port, and whether it is a fast line.
+    QString LineText() const;
     QString Reason() const;
 
     bool m_portKnown = false;
     bool m_lost = false;
     bool m_back = false;
+    bool m_fastLine = false;
     PortOpening m_port;
     Mixer m_mixer = Mixer::Unknown;
     QString m_version;
