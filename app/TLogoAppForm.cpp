@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "AboutBox.h"
 #include "CloseDialog.h"
@@ -37,6 +38,7 @@
 #include "PortWatcher.h"
 #include "ReadBack.h"
 #include "SendDialog.h"
+#include "SettingsStore.h"
 #include "TextFile.h"
 #include "TransferDialog.h"
 #include "TransferReport.h"
@@ -79,7 +81,6 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_ui->LiveMenuItem, &QAction::triggered, this, &TLogoAppForm::LiveMenuItemClick);
     connect(m_ui->LiveCheckBox, &QCheckBox::clicked, this, &TLogoAppForm::LiveMenuItemClick);
 
-    m_ui->PortDevicesMenuItem->setVisible(!PortNamesAreDevices());
     connect(m_ui->PortDevicesMenuItem, &QAction::triggered, this, &TLogoAppForm::PortDevicesMenuItemClick);
     connect(m_ui->FindQvr1MenuItem, &QAction::triggered, this, &TLogoAppForm::FindQvr1MenuItemClick);
     connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
@@ -149,6 +150,8 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_geometry->PlaceOnFirstScreen();
     LoadWindowSettings();
     m_geometry->KeepFrameOnScreen();
+    // Once the window is up, so that the box has it behind.
+    QTimer::singleShot(0, this, &TLogoAppForm::TellSettingsProblem);
 
     ResetToDefaults();
     setWindowTitle(windowTitle() + QLatin1Char(' ') + QString::fromLatin1(TAboutBox::ProgramVersion));
@@ -359,6 +362,12 @@ void TLogoAppForm::SaveWindowSettings()
     values.Write();
 }
 
+void TLogoAppForm::TellSettingsProblem()
+{
+    if (const QString problem = TakeSettingsStoreProblem(); !problem.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Settings not read"), problem);
+}
+
 bool TLogoAppForm::IsSkinOn() const
 {
     return m_ui->ShowSkinMenu->isChecked();
@@ -394,6 +403,7 @@ void TLogoAppForm::ShowSkinMenuClick(bool checked)
 void TLogoAppForm::FormCloseQuery(bool &canClose)
 {
     SaveWindowSettings();
+    TellSettingsProblem();
     if (m_transfer && m_transfer->IsRunning()) {
         // The line thread holds a copy of the configuration and the port;
         // closing under it would cut the transfer off half-way.

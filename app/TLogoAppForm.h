@@ -65,6 +65,8 @@ public:
 
     void LoadWindowSettings();
     void SaveWindowSettings();
+    // A settings store that cannot be read is said once, in a box.
+    void TellSettingsProblem();
 
     DeviceConfig &Config() { return m_config; }
     EditorState &State() { return m_state; }

@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
+#include <QWindow>
 
 #include "ConfigPages.h"
 #include "ScreenPlacement.h"
@@ -24,6 +26,8 @@ WindowGeometry::WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, Config
     , m_ui(ui)
     , m_pages(pages)
 {
+    m_settling.setInterval(SettlingLookMs);
+    connect(&m_settling, &QTimer::timeout, this, &WindowGeometry::PutFrameWhereChosen);
 }
 
 QScreen *WindowGeometry::FirstScreen()
@@ -172,6 +176,11 @@ void WindowGeometry::KeepStartOnScreen()
     const QRect frame = m_window.frameGeometry();
     const QRect inner = m_window.geometry();
     const QPoint corner(qMax(frame.left(), inner.left()), qMax(frame.top(), inner.top()));
+    m_chosen = corner;
+    m_shown.start();
+    // The window manager tells the frame's size without moving the window,
+    // so there is no event to wait for: looked at until it is framed.
+    m_settling.start();
     const QPoint from(qBound(area.left(), corner.x(), area.right()), qBound(area.top(), corner.y(), area.bottom()));
     m_screenRoom = QRect(from, area.bottomRight()).size();
     FitToScreen();
@@ -179,6 +188,12 @@ void WindowGeometry::KeepStartOnScreen()
     const QSize room = m_screenRoom - Frame();
     if (m_window.size().boundedTo(room) != m_window.size())
         m_window.resize(m_window.size().boundedTo(room).expandedTo(m_window.minimumSize()));
+    // A size set on the window since it was made (this one, or its layout's
+    // minimum once the look changed) makes the platform take the place for
+    // the client area's; the place chosen is the frame's, as the window
+    // manager is to be told before it first puts the window.
+    if (QWindow *handle = m_window.windowHandle())
+        handle->setFramePosition(m_chosen);
 }
 
 void WindowGeometry::WindowEvent(const QEvent &event)
@@ -193,6 +208,25 @@ void WindowGeometry::WindowEvent(const QEvent &event)
     }
     if ((event.type() == QEvent::Move || event.type() == QEvent::Resize) && m_startFitted && !m_titleBarChecked)
         KeepTitleBarBelowTop();
+}
+
+void WindowGeometry::PutFrameWhereChosen()
+{
+    // The place chosen (stored, or centred) is the frame's. A window whose
+    // look was changed before it was first shown may be framed with its
+    // client area there instead, the frame above and left of it, after the
+    // window manager has shown the frame there for a moment: while the
+    // window is settling in, a client area at the chosen place puts the
+    // frame where it was meant to be, once.
+    if (m_shown.hasExpired(SettlingInMs)) {
+        m_settling.stop();
+        return;
+    }
+    const QRect frame = m_window.frameGeometry();
+    if (frame != m_window.geometry() && frame.topLeft() != m_chosen && m_window.geometry().topLeft() == m_chosen) {
+        m_settling.stop();
+        m_window.move(m_chosen);
+    }
 }
 
 void WindowGeometry::KeepTitleBarBelowTop()
@@ -210,7 +244,11 @@ void WindowGeometry::KeepTitleBarBelowTop()
         return;
     const QRect area = screen->availableGeometry();
     // Only a window put with its client area at the screen's top: a stored
-    // place above it is applied as it was kept.
-    if (frame.top() < area.top() && m_window.geometry().top() <= area.top() && frame.height() <= area.height())
-        m_window.move(frame.left(), area.top());
+    // place above it is applied as it was kept. What the window manager
+    // reports while it frames the window (the frame at the screen's corner
+    // for a moment, on some) is no place the program chose: the place
+    // chosen decides, and it keeps its left edge.
+    if (m_chosen.y() <= area.top() && frame.top() < area.top() && m_window.geometry().top() <= area.top()
+        && frame.height() <= area.height())
+        m_window.move(m_chosen.x(), area.top());
 }

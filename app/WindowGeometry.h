@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QSize>
+#include <QTimer>
 
 class ConfigPages;
 class QEvent;
@@ -39,6 +42,7 @@ public:
     void WindowEvent(const QEvent &event);
 
 private:
+    void PutFrameWhereChosen();
     void KeepTitleBarBelowTop();
     // The room the window's frame takes beside the window: what the window
     // manager gave it or, before it has, room for a title bar.
@@ -54,6 +58,14 @@ private:
     ConfigPages &m_pages;
     bool m_startFitted = false;
     bool m_titleBarChecked = false;
+    // How long after the first show the window manager may still be
+    // framing the window, and how often it is looked at meanwhile.
+    static constexpr qint64 SettlingInMs = 10000;
+    static constexpr int SettlingLookMs = 100;
+    QElapsedTimer m_shown;
+    QTimer m_settling;
+    // Where the window was put when it was first shown.
+    QPoint m_chosen;
     // The second row of the button strip, while it has one.
     QHBoxLayout *m_secondStrip = nullptr;
     // What of the screen the window may take, its frame included, once it

@@ -4,26 +4,7 @@
 
 #include <QString>
 
-class QSettings;
-
-// One value the window keeps between runs: its key and its type, named once.
-// A value that exists with a type other than the one it is written with is
-// read as missing.
-template <typename T>
-class SettingValue
-{
-public:
-    explicit SettingValue(QString key)
-        : m_key(std::move(key))
-    {
-    }
-
-    std::optional<T> Read(const QSettings &settings) const;
-    void Write(QSettings &settings, const T &value) const;
-
-private:
-    QString m_key;
-};
+#include "SettingValue.h"
 
 // The window's values, as they stand in the store; a value not there is
 // empty. Write() writes only the ones that are set.

@@ -17,6 +17,24 @@
 # says how); a call of one name makes a program of that name. Each test runs
 # on the offscreen platform with a settings location and a home of its own,
 # so no test ever touches a user's settings.
+#
+# The Windows build (scripts/windows) runs its tests under Wine through
+# CMake's cross-compiling emulator (tests/windows/wine-test, a Wine prefix of
+# each test's own). It leaves out the tests named in QVR_POSIX_TESTS, which
+# need a pseudo-terminal, the qvr1sim program or what only POSIX has, and a
+# SIMULATOR call there builds without the simulator program.
+set(QVR_POSIX_TESTS
+    # a pseudo-terminal as the far end of the line, or the port's device node
+    tst_portaccesshint tst_connectionstatus tst_mainwindow tst_portdevices tst_ctlline
+    # qvr1sim as a program, on a pseudo-terminal or on the network
+    tst_tcpsim tst_tcpsendall tst_readback_e2e tst_sendall_e2e tst_findqvr1 tst_simpty tst_ctlpty
+    tst_samemixer_pty tst_devserver
+    # FIFOs, permissions, rlimits and forks
+    tst_mainwindow_files tst_badfiles
+    # the layout measured against the machine's fonts: under Wine (its fonts
+    # or Debian's) the log's Save Log button asks for twice its room, which
+    # only a Windows machine can say is Windows' own
+    tst_layouts)
 set(QVR_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/../tests/lsan.supp)
 
 function(qvr_add_tests)
@@ -28,6 +46,13 @@ function(qvr_add_tests)
         set(T_TIMEOUT 600)
     endif()
     set(names ${T_UNPARSED_ARGUMENTS})
+    if(WIN32)
+        list(REMOVE_ITEM names ${QVR_POSIX_TESTS})
+        set(T_SIMULATOR OFF)
+        if(NOT names)
+            return()
+        endif()
+    endif()
     list(LENGTH names count)
     if(count EQUAL 1)
         set(program ${names})
@@ -69,6 +94,10 @@ function(qvr_add_tests)
             TIMEOUT ${T_TIMEOUT}
             LABELS "${T_LABELS}"
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};HOME=${CMAKE_BINARY_DIR}/test-home/${name};LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        if(WIN32)
+            set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                "QVR1_WINE_DLLS=${QVR1_WINE_DLLS}" "QVR1_WINE_TEMPLATE_DEFAULT=${CMAKE_BINARY_DIR}/wine-template")
+        endif()
     endforeach()
 endfunction()
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPalette>
 #include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
@@ -26,6 +27,19 @@
 #include "ui_LogDialog.h"
 
 namespace {
+
+// Black, green and red read on a light ground only: the log keeps one of
+// its own whatever the desktop's colours are.
+void KeepLightGround(QWidget &edit)
+{
+    QPalette light = edit.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        light.setColor(group, QPalette::Base, Qt::white);
+        light.setColor(group, QPalette::Text, Qt::black);
+    }
+    if (light != edit.palette())
+        edit.setPalette(light);
+}
 
 const QString TimesKey = QStringLiteral("LogTimes");
 
@@ -61,6 +75,9 @@ TLogDlog::TLogDlog(QWidget *parent)
     m_paint.setSingleShot(true);
     connect(&m_paint, &QTimer::timeout, this, &TLogDlog::PaintNow);
 
+    KeepLightGround(*m_ui->Edit);
+    // A style sheet put on or taken off gives the log the desktop's colours.
+    m_ui->Edit->installEventFilter(this);
     SetTextColor(LogColor::Black);
     m_ui->TimesCheckBox->setChecked(SettingsStore().value(TimesKey, false).toBool());
     m_ui->SaveLogButton->setEnabled(false);
@@ -488,6 +505,8 @@ void TLogDlog::ClearConsole()
 
 bool TLogDlog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->Edit && event->type() == QEvent::StyleChange)
+        KeepLightGround(*m_ui->Edit);
     if (watched == m_console && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_console->hide();

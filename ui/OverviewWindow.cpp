@@ -86,8 +86,12 @@ void ShowMark(QTableWidgetItem *item, Mark mark, const QString &toolTip, const Q
         font.setItalic(mark == Mark::Unknown);
         item->setFont(font);
     }
+    // Its own ground takes its own text: a desktop's light text would not
+    // read on the orange.
     item->setData(Qt::BackgroundRole, mark == Mark::Differs ? QVariant(QBrush(DiffersBackground)) : QVariant());
-    item->setData(Qt::ForegroundRole, mark == Mark::Unknown ? QVariant(QBrush(UnknownText)) : QVariant());
+    item->setData(Qt::ForegroundRole, mark == Mark::Unknown   ? QVariant(QBrush(UnknownText))
+                                      : mark == Mark::Differs ? QVariant(QBrush(Qt::black))
+                                                              : QVariant());
     item->setToolTip(toolTip);
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "PortNames.h"
 #include "ui_PortDevicesDialog.h"
 
 PortDevicesDialog::PortDevicesDialog(QWidget *parent, const PortList::SystemPortLister &systemPorts)
@@ -11,9 +12,16 @@ PortDevicesDialog::PortDevicesDialog(QWidget *parent, const PortList::SystemPort
 {
     m_ui->setupUi(this);
     const QList<PortList::SystemPort> ports = systemPorts ? systemPorts() : QList<PortList::SystemPort>();
-    for (QComboBox *combo : Combos()) {
+    const QList<QComboBox *> combos = Combos();
+    for (int n = 0; n < combos.size(); ++n) {
+        // Where COMn is the system's own port, it is that port or a network
+        // address typed in: another port the system lists cannot be it.
+        if (PortNamesAreDevices()) {
+            combos.at(n)->addItem(PortName(FirstPortNumber + n), PortName(FirstPortNumber + n));
+            continue;
+        }
         for (const PortList::SystemPort &port : ports)
-            combo->addItem(ItemText(port), port.Device);
+            combos.at(n)->addItem(ItemText(port), port.Device);
     }
 }
 

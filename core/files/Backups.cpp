@@ -88,7 +88,8 @@ struct Entry
 
 QString Folder()
 {
-    return DataFolder() + QStringLiteral("/backups");
+    const QString data = DataFolder();
+    return data.isEmpty() ? QString() : data + QStringLiteral("/backups");
 }
 
 QString FileName(const QDateTime &when, const QString &port, int number)
@@ -115,14 +116,17 @@ bool IsBackupName(const QString &fileName)
 QStringList List(const QString &folder)
 {
     QList<Entry> entries;
+    if (folder.isEmpty())
+        return {};
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.qvx")}, QDir::Files);
     for (const QString &name : names) {
         const QRegularExpressionMatch match = NamePattern().match(name);
         if (match.hasMatch())
             entries.append({name, match.captured(1), match.captured(4).isEmpty() ? 1 : match.captured(4).toInt()});
     }
-    // The stamp reads in time order; a second backup in the same second
-    // is the newer one.
+    // The stamp reads in time order, and the number counts the backups of
+    // one second in the order they were written, whatever file or port
+    // each names.
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         if (a.Stamp != b.Stamp)
             return a.Stamp > b.Stamp;
@@ -145,14 +149,29 @@ Result Write(const DeviceConfig &config, const QString &port, QString *path, con
 Result Write(const DeviceConfig &config, const QString &file, const QString &port, QString *path, const QString &folder,
              const QDateTime &when)
 {
+    if (folder.isEmpty()) {
+        QString why;
+        (void)DataFolder(&why);
+        return Result::Failure(QStringLiteral("No backup of what was read was written: %1")
+                                   .arg(why.isEmpty() ? QStringLiteral("there is no folder to keep it in") : why));
+    }
     const auto failed = [&folder](const QString &reason) {
         return Result::Failure(QStringLiteral("The backup of what was read could not be written to %1: %2")
                                    .arg(QDir::toNativeSeparators(folder), reason));
     };
     if (!QDir().mkpath(folder))
         return failed(QStringLiteral("the folder cannot be made"));
+    // The next number of this second, counted over every backup of it, so
+    // that the names sort in the order the backups were written.
+    const QString stamp = when.toString(StampFormat);
+    int number = 1;
+    for (const QString &name : QDir(folder).entryList({stamp + QStringLiteral("_*.qvx")}, QDir::Files)) {
+        const QRegularExpressionMatch match = NamePattern().match(name);
+        if (match.hasMatch() && match.captured(1) == stamp)
+            number = std::max(number, (match.captured(4).isEmpty() ? 1 : match.captured(4).toInt()) + 1);
+    }
     QString written;
-    for (int number = 1;; ++number) {
+    for (;; ++number) {
         written = QDir(folder).filePath(FileName(when, file, port, number));
         if (!QFileInfo::exists(written))
             break;

@@ -24,8 +24,8 @@ QString Folder();
 // port named `port`. The port's text becomes letters, digits, "." and "-"
 // only ("/dev/ttyUSB0" -> "dev-ttyUSB0"; a device server's address is its
 // host and port, "tcp://10.0.0.7:4001" -> "10.0.0.7-4001"), so no port can
-// put the file anywhere else. The `number`th backup of the same second and
-// port gets "_<number>" before the extension.
+// put the file anywhere else. The `number`th backup of the same second
+// gets "_<number>" before the extension.
 QString FileName(const QDateTime &when, const QString &port, int number = 1);
 // As above with the base name of the file open in the program before the
 // port: "2026-12-30_14-05-12_lobby_COM1.qvx". The file's text keeps letters
@@ -42,7 +42,8 @@ QStringList List(const QString &folder = Folder());
 // Writes `config` as a new backup in `folder` (made if missing), then
 // removes all but the newest Kept there. The result names the folder and
 // the system's reason when the file could not be written; `path`, when
-// given, receives the file written.
+// given, receives the file written. With no folder (the user has no home
+// folder, DataFolder) nothing is written, and the result says why.
 Result Write(const DeviceConfig &config, const QString &port, QString *path = nullptr, const QString &folder = Folder(),
              const QDateTime &when = QDateTime::currentDateTime());
 // As above, named with the base name of the file open in the program.

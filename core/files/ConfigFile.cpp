@@ -197,6 +197,34 @@ void ReadLine(const QByteArray &line, Record &record, const std::array<Field<Rec
 
 } // namespace
 
+namespace {
+
+const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
+
+QByteArray WithoutByteOrderMark(const QByteArray &line)
+{
+    return line.startsWith(ByteOrderMark) ? line.mid(ByteOrderMark.size()) : line;
+}
+
+// "it starts with "EXPORT..."", the bytes a reader can see, others as \xHH.
+QString FirstBytes(const QByteArray &line)
+{
+    if (line.isEmpty())
+        return QStringLiteral("it is empty");
+    constexpr int Shown = 16;
+    QString text;
+    for (const char c : line.left(Shown)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F && c != '\\')
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+    }
+    return QStringLiteral("it starts with \"%1\"%2").arg(text, line.size() > Shown ? QStringLiteral("...") : QString());
+}
+
+} // namespace
+
 QByteArrayList ConfigFileLines(const DeviceConfig &config)
 {
     QByteArrayList lines;
@@ -261,10 +289,12 @@ Result LoadConfigFile(const QByteArrayList &configLines, DeviceConfig &config, c
     // Anything else with enough lines (an exported command text, a list of
     // names) would load as a configuration of zeros, ready to be sent at
     // full level: only the header says a file is one.
-    if (configLines.constFirst() != Header) {
+    // An editor may have put a byte-order mark before it.
+    if (WithoutByteOrderMark(configLines.constFirst()) != Header) {
         const QString name = fileName.isEmpty() ? QStringLiteral("The file") : fileName;
         return Result::Failure(
-            QStringLiteral("%1 is not a QVR-1 configuration file: its first line is not the header.").arg(name));
+            QStringLiteral("%1 is not a QVR-1 configuration file: its first line is not the header (%2).")
+                .arg(name, FirstBytes(configLines.constFirst())));
     }
 
     DeviceConfig loaded;
@@ -291,8 +321,10 @@ Result LoadRead(const Result &read, const QByteArrayList &lines, const QString &
     if (!read)
         return read;
     Result loaded = LoadConfigFile(lines, config, name);
-    if (loaded && configLines)
+    if (loaded && configLines) {
         *configLines = lines;
+        configLines->first() = WithoutByteOrderMark(lines.constFirst());
+    }
     return loaded;
 }
 

@@ -42,4 +42,16 @@ bool OpenForReading(const QString &path, QFile &file, Kind &kind, QString &error
 // the write instead of ending the program. False with the reason in `error`.
 bool WriteInPlace(const QString &path, const QByteArray &bytes, QString &error);
 
+// Opens `path` for a text that is written as it grows (a log): a regular
+// file is made or emptied; a FIFO or a character device is opened as it is,
+// without waiting for a program to read a FIFO (without one it fails at
+// once); anything else is refused. False with the reason in `error`.
+bool OpenToAppend(const QString &path, QFile &file, QString &error);
+
+// Writes all of `bytes` into `file` as OpenToAppend opened it. False with
+// the system's reason (a full disk, a file grown past its limit); a reader
+// of a FIFO that goes away fails the write instead of ending the program.
+// `written`, when given, receives how many of the bytes went in.
+bool Append(QFile &file, const QByteArray &bytes, QString &error, qsizetype *written = nullptr);
+
 } // namespace FileNode

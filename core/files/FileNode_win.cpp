@@ -41,4 +41,31 @@ bool WriteInPlace(const QString &path, const QByteArray &bytes, QString &error)
     return false;
 }
 
+bool OpenToAppend(const QString &path, QFile &file, QString &error)
+{
+    const Kind kind = KindOf(path);
+    if (kind != Kind::Regular && kind != Kind::NotFound) {
+        error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Append(QFile &file, const QByteArray &bytes, QString &error, qsizetype *written)
+{
+    const qint64 done = file.write(bytes);
+    if (written)
+        *written = qMax<qint64>(done, 0);
+    if (done != bytes.size()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 } // namespace FileNode

@@ -1,5 +1,8 @@
 #include "TextFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -43,8 +46,12 @@ Result SaveWhole(const QString &path, const QByteArray &bytes)
     // Flushed before the commit: Qt's commit does not look at an error of the
     // flush it does itself, so a full disk would otherwise put a cut-off file
     // in place of the old one.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
+        // A write the system takes in part (a disk that fills, a file grown
+        // to its limit) leaves Qt no reason to give; the system's stays.
+        const int reason = errno;
+        const QString error = reason != 0 ? QString::fromLocal8Bit(std::strerror(reason)) : file.errorString();
         file.cancelWriting();
         file.commit(); // only removes the temporary file now
         return Result::Failure(Failed(QStringLiteral("write"), NameOf(path), error));
@@ -148,6 +155,46 @@ QByteArrayList SplitLines(const QByteArray &bytes)
     if (start < bytes.size())
         lines.append(bytes.mid(start));
     return lines;
+}
+
+Result CountLines(const QString &path, qint64 &count)
+{
+    QFile file;
+    FileNode::Kind kind = FileNode::Kind::NotFound;
+    QString error;
+    if (!FileNode::OpenForReading(path, file, kind, error)) {
+        const bool looked = kind == FileNode::Kind::NotFound || kind == FileNode::Kind::Regular;
+        return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), looked ? error : NotRegular(kind)));
+    }
+    count = 0;
+    bool lineStarted = false;
+    bool afterCr = false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return Result::Failure(Failed(QStringLiteral("read"), NameOf(path), file.errorString()));
+        if (n == 0)
+            break;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            const bool lf = c == '\n';
+            if (afterCr && lf) {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            if (afterCr || lf) {
+                ++count;
+                lineStarted = false;
+            } else {
+                lineStarted = true;
+            }
+        }
+    }
+    if (lineStarted)
+        ++count;
+    return Result::Success();
 }
 
 } // namespace TextFile

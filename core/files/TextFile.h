@@ -36,6 +36,10 @@ Result ReadLines(const QString &path, QByteArrayList &lines, int maxLines);
 // QFile waits until it has filled its buffer or the writer has gone.
 Result ReadLines(QIODevice &device, const QString &name, QByteArrayList &lines, int maxLines);
 
+// How many lines a regular file has, counted as ReadLines splits them, of
+// any length, the whole file through without keeping it.
+Result CountLines(const QString &path, qint64 &count);
+
 // The lines of `bytes`, split at CR LF, LF or CR alone; a last line without an
 // ending counts as well.
 QByteArrayList SplitLines(const QByteArray &bytes);

@@ -6,13 +6,16 @@
 #include <QSerialPortInfo>
 #include <QSettings>
 
+#include "SettingValue.h"
 #include "SettingsStore.h"
 
 namespace {
 
-QString DeviceKey(int number)
+// Each port's device through the one typed accessor: a value that is no
+// text (a list, a number) costs that port alone its choice.
+SettingValue<QString> DeviceKey(int number)
 {
-    return QStringLiteral("Devices/") + PortName(number);
+    return SettingValue<QString>(QStringLiteral("Devices/") + PortName(number));
 }
 
 } // namespace
@@ -22,14 +25,15 @@ QString PortDevice(int number)
     if (number < FirstPortNumber || number > LastPortNumber)
         return {};
     const QString fallback = QStringLiteral("/dev/ttyS%1").arg(number - 1);
-    return SettingsStore().value(DeviceKey(number), fallback).toString();
+    return DeviceKey(number).Read(SettingsStore()).value_or(fallback);
 }
 
 void SetPortDevice(int number, const QString &device)
 {
     if (number < FirstPortNumber || number > LastPortNumber)
         return;
-    SettingsStore().setValue(DeviceKey(number), device);
+    QSettings store = SettingsStore();
+    DeviceKey(number).Write(store, device);
 }
 
 bool PortNamesAreDevices()

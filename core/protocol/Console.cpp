@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include <algorithm>
+
 #include "CommandChannel.h"
 #include "InstallerKey.h"
 #include "LinePort.h"
@@ -14,6 +16,13 @@ namespace {
 const QByteArray KeyCommand = QByteArrayLiteral("SY,K");
 
 } // namespace
+
+bool IsKeyCommand(const QString &typed)
+{
+    QString bare = typed;
+    bare.removeIf([](QChar c) { return c.isSpace(); });
+    return bare.startsWith(QString::fromLatin1(KeyCommand), Qt::CaseInsensitive);
+}
 
 QString Refusal(const QString &typed)
 {
@@ -30,6 +39,14 @@ QString Refusal(const QString &typed)
         if (code < 0x20 || (code >= 0x7F && code < 0xA0))
             return QStringLiteral("A command body holds no control characters.");
     }
+    // The mixer reads a body from its first character; a blank at the end
+    // stays, since a name of nine characters goes with one.
+    if (typed.front().isSpace())
+        return QStringLiteral("A command body starts with its first character: take away the blanks before it.");
+    // The key is masked only where it stands as Send Key sends it.
+    if (IsKeyCommand(typed) && std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isSpace(); }))
+        return QStringLiteral("Type the key command without blanks, as SY,K and the two keys, or use Send Key "
+                              "on the INSTALLER KEY page.");
     return QString();
 }
 
@@ -37,7 +54,7 @@ Result Send(CommandChannel &channel, const QByteArray &body)
 {
     if (!channel.Port().IsOpen())
         return Result::Failure(QStringLiteral("No port is open: pick one in the Port menu."));
-    if (body.toUpper().startsWith(KeyCommand)) {
+    if (IsKeyCommand(QString::fromLatin1(body))) {
         const QByteArray digits = body.mid(KeyCommand.size());
         const QString oldKey = QString::fromLatin1(digits.left(InstallerKey::Length));
         const QString newKey = QString::fromLatin1(digits.mid(InstallerKey::Length, InstallerKey::Length));

@@ -88,12 +88,82 @@ msg:
 
 import json
 import re
+import signal
+import subprocess
 
 from ansible.module_utils.basic import AnsibleModule
 
 # qvr1ctl's exit status: 1 from verify is a mixer that differs (a change in
 # check mode); 1 from sync is a refused command. 2 to 5 fail the host.
 DIFFERS = 1
+
+
+# How long qvr1ctl has, once asked to stop, to end the exchange under way.
+STOP_GRACE = 10
+
+
+class UnexpectedJson(Exception):
+    """qvr1ctl's JSON holds a field of another type than the module reads."""
+
+
+def type_name(value):
+    return {dict: 'an object', list: 'a list', str: 'a text', bool: 'true or false', int: 'a number',
+            float: 'a number', type(None): 'null'}.get(type(value), type(value).__name__)
+
+
+def field(result, name, kind, what, default):
+    """result[name], of the type `kind`, or `default` when it is not there."""
+    value = result.get(name, default)
+    if not isinstance(value, kind) or (kind is not bool and isinstance(value, bool)):
+        raise UnexpectedJson('"%s" is %s, not %s' % (name, type_name(value), what))
+    return value
+
+
+def read_result(result):
+    """The fields the module uses, each checked for its type."""
+    if not isinstance(result, dict):
+        raise UnexpectedJson('it is %s, not an object' % type_name(result))
+    differences = field(result, 'differences', list, 'a list', [])
+    for n, d in enumerate(differences):
+        if not isinstance(d, dict):
+            raise UnexpectedJson('"differences" item %d is %s, not an object' % (n + 1, type_name(d)))
+        for key in ('key', 'file', 'mixer'):
+            if not isinstance(d.get(key), str):
+                raise UnexpectedJson('"%s" of "differences" item %d is %s, not a text'
+                                     % (key, n + 1, type_name(d.get(key))))
+    keys = {}
+    for name in ('not_read', 'unreported'):
+        keys[name] = field(result, name, list, 'a list', [])
+        for n, key in enumerate(keys[name]):
+            if not isinstance(key, str):
+                raise UnexpectedJson('"%s" item %d is %s, not a text' % (name, n + 1, type_name(key)))
+    return {
+        'differences': differences,
+        'not_read': keys['not_read'],
+        'unreported': keys['unreported'],
+        'changed': field(result, 'changed', bool, 'true or false', False),
+        'message': field(result, 'message', str, 'a text', ''),
+        'outcome': field(result, 'outcome', dict, 'an object', None) if 'outcome' in result else None,
+    }
+
+
+def run(command, timeout):
+    """rc, out, err of qvr1ctl; rc None when it did not end in time. Stopped
+    with SIGTERM first, so that it ends after the exchange under way and says
+    how far it got."""
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True, errors='replace')
+    try:
+        out, err = process.communicate(timeout=timeout)
+        return process.returncode, out, err
+    except subprocess.TimeoutExpired:
+        process.send_signal(signal.SIGTERM)
+        try:
+            out, err = process.communicate(timeout=STOP_GRACE)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+        return None, out, err
 
 
 def diff_of(differences):
@@ -110,10 +180,14 @@ def main():
             src=dict(type='path', required=True),
             only=dict(type='str'),
             qvr1ctl=dict(type='path', default='qvr1ctl'),
+            timeout=dict(type='int', default=600),
         ),
         supports_check_mode=True,
     )
     params = module.params
+    if params['timeout'] <= 0:
+        module.fail_json(msg='timeout is a number of seconds above 0, not %d' % params['timeout'], changed=False,
+                         rc=2, differences=[], not_read=[])
     program = params['qvr1ctl']
     if '/' not in program:
         program = module.get_bin_path(program, required=True)
@@ -130,19 +204,32 @@ def main():
                              not_read=[])
         command += ['--only'] + ([part.group(2), part.group(3)] if part.group(2) else [part.group(1)])
     command += ['--', params['src']]
-    rc, out, err = module.run_command(command)
+    try:
+        rc, out, err = run(command, params['timeout'])
+    except OSError as e:
+        module.fail_json(msg='cannot run %s: %s' % (program, e), changed=False, differences=[], not_read=[])
+    if rc is None:
+        # What it did before it was stopped is not known: it may have sent.
+        module.fail_json(msg='qvr1ctl did not end within %d s and was stopped: %s'
+                         % (params['timeout'], err.strip().splitlines()[-1] if err.strip() else 'it said nothing'),
+                         stdout=out, stderr=err, changed=not module.check_mode, differences=[], not_read=[])
 
     try:
         result = json.loads(out.strip().splitlines()[-1]) if out.strip() else None
     except ValueError:
         result = None
-    if not isinstance(result, dict):
+    if result is None:
         module.fail_json(msg='qvr1ctl gave no JSON: %s' % (err.strip() or out.strip()), rc=rc,
                          stdout=out, stderr=err, changed=False, differences=[], not_read=[])
+    try:
+        fields = read_result(result)
+    except UnexpectedJson as e:
+        module.fail_json(msg="qvr1ctl's JSON is not as this module reads it: %s" % e, rc=rc,
+                         stdout=out, stderr=err, changed=False, differences=[], not_read=[])
 
-    differences = result.get('differences', [])
-    not_read = result.get('not_read', [])
-    unreported = result.get('unreported', [])
+    differences = fields['differences']
+    not_read = fields['not_read']
+    unreported = fields['unreported']
     outcome = {
         'changed': False,
         'differences': differences,
@@ -151,8 +238,8 @@ def main():
         'rc': rc,
         'stderr': err,
     }
-    if 'outcome' in result:
-        outcome['outcome'] = result['outcome']
+    if fields['outcome'] is not None:
+        outcome['outcome'] = fields['outcome']
     # verify compared when it gives the differences: a read that stopped
     # (no version, the queries refused) compared nothing.
     compared = 'differences' in result
@@ -161,7 +248,7 @@ def main():
         # what an early mixer cannot report.
         outcome['changed'] = compared and bool(differences or not_read or unreported)
     else:
-        outcome['changed'] = bool(result.get('changed', False))
+        outcome['changed'] = fields['changed']
     if not_read:
         module.warn('settings that could not be read: %s' % ', '.join(not_read))
     if unreported:
@@ -171,7 +258,7 @@ def main():
 
     failed = rc != 0 and not (module.check_mode and rc == DIFFERS and compared)
     if failed:
-        module.fail_json(msg=result.get('message') or err.strip() or 'qvr1ctl exited %d' % rc, **outcome)
+        module.fail_json(msg=fields['message'] or err.strip() or 'qvr1ctl exited %d' % rc, **outcome)
     # rc 1 of verify in check mode is a change: Ansible would take any rc
     # but 0 for a failure unless told.
     module.exit_json(failed=False, **outcome)

@@ -24,6 +24,9 @@ private slots:
     void keepsTheNewest();
     void folderThatCannotTakeIt_data();
     void folderThatCannotTakeIt();
+    void sameSecondInTheOrderWritten();
+    void noHomeFolder_data();
+    void noHomeFolder();
 };
 
 namespace {
@@ -233,6 +236,57 @@ void TestBackups::folderThatCannotTakeIt()
     QVERIFY2(written.Message.contains(QDir::toNativeSeparators(folder)), qPrintable(written.Message));
     if (readOnly)
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// Backups of one second sort in the order they were written, whatever file
+// and port each names.
+void TestBackups::sameSecondInTheOrderWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList written;
+    for (const QString &file : {QStringLiteral("zebra"), QString(), QStringLiteral("alpha"), QStringLiteral("zebra")}) {
+        QString path;
+        QVERIFY(Backups::Write(DeviceConfig(), file, QStringLiteral("COM2"), &path, dir.path(), When));
+        written.prepend(path);
+    }
+    QCOMPARE(Backups::List(dir.path()), written);
+    QCOMPARE(QFileInfo(written.first()).fileName(), QStringLiteral("2025-03-14_09-26-53_zebra_COM2_4.qvx"));
+}
+
+// Without a home folder the data location would be under the root of the
+// file system: no backup is written, and the result says why.
+void TestBackups::noHomeFolder_data()
+{
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("HOME not set") << QByteArray() << QStringLiteral("there is no home folder (HOME is not set)");
+    QTest::newRow("HOME the root") << QByteArray("/") << QStringLiteral("there is no home folder (HOME is /)");
+}
+
+void TestBackups::noHomeFolder()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QString, why);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    if (home.isEmpty())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
+    qunsetenv("XDG_DATA_HOME");
+    const QString folder = Backups::Folder();
+    QString path;
+    const Result written = Backups::Write(DeviceConfig(), QStringLiteral("COM1"), &path);
+    qputenv("HOME", oldHome);
+    if (hadData)
+        qputenv("XDG_DATA_HOME", oldData);
+    QCOMPARE(folder, QString());
+    QVERIFY(Backups::List(folder).isEmpty());
+    QVERIFY(!written);
+    QCOMPARE(written.Message, QStringLiteral("No backup of what was read was written: ") + why);
+    QVERIFY(path.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBackups)

@@ -115,17 +115,21 @@ void TestConfigFile::saveWritesTheFormat()
 void TestConfigFile::openReadsTheFormat_data()
 {
     QTest::addColumn<QByteArray>("ending");
-    QTest::newRow("CR LF") << QByteArray("\r\n");
-    QTest::newRow("LF") << QByteArray("\n");
-    QTest::newRow("CR") << QByteArray("\r");
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("LF") << QByteArray("\n") << QByteArray();
+    QTest::newRow("CR") << QByteArray("\r") << QByteArray();
+    QTest::newRow("UTF-8 byte-order mark first") << QByteArray("\r\n") << QByteArray("\xEF\xBB\xBF");
 }
 
 void TestConfigFile::openReadsTheFormat()
 {
     QFETCH(QByteArray, ending);
+    QFETCH(QByteArray, first);
     QByteArray bytes = ReadBytes(DataFile("sample.qvx"));
     QVERIFY(bytes.endsWith("\r\n"));
     bytes.replace("\r\n", ending);
+    bytes.prepend(first);
     const QString path = m_dir.filePath(QStringLiteral("ending.qvx"));
     QVERIFY(WriteBytes(path, bytes));
 
@@ -281,7 +285,7 @@ void TestConfigFile::refusedFile_data()
     QTest::addColumn<QString>("message");
 
     const QByteArray sample = ReadBytes(DataFile("sample.qvx"));
-    const QString notHeader = QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
+    const QString notHeader = QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header ");
     QTest::newRow("34 lines") << "short.qvx" << ReadBytes(DataFile("short.qvx"))
                               << "short.qvx has 34 lines; a configuration file has 35.";
     QTest::newRow("empty file") << "empty.qvx" << QByteArray() << "empty.qvx has 0 lines; a configuration file has 35.";
@@ -292,16 +296,29 @@ void TestConfigFile::refusedFile_data()
     QVERIFY(CommandExport::ExportCommands(SampleConfig(), exported));
     QVERIFY(TextFile::SplitLines(ReadBytes(exported)).size() > ConfigFileLineCount);
     QTest::newRow("exported command text")
-        << "hotel.txt" << ReadBytes(exported) << QStringLiteral("hotel.txt") + notHeader;
+        << "hotel.txt" << ReadBytes(exported)
+        << QStringLiteral("hotel.txt") + notHeader + "(it starts with \"<Z1,L=Reception \"...).";
 
     QByteArray lower = sample;
     lower.replace("MARLO ELECTRONICS QVR-1 CONFIG", "marlo electronics qvr-1 config");
-    QTest::newRow("header in lower case") << "lower.qvx" << lower << QStringLiteral("lower.qvx") + notHeader;
+    QTest::newRow("header in lower case")
+        << "lower.qvx" << lower
+        << QStringLiteral("lower.qvx") + notHeader + "(it starts with \"marlo electronic\"...).";
     QByteArray blank = sample;
     blank.replace("CONFIG\r\n", "CONFIG \r\n");
-    QTest::newRow("blank after the header") << "blank.qvx" << blank << QStringLiteral("blank.qvx") + notHeader;
-    QTest::newRow("empty line before the header") << "late.qvx"
-                                                  << "\r\n" + sample << QStringLiteral("late.qvx") + notHeader;
+    QTest::newRow("blank after the header")
+        << "blank.qvx" << blank
+        << QStringLiteral("blank.qvx") + notHeader + "(it starts with \"MARLO ELECTRONIC\"...).";
+    QTest::newRow("empty line before the header")
+        << "late.qvx"
+        << "\r\n" + sample << QStringLiteral("late.qvx") + notHeader + "(it is empty).";
+    // What an editor that saves UTF-16 puts first, with its own mark.
+    QByteArray wide = "\xFF\xFE";
+    for (const char c : QByteArray("MARLO ELECTRONICS QVR-1 CONFIG\r\n"))
+        wide += QByteArray(1, c) + '\0';
+    QTest::newRow("UTF-16") << "wide.qvx" << wide + sample
+                            << QStringLiteral("wide.qvx") + notHeader
+                                   + "(it starts with \"\\xFF\\xFEM\\x00A\\x00R\\x00L\\x00O\\x00 \\x00E\\x00\"...).";
 }
 
 // Refused whole: the configuration and the lines stay as they were.

@@ -1,7 +1,8 @@
 // The configuration file loader fed arbitrary files: bytes, split into
 // lines as File Open splits them, then loaded. A file is refused whole (too
 // short, or without the header) or loads into a configuration that saves as
-// a well-formed file and loads back to itself. Read as a stream, the same
+// a well-formed file and loads back to itself; a UTF-8 byte-order mark
+// before the header is taken off. Read as a stream, the same
 // bytes give the first 35 of those lines, or a refusal of the first line
 // among them that is too long.
 
@@ -68,14 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     before.Outputs[0].Name = "Before";
     DeviceConfig config = before;
     const Result loaded = LoadConfigFile(lines, config, QStringLiteral("fuzz.qvx"));
+    // The header, after the UTF-8 byte-order mark an editor may put first.
+    const auto isHeader = [&before](QByteArray first) {
+        if (first.startsWith("\xEF\xBB\xBF"))
+            first.remove(0, 3);
+        return first == ConfigFileLines(before).constFirst();
+    };
     if (!loaded) {
-        FUZZ_CHECK(lines.size() < ConfigFileLineCount || lines.constFirst() != ConfigFileLines(before).constFirst());
+        FUZZ_CHECK(lines.size() < ConfigFileLineCount || !isHeader(lines.constFirst()));
         FUZZ_CHECK(!loaded.Message.isEmpty());
         FUZZ_CHECK(config == before);
         return 0;
     }
     FUZZ_CHECK(lines.size() >= ConfigFileLineCount);
-    FUZZ_CHECK(lines.constFirst() == ConfigFileLines(before).constFirst());
+    FUZZ_CHECK(isHeader(lines.constFirst()));
 
     static const int widths[] = {30, 5,  56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56, 12, 12, 12, 12,
                                  12, 12, 12, 12, 8,  8,  8,  8,  20, 20, 20, 20, 20, 20, 20, 20, 64};

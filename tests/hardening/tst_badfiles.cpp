@@ -238,7 +238,7 @@ void TestBadFiles::refusedFileLeavesConfigAlone_data()
     QTest::newRow("only line ends") << QByteArray(20, '\n') << "has 20 lines";
     QTest::newRow("NULs") << QByteArray(4096, '\0') << "has 1 lines";
 
-    const QString notHeader = QStringLiteral("is not a QVR-1 configuration file: its first line is not the header.");
+    const QString notHeader = QStringLiteral("is not a QVR-1 configuration file: its first line is not the header (");
     QByteArrayList bigFirst = sample;
     bigFirst[0] = QByteArray(1 << 20, '\xFF');
     QTest::newRow("1 MB first line") << Joined(bigFirst) << tooLong.arg(1);

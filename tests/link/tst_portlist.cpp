@@ -69,6 +69,9 @@ void TestPortList::ports()
 
 void TestPortList::aLinkIsTheDeviceItPointsTo()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names its ports, it has no device links");
+#endif
     // /dev/serial/by-id holds links to the devices the system lists: listing
     // both would show one adapter twice, and --port auto would find one
     // mixer on two ports and refuse it.

@@ -418,9 +418,12 @@ void TestTcpPort::portNamesAndPathsStillOpenSerialDevices()
              qPrintable(port.OpenError()));
     QVERIFY(!port.Open(5));
     QCOMPARE(port.OpenError(), QStringLiteral("there is no port 5"));
-    SetPortDevice(3, QString());
-    QVERIFY(!port.Open(3));
-    QCOMPARE(port.OpenError(), QStringLiteral("no device is assigned to it"));
+    // Where COMn is the system's own port, nothing takes it away.
+    if (!PortNamesAreDevices()) {
+        SetPortDevice(3, QString());
+        QVERIFY(!port.Open(3));
+        QCOMPARE(port.OpenError(), QStringLiteral("no device is assigned to it"));
+    }
 
     DeviceServer server;
     QVERIFY(server.IsListening());

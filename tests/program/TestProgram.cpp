@@ -49,6 +49,11 @@ bool QvrRegisterTestMain(const char *file, QvrTestMainFunction function)
 
 int main(int argc, char *argv[])
 {
+#ifdef _WIN32
+    // Without a console (under CTest, under Wine) Qt Test would hand its
+    // results to OutputDebugString, where CTest never sees them.
+    qputenv("QT_FORCE_STDERR_LOGGING", "1");
+#endif
     const char *name = nullptr;
     QvrTestMainFunction test = nullptr;
     if (argc > 1 && (test = Find(argv[1]))) {

@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <QByteArray>
 #include <QProcess>
@@ -61,10 +66,15 @@ inline CtlRun RunHere(const QStringList &arguments, CtlEnvironment environment, 
 {
     CtlRun run;
     int in[2];
+#ifdef _WIN32
+    if (::_pipe(in, 65536, _O_BINARY) != 0)
+        return run;
+#else
     if (::pipe(in) != 0)
         return run;
+#endif
     // The keys are a few bytes: the pipe takes them without a reader.
-    if (::write(in[1], input.constData(), size_t(input.size())) != input.size())
+    if (::write(in[1], input.constData(), unsigned(input.size())) != input.size())
         return run;
     ::close(in[1]);
     environment.In = in[0];

@@ -7,7 +7,7 @@ set(ctl_test_args
     SOURCES CtlProcess.h
     DEFINITIONS QVR1CTL="$<TARGET_FILE:qvr1ctl>" QVR1_CTL_DATA="${CMAKE_CURRENT_LIST_DIR}/ctl-data"
     CTL)
-qvr_add_tests(tst_ctl tst_ctlline tst_ctlclaims ${ctl_test_args})
+qvr_add_tests(tst_ctl tst_ctlline tst_ctlclaims tst_ctlconsole ${ctl_test_args})
 qvr_add_tests(tst_ctlpty ${ctl_test_args} SIMULATOR LABELS realtime)
 # Through Debian's ser2net (scripts/deps installs it) in its raw, Telnet and
 # RFC 2217 modes, in front of qvr1sim on a pseudo-terminal.
@@ -19,6 +19,10 @@ endif()
 
 # Every subcommand's --json against the schema, through python3-jsonschema,
 # with the built tool against qvr1sim on pseudo-terminals.
+# Both run the native programs: none of them on Windows.
+if(WIN32)
+    return()
+endif()
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_FOUND)
     add_test(NAME ctl_json
@@ -46,6 +50,12 @@ if(Python3_FOUND AND ANSIBLE_PLAYBOOK)
         TIMEOUT 900
         LABELS "realtime;ansible"
         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${QVR_LSAN_SUPPRESSIONS}:print_suppressions=0")
+    # The module against a qvr1ctl that prints JSON of other shapes or hangs.
+    add_test(NAME ctl_ansible_json
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/ctl_ansible_json.py ${PROJECT_SOURCE_DIR}/packaging/ansible)
+    set_tests_properties(ctl_ansible_json PROPERTIES
+        TIMEOUT 300
+        LABELS "realtime;ansible")
     # The module's own documentation, through ansible-doc, and its examples.
     add_test(NAME ctl_ansible_doc
              COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/ansible_doc_test.py

@@ -13,7 +13,9 @@
 #include "ConfigReport.h"
 #include "CtlArguments.h"
 #include "CtlProcess.h"
+#include "PortNames.h"
 #include "QvrVersion.h"
+#include "SettingsStore.h"
 #include "TestFiles.h"
 
 namespace {
@@ -67,10 +69,12 @@ private slots:
     void newSetGet();
     void setRefuses_data();
     void setRefuses();
+    void setInPlaceLosesNoLines();
     void diffListsTheDifferences();
     void fileFailures_data();
     void fileFailures();
     void portsListsTheAssignedDevices();
+    void unreadableStoreIsSaid();
 
 private:
     QTemporaryDir m_dir;
@@ -390,11 +394,13 @@ void TestCtl::standardInputAndFifos()
     QCOMPARE(shortStdin.ExitCode, 5);
     QVERIFY2(shortStdin.Err.contains("standard input"), shortStdin.Err.constData());
 
+#ifndef Q_OS_WIN // Windows has no FIFOs in its folders.
     const QString fifo = m_dir.filePath(QStringLiteral("waits.qvx"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const CtlRun fromFifo = RunCtl({"show", fifo}, {}, 10000);
     QCOMPARE(fromFifo.ExitCode, 5);
     QVERIFY2(fromFifo.Err.contains("not a regular file"), fromFifo.Err.constData());
+#endif
 }
 
 void TestCtl::show_data()
@@ -584,6 +590,38 @@ void TestCtl::setRefuses()
     QCOMPARE(ReadBytes(file), ReadBytes(Data("sample.qvx")));
 }
 
+// In place, set writes back the 35 lines of the format: a file with more
+// is refused, naming how many would be lost, and stays as it was; -o
+// elsewhere writes the 35 and leaves it alone too. A link to the file, or
+// -o naming it, is still in place.
+void TestCtl::setInPlaceLosesNoLines()
+{
+    const QString file = m_dir.filePath(QStringLiteral("notes.qvx"));
+    const QByteArray bytes = ReadBytes(Data("sample.qvx")) + QByteArray("installer's note\r\n").repeated(1000) + "end";
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
+    out.close();
+    const QString link = m_dir.filePath(QStringLiteral("notes-link.qvx"));
+    QFile::remove(link);
+    QVERIFY(QFile::link(file, link));
+
+    for (const QStringList &extra : {QStringList{}, QStringList{"-o", file}, QStringList{"-o", link}}) {
+        const CtlRun run = RunCtl(QStringList{"set", file, "zone3.level=-20"} + extra);
+        QCOMPARE(run.ExitCode, 5);
+        QVERIFY2(run.Err.contains(file.toLocal8Bit()
+                                  + " has 1001 lines after the 35 of a configuration file, "
+                                    "which set would drop; nothing was written"),
+                 run.Err.constData());
+        QCOMPARE(ReadBytes(file), bytes);
+    }
+
+    const QString other = m_dir.filePath(QStringLiteral("notes-set.qvx"));
+    const CtlRun elsewhere = RunCtl({"set", file, "zone3.level=-20", "-o", other});
+    QVERIFY2(elsewhere.ExitCode == 0, elsewhere.Err.constData());
+    QCOMPARE(RunCtl({"get", other, "zone3.level"}).Out, QByteArray("-20 dB\n"));
+    QCOMPARE(ReadBytes(file), bytes);
+}
+
 void TestCtl::diffListsTheDifferences()
 {
     // Each side by its file's name as given.
@@ -632,7 +670,9 @@ void TestCtl::fileFailures_data()
                                        << "twolines.qvx has 2 lines";
     // An exported command text has lines enough; only the header tells.
     const QString notConfig =
-        Data("hotel.txt") + QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header.");
+        Data("hotel.txt")
+        + QStringLiteral(" is not a QVR-1 configuration file: its first line is not the header (it starts with "
+                         "\"<Z1,L=Reception \"...).");
     QTest::newRow("show an exported text") << QStringList{"show", Data("hotel.txt")} << notConfig;
     QTest::newRow("send an exported text") << QStringList{"send", Data("hotel.txt"), "--port", port} << notConfig;
     QTest::newRow("log into a missing folder")
@@ -656,7 +696,7 @@ void TestCtl::fileFailures()
 void TestCtl::portsListsTheAssignedDevices()
 {
     {
-        QSettings settings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        QSettings settings = SettingsStore();
         settings.setValue(QStringLiteral("Devices/COM1"), QStringLiteral("tcp://127.0.0.1:4001"));
         settings.setValue(QStringLiteral("Devices/COM2"), QString());
         settings.setValue(QStringLiteral("Devices/COM3"), QStringLiteral("/dev/qvr1-not-here"));
@@ -665,11 +705,37 @@ void TestCtl::portsListsTheAssignedDevices()
     const CtlRun run = RunCtl({"ports"});
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Err.isEmpty());
-    QVERIFY2(run.Out.startsWith("tcp://127.0.0.1:4001\tCOM1\t-\n/dev/qvr1-not-here\tCOM3\t-\n"), run.Out.constData());
+    // Where COMn is the system's own port, only a network address stands in
+    // for it: a path is not kept.
+    const QByteArray assigned = PortNamesAreDevices()
+                                    ? "tcp://127.0.0.1:4001\tCOM1\t-\nCOM2\tCOM2\t-\nCOM3\tCOM3\t-\nCOM4\tCOM4\t-\n"
+                                    : "tcp://127.0.0.1:4001\tCOM1\t-\n/dev/qvr1-not-here\tCOM3\t-\n";
+    QVERIFY2(run.Out.startsWith(assigned), run.Out.constData());
     for (const QByteArray &line : run.Out.split('\n').mid(2)) {
         if (!line.isEmpty())
             QCOMPARE(line.count('\t'), 2);
     }
+}
+
+// A settings file that does not read whole: the tool says so, goes on the
+// default devices and leaves the file as it was.
+void TestCtl::unreadableStoreIsSaid()
+{
+    const QString path = QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config")).fileName();
+    const QByteArray bytes = "[Devices]\nCOM1=\"tcp://127.0.0.1:4001\nCOM3=/dev/qvr1-not-here\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    const CtlRun run = RunCtl({"ports"});
+    QCOMPARE(ReadBytes(path), bytes);
+    QFile::remove(path);
+    QCOMPARE(run.ExitCode, 0);
+    QCOMPARE(run.Err, "qvr1ctl: warning: The settings in " + QFile::encodeName(path)
+                          + " could not be read; they are kept as they are and nothing is stored this time\n");
+    QVERIFY2(run.Out.startsWith("/dev/ttyS0\tCOM1\t"), run.Out.constData());
+    QVERIFY(!run.Out.contains("qvr1-not-here"));
 }
 
 QTEST_GUILESS_MAIN(TestCtl)

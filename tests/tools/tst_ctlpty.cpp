@@ -1,5 +1,9 @@
 #include <cstdio>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,6 +63,7 @@ private slots:
     void zoneAndVersionOverTheLine();
     void portsAndAutoOnTwoLines();
     void floodingPeerKeepsMemoryFlat();
+    void logThatCannotBeWritten();
     void confusedMixerOverTheLine();
 };
 
@@ -248,6 +253,57 @@ void TestCtlPty::floodingPeerKeepsMemoryFlat()
     QVERIFY2(flooded > 4 * LinePort::MaxUnreadBytes, QByteArray::number(flooded).constData());
     QVERIFY2(samples >= 10, QByteArray::number(samples).constData());
     QVERIFY2(peakKiB < 100 * 1024, QByteArray::number(peakKiB).constData());
+}
+
+// A --log that cannot take the log ends the run with exit 5 and says where:
+// a FIFO that no program reads at once, before anything is sent; a file
+// that grows past what the system lets it (a limit on file size that only
+// the tool's own process has) after the exchange under way, with what went
+// out said and nothing more sent.
+void TestCtlPty::logThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    SimulatorProcess sim(QStringList{"--trace"});
+    QVERIFY(sim.IsReady());
+    const auto commandsReceived = [&sim] {
+        qsizetype count = 0;
+        for (const QByteArray &line : sim.StandardError().split('\n')) {
+            if (line.startsWith("rx "))
+                count += line.count('<');
+        }
+        return count;
+    };
+
+    const QString fifo = dir.filePath(QStringLiteral("log.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const CtlRun unread = RunCtl({"version", "--port", sim.Device(), "--log", fifo});
+    QCOMPARE(unread.ExitCode, 5);
+    QVERIFY2(unread.Err.contains(QFile::encodeName(fifo) + ": no program is reading from it"), unread.Err.constData());
+    QCOMPARE(commandsReceived(), 0);
+
+    static constexpr rlimit Limit{100, 100};
+    const QString log = dir.filePath(QStringLiteral("send.log"));
+    QProcess process;
+    process.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    });
+    process.start(QStringLiteral(QVR1CTL), {"send", QStringLiteral(QVR1_CTL_DATA "/sample.qvx"), "--port", sim.Device(),
+                                            "--only", "zone", "3", "--log", log});
+    QVERIFY(process.waitForFinished(120000));
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 5);
+    QVERIFY2(err.contains("Cannot write the log " + QFile::encodeName(log) + " after its first 100 bytes: "),
+             err.constData());
+    QVERIFY2(err.contains("sent in part"), err.constData());
+    QCOMPARE(QFileInfo(log).size(), qint64(Limit.rlim_cur));
+    // Zone 3 is 27 commands; a hundred bytes of log hold the first few with
+    // their answers, and the one under way when the log failed still went.
+    QTRY_VERIFY(commandsReceived() > 0);
+    QVERIFY2(commandsReceived() < 10, sim.StandardError().constData());
 }
 
 // On the real line and clock: every reply twice, the level answered with

@@ -206,6 +206,11 @@ void TestSimulatorPty::traceHidesTheKey()
     clock.WaitUntil(clock.NowMs() + 150);
     QCOMPARE(port.Write("5768/>"), qint64(6));
     QVERIFY(!ReadUntil(port, [](const QByteArray &got) { return got.contains("/>"); }).isEmpty());
+    // In lower case, and with blanks in it.
+    for (const QByteArray &command : {QByteArray("<sy,k24681357/>"), QByteArray("<S Y, K 2468 1357/>")}) {
+        QCOMPARE(port.Write(command), qint64(command.size()));
+        QVERIFY(!ReadUntil(port, [](const QByteArray &got) { return got.contains("/>"); }).isEmpty());
+    }
     sim.Stop();
 
     // "rx <ms> <count> <bytes>": only the bytes, since a time may hold
@@ -218,7 +223,9 @@ void TestSimulatorPty::traceHidesTheKey()
     }
     QVERIFY2(shown.contains("<SY,K********/>"), shown.constData());
     QVERIFY2(shown.contains("<SY,K****"), shown.constData());
-    for (const char *digits : {"5768", "1234"})
+    QVERIFY2(shown.contains("<sy,k********/>"), shown.constData());
+    QVERIFY2(shown.contains("<S Y, K **** ****/>"), shown.constData());
+    for (const char *digits : {"5768", "1234", "2468", "1357"})
         QVERIFY2(!shown.contains(digits), shown.constData());
 }
 

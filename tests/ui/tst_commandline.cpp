@@ -12,6 +12,7 @@
 #include "ConfigFile.h"
 #include "MessageBoxCatcher.h"
 #include "QvrVersion.h"
+#include "SettingsStore.h"
 #include "TLogoAppForm.h"
 #include "TestFiles.h"
 
@@ -48,7 +49,9 @@ Run RunProgram(const QStringList &arguments, QProcessEnvironment environment, co
         return run;
     }
     run.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    // A Windows console's lines end in CR LF.
+    run.Out =
+        QString::fromLocal8Bit(process.readAllStandardOutput()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     run.Err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }
@@ -78,7 +81,7 @@ private slots:
 
 void TestCommandLine::init()
 {
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QSettings store = SettingsStore();
     store.clear();
     for (int n = 1; n <= 4; ++n)
         store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
@@ -132,6 +135,9 @@ void TestCommandLine::withoutDisplay()
 // although it was named relative to the working folder.
 void TestCommandLine::opensTheFileNamed()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the settings are an INI file under XDG_CONFIG_HOME only on Linux");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     DeviceConfig config;

@@ -14,15 +14,17 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 
+#include "SettingsStore.h"
 #include "TLogoAppForm.h"
 
 namespace {
 
 QSettings Store()
 {
-    return QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    return SettingsStore();
 }
 
 // The key of a caption's mnemonic ("Se&nd Input": N), empty for none.
@@ -216,12 +218,24 @@ void TestKeyboard::ctrlQExits()
 
 void TestKeyboard::portItemsNameTheirDevices()
 {
+    // A device server's address is what every system takes for COM1 to
+    // COM4 (Windows keeps a path for its own ports): a listener of the
+    // test's own, so the port the window opens at start is one it made.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort());
+    {
+        QSettings store = Store();
+        for (int n = 1; n <= 4; ++n)
+            store.setValue(QStringLiteral("Devices/COM%1").arg(n), address);
+        store.sync();
+    }
     TLogoAppForm w;
     for (int n = 1; n <= 4; ++n) {
         auto *item = w.findChild<QAction *>(QStringLiteral("Com%1MenuItem").arg(n));
         QVERIFY(item);
         QCOMPARE(Shown(item->text()), QStringLiteral("Com%1").arg(n));
-        const QString tip = QStringLiteral("COM%1: /nonexistent/qvr-tty%1").arg(n);
+        const QString tip = QStringLiteral("COM%1: %2").arg(n).arg(address);
         QCOMPARE(item->toolTip(), tip);
         QCOMPARE(item->statusTip(), tip);
     }

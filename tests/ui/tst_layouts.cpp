@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,6 +33,7 @@
 
 #include "ConfigPages.h"
 #include "LogDialog.h"
+#include "SettingsStore.h"
 #include "StatusLabel.h"
 #include "TLogoAppForm.h"
 
@@ -201,7 +203,7 @@ private:
 
 void TestLayouts::initTestCase()
 {
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QSettings store = SettingsStore();
     store.clear();
     for (int n = 1; n <= 4; ++n)
         store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
@@ -312,7 +314,7 @@ void TestLayouts::mainWindowStartsOnScreen()
     std::unique_ptr<TLogoAppForm> started;
     TLogoAppForm *window = m_window.get();
     if (!skin) {
-        QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+        QSettings store = SettingsStore();
         store.remove(QStringLiteral("Xpos"));
         store.remove(QStringLiteral("Ypos"));
         store.setValue(QStringLiteral("Skin"), 0);
@@ -468,8 +470,10 @@ void TestLayouts::atScale()
 int main(int argc, char *argv[])
 {
     // A screen of 1280 x 1024 for the offscreen platform.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    // In the working folder, named relative to it: a drive letter's colon
+    // would split the platform's options (the tests of the Windows build).
+    QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
+    const QString config = QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 2;

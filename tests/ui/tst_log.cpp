@@ -14,6 +14,12 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 #include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "ModalScript.h"
@@ -79,6 +85,9 @@ private slots:
     void saveLogHeader_data();
     void saveLogHeader();
     void saveLog();
+#ifndef Q_OS_WIN
+    void saveLogThatCannotBeWritten();
+#endif
     void find();
     void dropsOldestPastTheLimit();
 };
@@ -443,6 +452,58 @@ void TestLog::saveLog()
     QVERIFY2(script.Texts.at(1).startsWith(QStringLiteral("Cannot write day.txt")), qPrintable(script.Texts.at(1)));
     QVERIFY(!QFileInfo::exists(nowhere));
 }
+
+#ifndef Q_OS_WIN
+// Save Log into what cannot take it says so at once and leaves the file that
+// was there whole: a FIFO no program reads (no wait for one), and a file that
+// the system stops at a hundred bytes (a limit on file size, lowered for
+// the save alone, with its signal ignored so the write fails instead).
+void TestLog::saveLogThatCannotBeWritten()
+{
+    QTemporaryDir dir;
+    TLogDlog log;
+    log.SetLogWriter(&TextFile::WriteLines);
+    auto *save = log.findChild<QPushButton *>(QStringLiteral("SaveLogButton"));
+    for (int n = 0; n < 20; ++n) {
+        log.LogText(LogColor::Black, "<SY,VQ/>", QTime(8, 0));
+        log.LogText(LogColor::Green, "<sy,vq,1.05/>", QTime(8, 0));
+    }
+
+    const QString fifo = dir.filePath(QStringLiteral("log.fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), fifo).Answer(QMessageBox::Yes).Answer(QMessageBox::Ok);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+        QVERIFY2(script.Texts.at(2).contains(QStringLiteral("no program is reading from it")),
+                 qPrintable(script.Texts.at(2)));
+    }
+
+    const QString path = dir.filePath(QStringLiteral("day.txt"));
+    QVERIFY(TextFile::WriteLines(path, {"kept"}));
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{100, before.rlim_max};
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QStringList texts;
+    {
+        ModalScript script;
+        script.PickFile(QStringLiteral("SaveLogDialog"), path).Answer(QMessageBox::Yes).Answer(QMessageBox::Ok);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(script.Done());
+        texts = script.Texts;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(texts.size(), 3);
+    QVERIFY2(texts.at(2).startsWith(QStringLiteral("Cannot write day.txt"))
+                 && texts.at(2).contains(QStringLiteral("too large")),
+             qPrintable(texts.at(2)));
+    QCOMPARE(ReadBytes(path), QByteArray("kept\r\n"));
+}
+#endif
 
 void TestLog::saveLogHeader_data()
 {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,7 @@ private slots:
     void sendsOneCommand();
     void queriesKeepWhatIsKnown_data();
     void queriesKeepWhatIsKnown();
+    void keyMasked_data();
     void keyMasked();
     void refusals_data();
     void refusals();
@@ -186,21 +188,33 @@ void TestLogConsole::queriesKeepWhatIsKnown()
 
 // The installer key goes to the mixer as typed, but the log shows its
 // digits masked, as Send Key's command.
+void TestLogConsole::keyMasked_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::newRow("as Send Key sends it") << QByteArray("SY,K12345678");
+    QTest::newRow("lower case") << QByteArray("sy,k12345678");
+    QTest::newRow("mixed case") << QByteArray("Sy,K12345678");
+}
+
 void TestLogConsole::keyMasked()
 {
+    QFETCH(QByteArray, typed);
     SimulatedLine line;
     TLogoAppForm w(line.TakeWorker());
     w.show();
     TLogDlog &log = w.Log();
     log.ShowConsole();
     QTRY_VERIFY(log.ConsoleEdit()->isEnabled());
-    Type(log, QStringLiteral("SY,K12345678"));
+    Type(log, QString::fromLatin1(typed));
     QTRY_VERIFY(log.ConsoleEdit()->text().isEmpty());
     QTRY_VERIFY(!w.Transfer().IsRunning());
-    QCOMPARE(Received(line.Mixer), QByteArray("<SY,K12345678/>"));
+    QCOMPARE(Received(line.Mixer), "<" + typed + "/>");
+    // What the log shows and what Save Log writes, the mixer's echo included.
     const QByteArray shown = log.Lines().join('\n');
-    QVERIFY2(shown.startsWith("<SY,K********/>"), shown.constData());
+    QVERIFY2(shown.startsWith("<" + typed.left(4) + "********/>"), shown.constData());
+    QVERIFY2(shown.toLower().contains("<sy,k"), shown.constData());
     QVERIFY2(!shown.contains("1234") && !shown.contains("5678"), shown.constData());
+    QVERIFY(!log.Edit()->toPlainText().contains(QStringLiteral("1234")));
 }
 
 void TestLogConsole::refusals_data()
@@ -218,6 +232,16 @@ void TestLogConsole::refusals_data()
                                  << QString::fromUtf8(
                                         "The QVR-1 takes only Latin-1 characters: \"\xe2\x82\xac\" is not one.");
     QTest::newRow("too long") << QString(65, QLatin1Char('A')) << "A command body has at most 64 characters.";
+    const QString leading =
+        QStringLiteral("A command body starts with its first character: take away the blanks before it.");
+    const QString keyBlanks = QStringLiteral(
+        "Type the key command without blanks, as SY,K and the two keys, or use Send Key on the INSTALLER KEY page.");
+    QTest::newRow("leading blank") << " SY,VQ" << leading;
+    QTest::newRow("key after a blank") << " SY,K31426475" << leading;
+    QTest::newRow("key with blanks between the keys") << "SY,K 3142 6475" << keyBlanks;
+    QTest::newRow("key spelt with blanks") << "s y, k31426475" << keyBlanks;
+    QTest::newRow("key with a blank at the end") << "SY,K31426475 " << keyBlanks;
+    QTest::newRow("key after a no-break space") << QStringLiteral("SY,K\u00a031426475") << keyBlanks;
 }
 
 // What cannot go as one command is refused with a message, nothing goes on
@@ -342,6 +366,13 @@ void TestLogConsole::saveLogAndExportStartBesideTheFile()
 // A read with a file open leaves a backup named by that file and the port.
 void TestLogConsole::backupNamedByTheFile()
 {
+    // A data folder of this function's own: the other functions' reads
+    // leave backups of the same second in the shared one.
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    const QByteArray shared = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    const auto restore = qScopeGuard([&shared] { qputenv("XDG_DATA_HOME", shared); });
     SimulatedLine line;
     TLogoAppForm w(line.TakeWorker());
     w.show();
@@ -350,8 +381,10 @@ void TestLogConsole::backupNamedByTheFile()
     w.OpenRecentFile(file);
     QCOMPARE(w.ConfigFileName, file);
     QVERIFY(ReadThroughTheWindow(w));
-    QVERIFY2(Backups::List().first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")),
-             qPrintable(Backups::List().first()));
+    const QStringList backups = Backups::List();
+    QCOMPARE(backups.size(), 1);
+    QVERIFY2(backups.first().startsWith(data.path() + QLatin1Char('/')), qPrintable(backups.first()));
+    QVERIFY2(backups.first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")), qPrintable(backups.first()));
 }
 
 QTEST_MAIN(TestLogConsole)

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -48,6 +49,7 @@ private slots:
     void skinSwitch();
     void modifiedMarkAndCaption();
     void closeWritesWindowSettings();
+    void unreadableStoreNotWrittenOver();
     void failedPortOpenFromMenu();
     void editMenuActsOnFocusedEdit();
     void portDevicesDialog();
@@ -147,6 +149,7 @@ void TestMainWindow::storedPosition_data()
     const QString centred = QStringLiteral("centred");
     const QString screen = QStringLiteral("screen");
     QTest::newRow("both taken") << QVariant(12) << QVariant(34) << stored << stored;
+    QTest::newRow("both taken, skin off") << QVariant(112) << QVariant(134) << stored << stored;
     QTest::newRow("off screen left, title bar on it") << QVariant(-300) << QVariant(0) << stored << stored;
     QTest::newRow("ypos below screen ignored") << QVariant(5) << QVariant(height + 1) << stored << centred;
     QTest::newRow("xpos not a number") << QVariant(QStringLiteral("left")) << QVariant(40) << centred << stored;
@@ -167,6 +170,8 @@ void TestMainWindow::storedPosition()
         QSettings store = Store();
         store.setValue(QStringLiteral("Xpos"), xpos);
         store.setValue(QStringLiteral("Ypos"), ypos);
+        if (QByteArray(QTest::currentDataTag()).endsWith("skin off"))
+            store.setValue(QStringLiteral("Skin"), 0);
     }
     TLogoAppForm w;
     const QPoint centred = Centred(w);
@@ -249,6 +254,38 @@ void TestMainWindow::closeWritesWindowSettings()
     QCOMPARE(store.value(QStringLiteral("Xpos")).toInt(), w.x());
     QCOMPARE(store.value(QStringLiteral("Ypos")).toInt(), w.y());
     QCOMPARE(store.value(QStringLiteral("Path")).toString(), QStringLiteral("/tmp/some, config.qvx"));
+}
+
+// A settings file the program cannot read whole: it says so once, runs on
+// its defaults and leaves the file as it was, at start and at every close.
+void TestMainWindow::unreadableStoreNotWrittenOver()
+{
+    const QString path = Store().fileName();
+    const QByteArray bytes = "[General]\nPort=COM3\nPath=\"/tmp/a.qvx\nSkin=0\n[Devices]\nCOM1=/dev/ttyUSB0\n";
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    MessageBoxCatcher boxes;
+    {
+        TLogoAppForm w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(boxes.Texts.size(), 1);
+        QCOMPARE(boxes.Texts.first(), QStringLiteral("The settings in %1 could not be read; they are kept as they "
+                                                     "are and nothing is stored this time")
+                                          .arg(path));
+        QCOMPARE(w.CheckedPort(), 1);
+        QVERIFY(w.IsSkinOn());
+        Item(w, "Com2MenuItem")->setChecked(true);
+        w.move(33, 44);
+        QVERIFY(w.close());
+    }
+    QCOMPARE(boxes.Texts.size(), 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
 }
 
 void TestMainWindow::failedPortOpenFromMenu()

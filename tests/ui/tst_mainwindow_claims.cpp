@@ -400,6 +400,9 @@ void TestMainWindowClaims::lostLineComesBack()
 
     // COM1 stands for a device node of the test's own, which goes with the
     // cable and comes back with it.
+#ifdef Q_OS_WIN
+    QSKIP("COM1 is the system's own port on Windows, not a device node");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
@@ -468,7 +471,9 @@ void TestMainWindowClaims::portPickedAfterALostLine()
     line.Cable->PutBack();
     w.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
     QTRY_VERIFY(!w.Watcher().IsWatching());
-    QTRY_COMPARE(ConnectionText(w), QStringLiteral("COM1 (%1)").arg(PortDevice(1)));
+    const QString device = PortDevice(1);
+    QTRY_COMPARE(ConnectionText(w),
+                 device == QStringLiteral("COM1") ? device : QStringLiteral("COM1 (%1)").arg(device));
     Find<QPushButton>(w, "VersionButton")->click();
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QCOMPARE(w.TransferOutcomeText(), QStringLiteral("QVR-1 version 1.05"));

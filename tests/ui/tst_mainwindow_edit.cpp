@@ -434,7 +434,8 @@ void TestMainWindowEdit::compareWithARefusedFile()
     f.Item("FileCompareItem")->trigger();
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts.last(),
-             QStringLiteral("commands.txt is not a QVR-1 configuration file: its first line is not the header."));
+             QStringLiteral("commands.txt is not a QVR-1 configuration file: its first line is not the header "
+                            "(it starts with \"<Z1.MU,L20/>\")."));
     QCOMPARE(f.window->Config(), pages);
 }
 

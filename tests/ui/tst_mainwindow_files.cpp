@@ -366,7 +366,8 @@ void TestMainWindowFiles::openRejectedKeepsFileName_data()
     // commands of a configuration, which hold no header.
     QTest::newRow("exported text") << "hotel.txt"
                                    << "hotel"
-                                   << "hotel.txt is not a QVR-1 configuration file: its first line is not the header.";
+                                   << "hotel.txt is not a QVR-1 configuration file: its first line is not the header "
+                                      "(it starts with \"<Z1,L=Zone 1/>\").";
     // Refused at once: nothing writes to it, and the window must not wait.
     QTest::newRow("a FIFO") << "waits.qvx"
                             << "waits.qvx"

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "CommandExport.h"
 #include "ConfigFile.h"
@@ -107,6 +108,7 @@ class TestMainWindowLive : public QObject
 
 private slots:
     void editsGoOnceSettled();
+    void settleRunsFromTheLastEdit();
     void editsDuringASendGoAfterIt();
     void liveOffStopsTheQueue();
     void failedSendTurnsLiveOff_data();
@@ -172,6 +174,45 @@ void TestMainWindowLive::editsGoOnceSettled()
     QCOMPARE(Writes(f.line.Mixer), QByteArrayList{"<Z3,L=Bar 2/>"});
     QCOMPARE(w.TransferOutcomeText(), QStringLiteral("Live: Zone 3 Name sent"));
     QCOMPARE(f.State(), Holds);
+    QVERIFY(noMessages.Done());
+}
+
+// Two edits of one setting within the settling time send one command, the
+// second's value, and the settling runs from the second edit: the unit's
+// timer starts again with it rather than running out from the first.
+void TestMainWindowLive::settleRunsFromTheLastEdit()
+{
+    LiveWindow f;
+    TLogoAppForm &w = *f.window;
+    ModalScript noMessages;
+    constexpr int Settle = 2000;
+    w.Live().SetSettleMs(Settle);
+    f.LiveOn();
+    const auto settlingTimer = [&w]() -> QTimer * {
+        for (QTimer *timer : w.Live().findChildren<QTimer *>()) {
+            if (timer->isActive())
+                return timer;
+        }
+        return nullptr;
+    };
+
+    Choose(w, "LevelComboBox", 10);
+    QCOMPARE(w.Live().Settling(), 1);
+    QTimer *timer = settlingTimer();
+    QVERIFY(timer);
+    // Half the settling time gone, and nothing sent yet.
+    QVERIFY(QTest::qWaitFor([timer] { return timer->remainingTime() < Settle / 2; }, 10000));
+    QVERIFY(timer->isActive());
+    QVERIFY(Writes(f.line.Mixer).isEmpty());
+
+    Choose(w, "LevelComboBox", 11);
+    QCOMPARE(w.Live().Settling(), 1);
+    QCOMPARE(settlingTimer(), timer);
+    QVERIFY2(timer->remainingTime() > Settle / 2, qPrintable(QString::number(timer->remainingTime())));
+
+    QVERIFY(f.WaitIdle());
+    QCOMPARE(Writes(f.line.Mixer), QByteArrayList{"<Z3.MU,L11/>"});
+    QCOMPARE(f.line.Mixer.Config().Outputs[2].Level, 11);
     QVERIFY(noMessages.Done());
 }
 

@@ -447,6 +447,9 @@ void TestMainWindowMixer::verifyAfterSendInTheMenu()
 
 void TestMainWindowMixer::backupThatCannotBeWritten()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the data folder follows XDG_DATA_HOME only on Linux");
+#endif
     QTemporaryDir data;
     QVERIFY(data.isValid());
     const QByteArray before = qgetenv("XDG_DATA_HOME");

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "SettingsStore.h"
 #include "TLogoAppForm.h"
 
 class TestSmallScreen : public QObject
@@ -21,7 +22,7 @@ private slots:
 
 void TestSmallScreen::windowWiderThanScreenStartsAtLeftEdge()
 {
-    QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
+    QSettings store = SettingsStore();
     store.clear();
     store.setValue(QStringLiteral("Xpos"), 250);
     store.setValue(QStringLiteral("Ypos"), 100);
@@ -40,8 +41,10 @@ void TestSmallScreen::windowWiderThanScreenStartsAtLeftEdge()
 int main(int argc, char *argv[])
 {
     // A screen of 400 x 300 for the offscreen platform.
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    // In the working folder, named relative to it: a drive letter's colon
+    // would split the platform's options (the tests of the Windows build).
+    QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
+    const QString config = QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 2;

@@ -73,7 +73,12 @@ QTableWidget &TableOf(TLogoAppForm &w)
 QString MarkOf(const QTableWidgetItem *item)
 {
     const bool coloured = item->data(Qt::BackgroundRole).isValid();
-    const bool greyed = item->data(Qt::ForegroundRole).isValid();
+    // A cell marked as differing has black text on its orange, whatever
+    // the desktop's text colour.
+    const QVariant text = item->data(Qt::ForegroundRole);
+    const bool greyed = text.isValid() && text.value<QBrush>().color() != QColor(Qt::black);
+    if (coloured && text.value<QBrush>().color() != QColor(Qt::black))
+        return QStringLiteral("half-marked");
     if (coloured && item->font().bold() && !greyed)
         return QStringLiteral("differs");
     if (greyed && item->font().italic() && !coloured)

@@ -1,4 +1,5 @@
 #include <QByteArrayList>
+#include <QFileInfo>
 
 #include "CommandExport.h"
 #include "ConfigFile.h"
@@ -7,9 +8,23 @@
 #include "CtlKeys.h"
 #include "CtlLine.h"
 #include "CtlSession.h"
+#include "TextFile.h"
 
 // get, set, new, show, diff and export: the subcommands that need no line.
 namespace CtlRunner::detail {
+
+namespace {
+
+// Whether two paths name one file (a link to it, another spelling of it).
+bool SameFile(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
 
 CtlFaults Session::Get()
 {
@@ -33,6 +48,20 @@ CtlFaults Session::Set()
         return {CtlFault::FileFailed};
     if (const Result set = CtlEdit::Set(config, m_request.Words); !set)
         return Fail(CtlFault::Usage, set.Message);
+    // A save writes the 35 lines of the format: in place, whatever the file
+    // held after them would be gone.
+    if (!IsStandardStream(from) && !IsStandardStream(to) && SameFile(from, to)) {
+        qint64 lines = 0;
+        if (const Result counted = TextFile::CountLines(from, lines); !counted)
+            return Fail(CtlFault::FileFailed, AsGiven(counted.Message, from));
+        if (lines > ConfigFileLineCount)
+            return Fail(CtlFault::FileFailed,
+                        QStringLiteral("%1 has %2 lines after the %3 of a configuration file, which set would drop; "
+                                       "nothing was written: give -o to write the result elsewhere")
+                            .arg(from)
+                            .arg(lines - ConfigFileLineCount)
+                            .arg(ConfigFileLineCount));
+    }
     return Save(to, config);
 }
 
@@ -98,6 +127,8 @@ CtlFaults Session::Export()
     if (const Result recorded = CommandExport::RecordSendAll(config, lines); !recorded)
         return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), recorded.Message));
     if (!m_request.Output.isEmpty() && !IsStandardStream(m_request.Output)) {
+        if (const Result target = CheckTarget(m_request.Output); !target)
+            return Fail(CtlFault::FileFailed, target.Message);
         // The file exactly as the configuration program's export writes it.
         if (const Result written = CommandExport::ExportCommands(config, m_request.Output); !written)
             return Fail(CtlFault::FileFailed, AsGiven(written.Message, m_request.Output));

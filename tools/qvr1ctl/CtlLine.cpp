@@ -1,9 +1,7 @@
 #include "CtlLine.h"
 
 #include <algorithm>
-#include <atomic>
-
-#include <unistd.h>
+#include <cstdio>
 
 #include "PortAccessHint.h"
 #include "PortList.h"
@@ -14,19 +12,7 @@ namespace CtlRunner::detail {
 
 namespace {
 
-// Ctrl-C asks the channel to stop after the exchange under way, so a read
-// writes no half file and a send says how far it got; a second one ends the
-// program at once.
-std::atomic<CommandChannel *> g_cancelChannel{nullptr};
 QString g_peerSaid;
-static_assert(std::atomic<CommandChannel *>::is_always_lock_free);
-
-extern "C" void CancelOnSignal(int signal)
-{
-    if (CommandChannel *channel = g_cancelChannel.load())
-        channel->RequestCancel();
-    std::signal(signal, SIG_DFL);
-}
 
 // The device a PORT argument opens: COMn through the user's device
 // assignment, anything else as a path.
@@ -105,7 +91,7 @@ ProgressShown ProgressShownFor(const CtlRequest &request, std::FILE *stream)
 {
     if (request.Quiet)
         return ProgressShown::Hidden;
-    const bool terminal = isatty(fileno(stream)) == 1;
+    const bool terminal = CtlConsole::IsTerminal(stream);
     if (terminal && !request.Verbose)
         return ProgressShown::Redrawn;
     return request.ShowProgress ? ProgressShown::Lines : ProgressShown::Hidden;
@@ -148,11 +134,7 @@ Line::~Line()
     // reason, and no command's reply.
     if (m_channel && !m_channel->LostSaid().isEmpty())
         g_peerSaid = m_channel->LostSaid();
-    g_cancelChannel.store(nullptr);
-    if (m_trapping) {
-        std::signal(SIGINT, m_oldInt);
-        std::signal(SIGTERM, m_oldTerm);
-    }
+    m_interrupts.reset();
     m_channel.reset();
     if (m_port)
         m_port->Close();
@@ -165,6 +147,13 @@ Result Line::Open(CtlFault &fault)
             fault = CtlFault::FileFailed;
             return opened;
         }
+        // Nothing goes on the line that the log the script asked for misses.
+        m_log.OnFailure([this](const QString &message) {
+            if (m_channel)
+                m_channel->RequestCancel();
+            if (m_logFailed)
+                m_logFailed(message);
+        });
     }
     if (m_request.Port == QLatin1String(CtlArguments::AutoPort)) {
         if (Result found = FindMixer(); !found) {
@@ -188,10 +177,7 @@ Result Line::Open(CtlFault &fault)
         m_log.EchoTo(m_environment.Err);
     const bool logged = !m_request.LogFile.isEmpty() || m_request.Verbose;
     m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, logged ? &m_log : nullptr);
-    g_cancelChannel.store(m_channel.get());
-    m_oldInt = std::signal(SIGINT, CancelOnSignal);
-    m_oldTerm = std::signal(SIGTERM, CancelOnSignal);
-    m_trapping = true;
+    m_interrupts = std::make_unique<CtlConsole::InterruptTrap>(*m_channel);
     return Result::Success();
 }
 

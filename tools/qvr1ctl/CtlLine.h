@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "CtlArguments.h"
+#include "CtlConsole.h"
 #include "CtlExit.h"
 #include "CtlRunner.h"
 #include "LinePort.h"
@@ -118,6 +119,10 @@ public:
     // The port it opened, as the messages name it.
     QString Label() const { return m_label; }
 
+    // Told once, with the message, when a write into the --log file fails;
+    // the transfer under way then stops after its exchange.
+    void OnLogFailure(std::function<void(const QString &)> failed) { m_logFailed = std::move(failed); }
+
     // "COM1 (/dev/ttyS0): ..." so that every message names the line.
     QString About(const QString &message) const { return QStringLiteral("%1: %2").arg(m_label, OneLine(message)); }
 
@@ -127,8 +132,6 @@ public:
     }
 
 private:
-    using Handler = void (*)(int);
-
     // "--port auto": the one port on which a QVR-1 answers the version query.
     Result FindMixer();
 
@@ -139,11 +142,11 @@ private:
     QString m_device;
     QString m_label;
     LogFile m_log;
+    std::function<void(const QString &)> m_logFailed;
     std::unique_ptr<LinePort> m_port;
     std::unique_ptr<CommandChannel> m_channel;
-    bool m_trapping = false;
-    Handler m_oldInt = SIG_DFL;
-    Handler m_oldTerm = SIG_DFL;
+    // Ctrl-C asks the channel to stop while it is open.
+    std::unique_ptr<CtlConsole::InterruptTrap> m_interrupts;
 };
 
 } // namespace CtlRunner::detail

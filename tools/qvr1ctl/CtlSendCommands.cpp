@@ -12,6 +12,7 @@
 #include "PortNames.h"
 #include "PortProbe.h"
 #include "Secrets.h"
+#include "SettingsStore.h"
 
 // send (also --changes-from), version, set-defaults, reset, key and ports:
 // the subcommands that talk to the mixer without reading its settings back.
@@ -192,6 +193,8 @@ CtlFaults Session::Key()
 
 CtlFaults Session::Ports()
 {
+    if (const QString problem = TakeSettingsStoreProblem(); !problem.isEmpty())
+        Note(QStringLiteral("warning: ") + problem);
     const QList<PortProbe::Candidate> candidates = ProbeCandidates(m_environment);
     auto row = [](const PortProbe::Candidate &c) {
         const QString dash = QStringLiteral("-");

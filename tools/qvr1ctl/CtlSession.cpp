@@ -5,8 +5,10 @@
 
 #include "CommandChannel.h"
 #include "ConfigFile.h"
+#include "CtlConsole.h"
 #include "CtlLine.h"
 #include "Outcome.h"
+#include "SettingsStore.h"
 
 namespace CtlRunner::detail {
 
@@ -21,6 +23,9 @@ Result CheckTarget(const QString &path)
 {
     if (IsStandardStream(path))
         return Result::Success();
+    // Windows would hand the bytes to the device of that name, in any folder.
+    if (CtlConsole::ReservesDeviceNames() && CtlConsole::IsWindowsDeviceName(path))
+        return Result::Failure(QStringLiteral("Cannot write %1: Windows keeps that name for a device").arg(path));
     const QFileInfo target(path);
     if (target.isDir())
         return Result::Failure(QStringLiteral("Cannot write %1: it is a folder").arg(path));
@@ -56,6 +61,10 @@ CtlFaults Session::Run()
     if (const QString said = TakePeerSaid(); !said.isEmpty()) {
         Err(said);
         faults << CtlFault::LineLost;
+    }
+    if (!m_logFailure.isEmpty()) {
+        Err(m_logFailure + QStringLiteral("; the run stopped there"));
+        faults << CtlFault::FileFailed;
     }
     return faults;
 }
@@ -159,6 +168,11 @@ bool Session::OpenConfig(const QString &path, DeviceConfig &config)
 CtlFaults Session::Open(Line &line)
 {
     CtlFault fault = CtlFault::PortNotOpened;
+    line.OnLogFailure([this](const QString &message) { m_logFailure = message; });
+    // COM1-COM4 stand for the devices kept there: without them they are
+    // the defaults, which a script is told.
+    if (const QString problem = TakeSettingsStoreProblem(); !problem.isEmpty())
+        Note(QStringLiteral("warning: ") + problem);
     if (const Result opened = line.Open(fault); !opened)
         return Fail(fault, opened.Message);
     if (m_request.Port == QLatin1String(CtlArguments::AutoPort))

@@ -170,6 +170,8 @@ private:
     const CtlRequest &m_request;
     const CtlEnvironment &m_environment;
     CtlJsonReport &m_json;
+    // Why the --log file stopped taking the log, when it did.
+    QString m_logFailure;
 };
 
 } // namespace CtlRunner::detail

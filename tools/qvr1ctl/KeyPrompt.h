@@ -27,3 +27,10 @@ struct Keys
 Result ReadKeys(Keys &keys, int input, std::FILE *prompts);
 
 } // namespace KeyPrompt
+
+// Windows only (KeyPrompt_win.cpp), for the tests: the console input mode a
+// key is typed in, made from the console's own `mode`: no echo, whole lines,
+// Ctrl-C still a signal.
+namespace KeyPrompt::detail {
+unsigned long HiddenMode(unsigned long mode);
+} // namespace KeyPrompt::detail

@@ -1,11 +1,15 @@
 #include "LogFile.h"
 
+#include "FileNode.h"
+
 Result LogFile::Open(const QString &path)
 {
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        return Result::Failure(QStringLiteral("Cannot write the log %1: %2").arg(path, m_file.errorString()));
-    }
+    m_path = path;
+    QString error;
+    if (!FileNode::OpenToAppend(path, m_file, error))
+        return Result::Failure(QStringLiteral("Cannot write the log %1: %2").arg(path, error));
+    m_written = 0;
+    m_failure.clear();
     m_lineBreaker.Reset();
     return Result::Success();
 }
@@ -18,8 +22,21 @@ void LogFile::SetTextColor(LogColor)
 void LogFile::AppendText(const QByteArray &text)
 {
     const QByteArray out = m_lineBreaker.Break(text);
-    if (m_file.isOpen())
-        m_file.write(out);
+    if (m_file.isOpen() && m_failure.isEmpty()) {
+        QString error;
+        qsizetype written = 0;
+        const bool appended = FileNode::Append(m_file, out, error, &written);
+        m_written += written;
+        if (!appended) {
+            m_failure = QStringLiteral("Cannot write the log %1 after its first %2 bytes: %3")
+                            .arg(m_path)
+                            .arg(m_written)
+                            .arg(error);
+            m_file.close();
+            if (m_failed)
+                m_failed(m_failure);
+        }
+    }
     if (m_echo) {
         std::fwrite(out.constData(), 1, size_t(out.size()), m_echo);
         std::fflush(m_echo);

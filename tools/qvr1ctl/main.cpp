@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 
 #include "Clock.h"
+#include "CtlConsole.h"
 #include "CtlRunner.h"
 #include "QvrVersion.h"
 #include "SettingsStore.h"
 
 int main(int argc, char *argv[])
 {
+    CtlConsole::PrepareStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(SettingsOrganisation());
     QCoreApplication::setApplicationName(SettingsApplication());

@@ -78,7 +78,8 @@ QByteArray Printable(const QByteArray &bytes)
 
 // Hides the digits of an installer key change ("SY,K" and eight digits) and
 // of the mixer's echo of it, as the program's log does, also when the
-// command comes in pieces. One for each direction of the line.
+// command comes in pieces, in either letter case or with blanks in it.
+// One for each direction of the line.
 class KeyMask
 {
 public:
@@ -87,6 +88,8 @@ public:
         QByteArray shown = bytes;
         for (qsizetype i = 0; i < shown.size(); ++i) {
             const char c = shown.at(i);
+            if (c == ' ')
+                continue;
             if (m_digitsLeft > 0 && c >= '0' && c <= '9') {
                 shown[i] = '*';
                 --m_digitsLeft;
