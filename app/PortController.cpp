@@ -269,7 +269,7 @@ void PortController::TransferEnded(const TransferReport &line)
     m_connection.TransferEnded({line.Sent(), line.Answered() + line.Refused()}, QTime::currentTime());
     if (line.Lost) {
         emit LineLost();
-        m_connection.LineLost();
+        m_connection.LineLost(line.LostSaid);
         if (const int port = CheckedPort())
             m_watcher->Watch(port, PortDevice(port));
     }

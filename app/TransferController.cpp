@@ -32,6 +32,7 @@ TransferReport LineReport(const CommandChannel &channel, qint64 from)
     CountExchanges(channel, from, channel.ExchangeCount(), line.Units.first());
     line.Lost = channel.IsLost() && channel.LostAt() >= from;
     line.LostLine = channel.LostLine();
+    line.LostSaid = line.Lost ? channel.LostSaid() : QString();
     return line;
 }
 
@@ -76,8 +77,12 @@ void TransferController::Start(const QString &title, const LineJob &job, int tot
         return result;
     };
     const auto heard = [this, line, then = std::move(then)](const TransferEnd &end) {
+        // A device server's words on why the line went belong in whatever
+        // box this transfer shows.
+        m_messages.SetLineWords(line->LostSaid);
         if (then)
             then(end);
+        m_messages.SetLineWords(QString());
         emit LineHeard(*line);
     };
     if (!m_dialog.Start(title, counted, totalCommands, estimatedMs, heard) && !m_dialog.IsRunning())

@@ -24,9 +24,10 @@ void ConnectionStatus::PortOpened(const PortOpening &opening)
     m_back = false;
 }
 
-void ConnectionStatus::LineLost()
+void ConnectionStatus::LineLost(const QString &said)
 {
     m_lost = true;
+    m_lostSaid = said;
     m_back = false;
     m_mixer = Mixer::Unknown;
     m_version.clear();
@@ -84,6 +85,9 @@ QString ConnectionStatus::Text() const
     // Whatever a transfer did meanwhile, a port that is not open is the news.
     if (!m_port.Opened)
         return PortFailureText(PortText(), m_port.Reason);
+    if (m_lost && !m_lostSaid.isEmpty())
+        return PortText() + QStringLiteral(": the line was lost (") + m_lostSaid
+               + QStringLiteral("); waiting for it to come back");
     if (m_lost)
         return LineText() + QStringLiteral(": the line was lost; waiting for it to come back");
     if (m_back)

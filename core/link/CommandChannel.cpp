@@ -436,6 +436,12 @@ bool CommandChannel::SaidByPeer() const
     return m_port.IsGone() && !m_port.PeerSaid().isEmpty();
 }
 
+QString CommandChannel::LostSaid() const
+{
+    // The port names the server and quotes it as the reason it went.
+    return m_lost && SaidByPeer() ? m_port.OpenError() : QString();
+}
+
 void CommandChannel::CheckGone()
 {
     if (m_port.IsGone())

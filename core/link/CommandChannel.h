@@ -191,6 +191,10 @@ public:
     QByteArray LostCommand() const;
     // The line as the user knows it ("COM1 (/dev/ttyUSB0)") when it was lost.
     const QString &LostLine() const { return m_lostLine; }
+    // Once lost to a network peer that said why in words of its own (a busy
+    // device server): "the device server at tcp://HOST:PORT said: Port
+    // already in use"; empty otherwise.
+    QString LostSaid() const;
     void ResetLoss();
 
     // Called after every exchange in ModeSend with the framed command, as

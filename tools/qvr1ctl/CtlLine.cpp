@@ -132,8 +132,8 @@ Line::~Line()
 {
     // A device server that said why it closed the line: its words are the
     // reason, and no command's reply.
-    if (m_channel && m_channel->IsLost() && m_port && !m_port->PeerSaid().isEmpty())
-        g_peerSaid = m_port->OpenError();
+    if (m_channel && !m_channel->LostSaid().isEmpty())
+        g_peerSaid = m_channel->LostSaid();
     m_interrupts.reset();
     m_channel.reset();
     if (m_port)
