@@ -185,9 +185,10 @@ void MixerReads::Compare(QWidget *parent)
         options.SendEarlyPMAttenuation = false;
         const QByteArray &version = m_window.Config.System.DeviceVersion;
         const QString name = PartPhrase(*part);
-        switch (CompareQuestion::Ask(parent,
-                                     {name, TransferController::QueryMs(ReadCommands(version, std::nullopt, options)),
-                                      TransferController::QueryMs(ReadCommands(version, scope, options))})) {
+        const bool fast = m_window.Worker.IsFastLine();
+        switch (CompareQuestion::Ask(
+            parent, {name, TransferController::QueryMs(ReadCommands(version, std::nullopt, options), fast),
+                     TransferController::QueryMs(ReadCommands(version, scope, options), fast)})) {
         case CompareQuestion::Answer::Cancel:
             return;
         case CompareQuestion::Answer::Part:

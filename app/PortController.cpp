@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
@@ -71,8 +72,36 @@ void PortController::CheckPortItem(int port)
     m_portItems->actions().at(port - 1)->setChecked(true);
 }
 
+void PortController::SetFastLineItem(QAction *item)
+{
+    m_fastLineItem = item;
+    item->setCheckable(true);
+    connect(item, &QAction::toggled, this, [this](bool fast) {
+        const int port = CheckedPort();
+        if (port == 0)
+            return;
+        SetPortFastLine(port, fast);
+        UseFastLine(fast);
+    });
+}
+
+void PortController::UseFastLine(bool fast)
+{
+    m_worker.SetFastLine(fast);
+    m_connection.SetFastLine(fast);
+    ShowStatus();
+}
+
 void PortController::OpenPort(int port, std::function<void(const PortOpening &)> done)
 {
+    // The line's pacing is that of the port, from its first read on.
+    const bool fast = PortFastLine(port);
+    if (m_fastLineItem) {
+        const QSignalBlocker quiet(m_fastLineItem);
+        m_fastLineItem->setChecked(fast);
+    }
+    m_worker.SetFastLine(fast);
+    m_connection.SetFastLine(fast);
     // The port belongs to the line thread; opening it is a job like any
     // other, queued behind whatever the line is doing, and the window goes on
     // meanwhile (a network device server may take seconds to answer).
@@ -165,6 +194,8 @@ void PortController::FindQvr1(TransferController &transfers)
         PortList::Ports(m_systemPorts ? m_systemPorts() : QList<PortList::SystemPort>(), assigned);
     auto answers = std::make_shared<QList<PortProbe::Answer>>();
     LineWorker *worker = &m_worker;
+    // Every port is asked as the described line paces it: a fast line is
+    // the user's choice for one port, not for those being looked through.
     const qint64 eachMs = CommandChannel::ExchangeBudgetMs(CommandChannel::Frame(ReadBack::VersionQuery));
     const int inUse = CheckedPort();
     // A job on the line like a transfer: it never runs beside one, and the
@@ -236,7 +267,7 @@ void PortController::TransferEnded(const TransferReport &line)
     m_connection.TransferEnded({line.Sent(), line.Answered() + line.Refused()}, QTime::currentTime());
     if (line.Lost) {
         emit LineLost();
-        m_connection.LineLost();
+        m_connection.LineLost(line.LostSaid);
         if (const int port = CheckedPort())
             m_watcher->Watch(port, PortDevice(port));
     }

@@ -36,6 +36,9 @@ public:
 
     // The port whose Port menu item is checked, 1-4, or 0 when none is.
     int CheckedPort() const;
+    // Port > Fast Line: checked while the port in use is taken as a fast
+    // line, stored per port; it follows the port as another is opened.
+    void SetFastLineItem(QAction *item);
     void CheckPortItem(int port);
     // Opens COM`port` on the line thread; `done` hears how that went.
     void OpenPort(int port, std::function<void(const PortOpening &)> done = {});
@@ -76,10 +79,12 @@ signals:
 private:
     void PortIsBack(const PortOpening &opening);
     void UseFoundPort(const PortProbe::Answer &answer);
+    void UseFastLine(bool fast);
 
     LineWorker &m_worker;
     QWidget *m_window;
     QActionGroup *m_portItems;
+    QAction *m_fastLineItem = nullptr;
     // The permanent part of the status bar: the port and the mixer on it.
     StatusLabel *m_label;
     ConnectionStatus m_connection;

@@ -41,7 +41,8 @@ void SendChangesController::SendChanges(QWidget *parent, bool verify)
         return;
     }
     const Transfers::TransferPlan plan = Transfers::Plan(
-        [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); });
+        [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); },
+        m_window.Worker.IsFastLine());
     if (plan.Check.Ok && plan.Commands == 0) {
         m_window.Transfers.SetOutcomeText(QStringLiteral("The QVR-1 already holds these settings."));
         return;
@@ -94,7 +95,7 @@ void SendChangesController::CheckSameMixer(const QList<ConfigPart> &parts, std::
             return answer->Told == SameMixer::Verdict::Stopped && !answer->Cancelled ? answer->Status
                                                                                      : Result::Success();
         },
-        commands, TransferController::QueryMs(commands),
+        commands, TransferController::QueryMs(commands, m_window.Worker.IsFastLine()),
         [this, answer, then = std::move(then)](const TransferEnd &end) {
             if (!end.Status.Ok || end.Cancelled || answer->Told == SameMixer::Verdict::Stopped)
                 return;

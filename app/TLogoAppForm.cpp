@@ -93,6 +93,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_ports =
         new PortController(*m_worker, {m_ui->Com1MenuItem, m_ui->Com2MenuItem, m_ui->Com3MenuItem, m_ui->Com4MenuItem},
                            *statusBar(), this, [this] { return !m_transfers->IsRunning() && !m_worker->IsBusy(); });
+    m_ports->SetFastLineItem(m_ui->FastLineMenuItem);
     connect(m_ports, &PortController::PortOpened, this, &TLogoAppForm::PortOpened);
     connect(m_ports, &PortController::PortChanging, this, [this] { LineChanged(MixerMemory::Forgot::PortChanged); });
     connect(m_ports, &PortController::LineLost, this, [this] { LineChanged(MixerMemory::Forgot::LineLost); });
@@ -220,6 +221,8 @@ QList<WindowAction> TLogoAppForm::Actions()
         {ui.Com2MenuItem, "Com&2", nullptr, nullptr, [this](bool) { ComMenuItemClick(2); }},
         {ui.Com3MenuItem, "Com&3", nullptr, nullptr, [this](bool) { ComMenuItemClick(3); }},
         {ui.Com4MenuItem, "Com&4", nullptr, nullptr, [this](bool) { ComMenuItemClick(4); }},
+        // The port's pacing, which PortController follows through `toggled`.
+        {ui.FastLineMenuItem, "Fast &Line", nullptr, nullptr, nullptr},
         {ui.FindQvr1MenuItem, "&Find QVR-1...", nullptr, nullptr, run(&T::FindQvr1MenuItemClick)},
         {ui.PortDevicesMenuItem, "Port &Devices...", nullptr, nullptr, run(&T::PortDevicesMenuItemClick)},
         {ui.MixerGetVersionItem, "&Get Version", nullptr, ui.VersionButton, run(&T::VersionButtonClick),

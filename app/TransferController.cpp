@@ -32,6 +32,7 @@ TransferReport LineReport(const CommandChannel &channel, qint64 from)
     CountExchanges(channel, from, channel.ExchangeCount(), line.Units.first());
     line.Lost = channel.IsLost() && channel.LostAt() >= from;
     line.LostLine = channel.LostLine();
+    line.LostSaid = line.Lost ? channel.LostSaid() : QString();
     return line;
 }
 
@@ -52,9 +53,9 @@ TransferController::TransferController(TransferDialog &dialog, LiveMode &live, W
     bar.addWidget(m_outcomeLabel, 1);
 }
 
-qint64 TransferController::QueryMs(int commands)
+qint64 TransferController::QueryMs(int commands, bool fastLine)
 {
-    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"));
+    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"), fastLine);
 }
 
 bool TransferController::IsRunning() const
@@ -81,8 +82,12 @@ void TransferController::Start(const QString &title, const LineJob &job, int tot
         return result;
     };
     const auto heard = [this, line, then = std::move(then)](const TransferEnd &end) {
+        // A device server's words on why the line went belong in whatever
+        // box this transfer shows.
+        m_messages.SetLineWords(line->LostSaid);
         if (then)
             then(end);
+        m_messages.SetLineWords(QString());
         emit LineHeard(*line);
     };
     if (!m_dialog.Start(title, counted, totalCommands, estimatedMs, heard) && !m_dialog.IsRunning())
@@ -108,7 +113,7 @@ void TransferController::RunReported(const QString &title, const ReportedJob &jo
     qint64 estimatedMs = -1;
     if (planned) {
         const Transfers::TransferPlan plan =
-            Transfers::Plan([&job](CommandChannel &channel) { return job(channel, nullptr); });
+            Transfers::Plan([&job](CommandChannel &channel) { return job(channel, nullptr); }, m_dialog.IsFastLine());
         if (!plan.Check.Ok) {
             m_messages.ShowError(plan.Check.Message);
             return;

@@ -1,5 +1,7 @@
 #include "WindowMessages.h"
 
+#include <utility>
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -11,12 +13,13 @@ WindowMessages::WindowMessages(QWidget *window)
 
 void WindowMessages::ShowError(const QString &message)
 {
-    QMessageBox::critical(m_window, QStringLiteral("Error"), message);
+    QMessageBox::critical(m_window, QStringLiteral("Error"), WithLineWords(message));
 }
 
 void WindowMessages::ShowErrorLater(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, m_window);
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Error"), WithLineWords(message), QMessageBox::Ok,
+                                m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     // The main window is disabled while the transfer runs; its message
@@ -32,10 +35,23 @@ void WindowMessages::AfterErrorLater(std::function<void()> next)
         next();
         return;
     }
-    // Queued: the next message must not open from inside the closing one.
+    // Queued: the next message must not open from inside the closing one;
+    // it still ends with the words of the line it was about.
     connect(
-        m_errorLater, &QDialog::finished, this, [next = std::move(next)] { next(); },
+        m_errorLater, &QDialog::finished, this,
+        [this, words = m_lineWords, next = std::move(next)] {
+            const QString before = std::exchange(m_lineWords, words);
+            next();
+            m_lineWords = before;
+        },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+QString WindowMessages::WithLineWords(const QString &message) const
+{
+    if (m_lineWords.isEmpty() || message.contains(m_lineWords))
+        return message;
+    return message + QLatin1Char('\n') + m_lineWords;
 }
 
 bool WindowMessages::Ask(const QString &question, bool withCancel)

@@ -26,8 +26,15 @@ public:
     // none shows), so that messages come in the order things happened.
     void AfterErrorLater(std::function<void()> next);
     bool Ask(const QString &question, bool withCancel = false);
+    // Words from the line that every error shown from now on ends with, on
+    // a line of their own (a device server's reason for closing it), until
+    // they are set empty again.
+    void SetLineWords(const QString &words) { m_lineWords = words; }
 
 private:
+    QString WithLineWords(const QString &message) const;
+
     QWidget *m_window;
     QPointer<QMessageBox> m_errorLater;
+    QString m_lineWords;
 };

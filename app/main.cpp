@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "Allocator.h"
 #include "CommandLine.h"
 #include "LineDevicePort.h"
 #include "LineWorker.h"
@@ -36,6 +37,7 @@ QStringList Arguments(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    KeepAllocatorThresholds();
     QCoreApplication::setApplicationName(QStringLiteral("qvr1config"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QVR1_VERSION));
 

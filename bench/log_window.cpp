@@ -2,15 +2,21 @@
 // communication log shown and with it hidden. The real window, on a virtual
 // display (Xvfb, Qt's xcb platform) unless QT_QPA_PLATFORM names another,
 // drives its own serial port to qvr1sim on a pseudo-terminal, on the real
-// clock, as the program does. Send All is started as a user starts it: the
-// Send All button clicked, the confirmation answered. The figure is the CPU
-// time of the window's process (all its threads: the window and the line)
-// against the wall time of the transfer; the window's thread alone follows.
+// clock, as the program does. The log is opened as a user opens it (the
+// View menu clicked, then its Log Window item) and Send All is started as a
+// user starts it: the Send All button clicked, the confirmation answered.
+// The figure is what a look from outside the process sees: the CPU time of
+// the whole process (every thread, as the kernel counts it) over the wall
+// time of the whole transfer, from the click on OK until 300 ms after its
+// end, by which the window has shown the outcome and painted the last line
+// of the log. Where that time goes follows: each thread by name, and the
+// phases of the transfer (until the first command, the exchanges, the end).
 // Usage: log_window [open|closed]   (both when not given)
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,8 +25,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -56,6 +65,59 @@ qint64 ProcessCpuUs()
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
+// The CPU time of every thread of this process so far, by the thread's name
+// (threads of one name added up), as the kernel counts it in
+// /proc/self/task: what a look from outside the process sees.
+std::map<QByteArray, qint64> ThreadsCpuUs()
+{
+    std::map<QByteArray, qint64> threads;
+    const qint64 tick = sysconf(_SC_CLK_TCK);
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('(');
+        const qsizetype close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QByteArray name = line.mid(open + 1, close - open - 1);
+        // After the name: state, then fields 4 on; utime and stime are 14, 15.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        threads[name] += (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000000 / tick;
+    }
+    return threads;
+}
+
+std::map<QByteArray, qint64> Minus(std::map<QByteArray, qint64> after, const std::map<QByteArray, qint64> &before)
+{
+    for (auto &[name, us] : after) {
+        const auto was = before.find(name);
+        if (was != before.end())
+            us -= was->second;
+    }
+    return after;
+}
+
+// Opens the log as a user does: a click on View in the menu bar, then on
+// Log Window in the menu that opens.
+bool OpenLogFromViewMenu(TLogoAppForm &window)
+{
+    auto *menu = window.findChild<QMenu *>(QStringLiteral("ViewMenu"));
+    auto *item = window.findChild<QAction *>(QStringLiteral("LogWindowMenuItem"));
+    QMenuBar *bar = window.menuBar();
+    if (!menu || !item || !bar)
+        return false;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return QTest::qWaitFor([&window] { return window.Log().isVisible(); }, 5000);
+}
+
 // A configuration unlike the defaults, so every command carries a value.
 DeviceConfig Site()
 {
@@ -79,6 +141,15 @@ struct Run
     qint64 WallUs = 0;
     qint64 WindowCpuUs = 0;
     qint64 ProcessCpuUs = 0;
+    // The phases: until the first command went out, until the transfer
+    // ended, and until the window was idle again; wall and process CPU.
+    qint64 StartWallUs = 0;
+    qint64 StartCpuUs = 0;
+    qint64 ExchangesWallUs = 0;
+    qint64 ExchangesCpuUs = 0;
+    qint64 EndWallUs = 0;
+    qint64 EndCpuUs = 0;
+    std::map<QByteArray, qint64> Threads;
 };
 
 Run SendAll(bool logShown, const QString &folder)
@@ -99,14 +170,25 @@ Run SendAll(bool logShown, const QString &folder)
         run.Failure = QStringLiteral("the window was not shown");
         return run;
     }
-    if (logShown)
-        window.findChild<QAction *>(QStringLiteral("LogWindowMenuItem"))->trigger();
+    if (logShown && !OpenLogFromViewMenu(window)) {
+        run.Failure = QStringLiteral("the log did not open from the View menu");
+        return run;
+    }
     // Let both windows come up and settle before the clock starts.
     QTest::qWait(1000);
 
     QElapsedTimer wall;
     qint64 cpuFrom = 0;
     qint64 processFrom = 0;
+    std::map<QByteArray, qint64> threadsFrom;
+    qint64 firstCommandWallUs = -1;
+    qint64 firstCommandCpuUs = 0;
+    QObject::connect(&window.Worker(), &LineWorker::LogEvent, &window, [&](LogColor color) {
+        if (color == LogColor::Black && firstCommandWallUs < 0 && wall.isValid()) {
+            firstCommandWallUs = wall.nsecsElapsed() / 1000;
+            firstCommandCpuUs = ProcessCpuUs() - processFrom;
+        }
+    });
     // The confirmation is answered as a user does, and the clock starts then.
     QTimer answer;
     answer.setInterval(10);
@@ -117,6 +199,7 @@ Run SendAll(bool logShown, const QString &folder)
         for (QAbstractButton *button : modal->findChildren<QAbstractButton *>()) {
             if (button->text() == QLatin1String("OK")) {
                 answer.stop();
+                threadsFrom = ThreadsCpuUs();
                 wall.start();
                 cpuFrom = ThreadCpuUs();
                 processFrom = ProcessCpuUs();
@@ -127,12 +210,33 @@ Run SendAll(bool logShown, const QString &folder)
     });
     answer.start();
     bool ended = false;
-    QObject::connect(&window.Transfer(), &TransferDialog::Ended, [&] {
+    qint64 endedWallUs = 0;
+    qint64 endedCpuUs = 0;
+    // The end of the transfer: the window shows its outcome, and the log
+    // paints what is left of it within 100 ms.
+    constexpr int EndMs = 300;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(EndMs);
+    QObject::connect(&idle, &QTimer::timeout, &window, [&] {
         run.WindowCpuUs = ThreadCpuUs() - cpuFrom;
         run.ProcessCpuUs = ProcessCpuUs() - processFrom;
-        run.WallUs = wall.nsecsElapsed() / 1000;
-        ended = true;
+        run.Threads = Minus(ThreadsCpuUs(), threadsFrom);
+        const qint64 lastWorkUs = wall.nsecsElapsed() / 1000;
+        run.WallUs = lastWorkUs;
+        run.StartWallUs = firstCommandWallUs;
+        run.StartCpuUs = firstCommandCpuUs;
+        run.ExchangesWallUs = endedWallUs - firstCommandWallUs;
+        run.ExchangesCpuUs = endedCpuUs - firstCommandCpuUs;
+        run.EndWallUs = lastWorkUs - endedWallUs;
+        run.EndCpuUs = run.ProcessCpuUs - endedCpuUs;
         QCoreApplication::exit(0);
+    });
+    QObject::connect(&window.Transfer(), &TransferDialog::Ended, [&] {
+        endedWallUs = wall.nsecsElapsed() / 1000;
+        endedCpuUs = ProcessCpuUs() - processFrom;
+        ended = true;
+        idle.start();
     });
     // A Send All takes some 80 s; one that has not ended in five minutes
     // is stuck.
@@ -177,12 +281,32 @@ void Print(const char *what, const Run &run)
         return;
     }
     const double wallS = double(run.WallUs) / 1e6;
+    const double share = 100.0 * double(run.ProcessCpuUs) / double(run.WallUs);
     std::printf("log %s: Send All, %d exchanges, %d log lines in %.1f s; window process CPU %.3f s = %.2f %% of wall"
-                " (window thread %.2f %%)%s%s\n",
-                what, run.Commands, run.LogLines, wallS, double(run.ProcessCpuUs) / 1e6,
-                100.0 * double(run.ProcessCpuUs) / double(run.WallUs),
-                100.0 * double(run.WindowCpuUs) / double(run.WallUs), run.Ok ? "" : " -- ",
-                run.Ok ? "" : qPrintable(run.Failure));
+                " (budget at most 1 %%%s; window thread %.2f %%)%s%s\n",
+                what, run.Commands, run.LogLines, wallS, double(run.ProcessCpuUs) / 1e6, share,
+                share <= 1.0 ? "" : ", MISSED", 100.0 * double(run.WindowCpuUs) / double(run.WallUs),
+                run.Ok ? "" : " -- ", run.Ok ? "" : qPrintable(run.Failure));
+    const auto phase = [&run](const char *name, qint64 wallUs, qint64 cpuUs) {
+        std::printf("    %-34s %8.1f s wall, %7.3f s CPU (%.2f %% of the whole wall)\n", name, double(wallUs) / 1e6,
+                    double(cpuUs) / 1e6, 100.0 * double(cpuUs) / double(run.WallUs));
+    };
+    phase("OK clicked to the first command", run.StartWallUs, run.StartCpuUs);
+    phase("first command to the end", run.ExchangesWallUs, run.ExchangesCpuUs);
+    phase("the end and 300 ms after it", run.EndWallUs, run.EndCpuUs);
+    qint64 threadsUs = 0;
+    for (const auto &[name, us] : run.Threads) {
+        threadsUs += us;
+        if (us > 0)
+            std::printf("    thread %-27s %7.3f s CPU (%.2f %% of wall)\n", name.constData(), double(us) / 1e6,
+                        100.0 * double(us) / double(run.WallUs));
+    }
+    // A thread that ended meanwhile (Qt's pooled threads end after a while
+    // without work) leaves its time with the process alone; so does what
+    // the per-thread counts, in ticks of 10 ms, round away.
+    const qint64 restUs = run.ProcessCpuUs - threadsUs;
+    std::printf("    %-34s %7.3f s CPU (%.2f %% of wall)\n", "ended threads and rounding", double(restUs) / 1e6,
+                100.0 * double(restUs) / double(run.WallUs));
     std::fflush(stdout);
 }
 

@@ -1,11 +1,14 @@
 // long_run: a day of Send Alls in the window, in virtual time, with the
 // communication log open: the process's resident memory after the first
-// 100 and after the last. The log keeps its newest lines only and the line
-// keeps only what its callers still read, so the figure must not grow.
+// 100 and after the last, and what the heap hands out. The log keeps its
+// newest lines only and the line keeps only what its callers still read, so
+// neither figure may grow once the log is full.
 // Usage: long_run [SENDS]   (800 when not given)
 
 #include <cstdio>
 #include <memory>
+
+#include <malloc.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "Allocator.h"
 #include "Clock.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
@@ -40,6 +44,14 @@ double ResidentMb()
     return -1;
 }
 
+// What the heap hands out at present, in MB: what the program holds, apart
+// from what the allocator keeps back from the system.
+double HeapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 DeviceConfig Site()
 {
     DeviceConfig config;
@@ -59,6 +71,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // As the program starts.
+    KeepAllocatorThresholds();
     QApplication app(argc, argv);
     const int sends = argc > 1 ? QByteArray(argv[1]).toInt() : 800;
     if (sends < 100) {
@@ -103,7 +117,8 @@ int main(int argc, char *argv[])
             after100 = ResidentMb();
         if (done % 100 == 0) {
             const int lines = window.Log().Edit()->document()->blockCount();
-            std::printf("  after %d: RSS %.1f MB, %d log lines\n", done, ResidentMb(), lines);
+            std::printf("  after %d: RSS %.1f MB, heap in use %.1f MB, %d log lines\n", done, ResidentMb(),
+                        HeapInUseMb(), lines);
             std::fflush(stdout);
             if (logFullAt == 0 && lines >= 99000) {
                 logFullAt = done;

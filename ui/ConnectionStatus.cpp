@@ -24,9 +24,10 @@ void ConnectionStatus::PortOpened(const PortOpening &opening)
     m_back = false;
 }
 
-void ConnectionStatus::LineLost()
+void ConnectionStatus::LineLost(const QString &said)
 {
     m_lost = true;
+    m_lostSaid = said;
     m_back = false;
     m_mixer = Mixer::Unknown;
     m_version.clear();
@@ -64,6 +65,11 @@ QString ConnectionStatus::PortText() const
     return QStringLiteral("%1 (%2)").arg(name, m_port.Device);
 }
 
+QString ConnectionStatus::LineText() const
+{
+    return m_fastLine ? PortText() + QStringLiteral(", fast line") : PortText();
+}
+
 QString ConnectionStatus::Reason() const
 {
     QString reason = m_port.Reason;
@@ -79,30 +85,34 @@ QString ConnectionStatus::Text() const
     // Whatever a transfer did meanwhile, a port that is not open is the news.
     if (!m_port.Opened)
         return PortFailureText(PortText(), m_port.Reason);
+    if (m_lost && !m_lostSaid.isEmpty())
+        return PortText() + QStringLiteral(": the line was lost (") + m_lostSaid
+               + QStringLiteral("); waiting for it to come back");
     if (m_lost)
-        return PortText() + QStringLiteral(": the line was lost; waiting for it to come back");
+        return LineText() + QStringLiteral(": the line was lost; waiting for it to come back");
     if (m_back)
-        return PortText() + QStringLiteral(" is back; ") + ConfigReport::MixerNotKnown();
+        return LineText() + QStringLiteral(" is back; ") + ConfigReport::MixerNotKnown();
     switch (m_mixer) {
     case Mixer::Unknown:
-        return PortText();
+        return LineText();
     case Mixer::Answered: {
         const QString mixer = m_version.isEmpty() ? QStringLiteral("QVR-1") : QStringLiteral("QVR-1 V") + m_version;
-        return QStringLiteral("%1: %2, answered %3").arg(PortText(), mixer, HoursMinutes(m_at));
+        return QStringLiteral("%1: %2, answered %3").arg(LineText(), mixer, HoursMinutes(m_at));
     }
     case Mixer::Silent:
-        return QStringLiteral("%1: no answer at %2").arg(PortText(), HoursMinutes(m_at));
+        return QStringLiteral("%1: no answer at %2").arg(LineText(), HoursMinutes(m_at));
     }
-    return PortText();
+    return LineText();
 }
 
 QString ConnectionStatus::ShortText() const
 {
     if (!m_portKnown)
         return {};
-    const QString name = PortName(m_port.Port);
+    const QString port = PortName(m_port.Port);
     if (!m_port.Opened)
-        return name + (IsInUseReason(m_port.Reason) ? QStringLiteral(": in use") : QStringLiteral(": cannot open"));
+        return port + (IsInUseReason(m_port.Reason) ? QStringLiteral(": in use") : QStringLiteral(": cannot open"));
+    const QString name = m_fastLine ? port + QStringLiteral(", fast line") : port;
     if (m_lost)
         return name + QStringLiteral(": line lost");
     if (m_back)

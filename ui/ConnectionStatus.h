@@ -40,12 +40,16 @@ public:
     void TransferEnded(const TransferHeard &heard, const QTime &at);
     // Get Version had the mixer's answer.
     void VersionReported(const QString &version, const QTime &at);
-    // The line to the mixer went during a transfer; the window looks for
-    // the port until it is back.
-    void LineLost();
+    // The line to the mixer went during a transfer (`said`: the device
+    // server's words on why, when it gave any); the window looks for the
+    // port until it is back.
+    void LineLost(const QString &said = QString());
     // The port of a lost line opened again: "COM1 (/dev/ttyUSB0) is back;
     // what the QVR-1 holds is not known", until the next transfer.
     void PortBack(const PortOpening &opening);
+    // The port in use is taken as a fast line: the words say so ("COM1
+    // (/dev/ttyUSB0), fast line: ...").
+    void SetFastLine(bool fast) { m_fastLine = fast; }
 
     // Empty until the first open has ended.
     QString Text() const;
@@ -70,11 +74,16 @@ private:
     };
 
     QString PortText() const;
+    // The open port, and whether it is a fast line.
+    QString LineText() const;
     QString Reason() const;
 
     bool m_portKnown = false;
     bool m_lost = false;
+    // Why the line went in the words of the device server that closed it.
+    QString m_lostSaid;
     bool m_back = false;
+    bool m_fastLine = false;
     PortOpening m_port;
     Mixer m_mixer = Mixer::Unknown;
     QString m_version;

@@ -54,6 +54,8 @@ public:
     using Done = std::function<void(const TransferEnd &)>;
 
     TransferDialog(LineWorker &worker, QWidget *mainWindow, TLogDlog *log, QObject *parent = nullptr);
+    // Whether the line under it is a fast one, for the times it shows.
+    bool IsFastLine() const { return m_worker.IsFastLine(); }
     ~TransferDialog() override;
 
     // Starts `job`. `totalCommands` and `estimatedMs` (e.g. from

@@ -27,10 +27,10 @@ QByteArray CommandChannel::Frame(const QByteArray &body)
     return '<' + body + "/>";
 }
 
-qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed)
+qint64 CommandChannel::ExchangeBudgetMs(const QByteArray &framed, bool fastLine)
 {
     const qint64 pieces = framed.size() < PieceLength ? 0 : (framed.size() + PieceLength - 1) / PieceLength;
-    return pieces * PiecePauseMs + ReplyWaitMs + LinePort::ReadTimeoutMs;
+    return pieces * PiecePauseMs + ReplyWaitMs + (fastLine ? 0 : LinePort::ReadTimeoutMs);
 }
 
 qint64 CommandChannel::EstimateMsLeft(int done, int total, qint64 elapsedMs, qint64 budgetMs)
@@ -121,7 +121,7 @@ void CommandChannel::SendCommand(const QByteArray &body, SendMode mode, const Ma
     QByteArray reply;
     if (!m_lost) {
         m_clock.WaitUntil(m_clock.NowMs() + ReplyWaitMs);
-        QByteArray raw = m_port.Read();
+        QByteArray raw = ReadLine();
         reply = kept(raw);
         if (secret) {
             Wipe(raw);
@@ -240,6 +240,39 @@ void CommandChannel::TakeBytes(const QByteArray &bytes, qint64 reading)
         GiveFrames(frames, reading);
 }
 
+QByteArray CommandChannel::ReadLine()
+{
+    if (!IsFastLine())
+        return m_port.Read();
+    return m_port.ReadUntil([this](const QByteArray &read) { return FrameEnded(read); });
+}
+
+bool CommandChannel::FrameEnded(const QByteArray &read) const
+{
+    // Frames are found as TakeBytes finds them: from the last "<" before
+    // each "/>", among the bytes no earlier frame took.
+    const QByteArray text = m_pending + read;
+    qsizetype from = 0;
+    for (qsizetype end = text.indexOf("/>"); end >= 0; end = text.indexOf("/>", from)) {
+        const qsizetype open = text.lastIndexOf('<', end);
+        if (open >= from && !IsStray(text.mid(open, end + 2 - open)))
+            return true;
+        from = end + 2;
+    }
+    return false;
+}
+
+bool CommandChannel::IsStray(const QByteArray &frame) const
+{
+    // One that echoes a command is a stray when no command of that body is
+    // still owed a frame; one that echoes none when no command is.
+    const QByteArray echo = EchoIn(frame);
+    if (echo.isEmpty())
+        return m_owed.empty();
+    return std::none_of(m_owed.begin(), m_owed.end(),
+                        [this, &echo](qint64 number) { return m_echoes[size_t(number - m_firstKept)] == echo; });
+}
+
 QByteArray CommandChannel::EchoIn(const QByteArray &frame) const
 {
     // The longest wins: "<z1.mu,l20/>" answers "Z1.MU,L20", not "Z1.MU,L2".
@@ -276,13 +309,13 @@ void CommandChannel::GiveFrames(const QByteArrayList &frames, qint64 reading)
         if (echo.isEmpty())
             continue;
         byEcho[i] = true;
-        const auto owner = std::find_if(m_owed.begin(), m_owed.end(), [this, &echo](qint64 number) {
-            return m_echoes[size_t(number - m_firstKept)] == echo;
-        });
-        if (owner == m_owed.end()) {
+        if (IsStray(frames.at(i))) {
             stray();
             continue;
         }
+        const auto owner = std::find_if(m_owed.begin(), m_owed.end(), [this, &echo](qint64 number) {
+            return m_echoes[size_t(number - m_firstKept)] == echo;
+        });
         const qint64 number = *owner;
         m_owed.erase(owner);
         if (ExchangeRecord *exchange = Find(number))
@@ -296,7 +329,7 @@ void CommandChannel::GiveFrames(const QByteArrayList &frames, qint64 reading)
     for (qsizetype i = 0; i < frames.size(); ++i) {
         if (byEcho.at(i))
             continue;
-        if (m_owed.empty()) {
+        if (IsStray(frames.at(i))) {
             stray();
             continue;
         }
@@ -371,7 +404,7 @@ void CommandChannel::Settle(int maxMs)
     while (!m_owed.empty() && !m_lost && !IsCancelled() && m_port.IsOpen() && m_clock.NowMs() < end
            && taken < MaxSettleBytes) {
         const qint64 before = m_clock.NowMs();
-        const QByteArray late = m_port.Read();
+        const QByteArray late = ReadLine();
         // A port that answers a read at once with nothing must not make
         // this a busy loop.
         if (late.isEmpty() && m_clock.NowMs() == before)
@@ -401,6 +434,12 @@ void CommandChannel::CountWrite(bool failed)
 bool CommandChannel::SaidByPeer() const
 {
     return m_port.IsGone() && !m_port.PeerSaid().isEmpty();
+}
+
+QString CommandChannel::LostSaid() const
+{
+    // The port names the server and quotes it as the reason it went.
+    return m_lost && SaidByPeer() ? m_port.OpenError() : QString();
 }
 
 void CommandChannel::CheckGone()

@@ -110,8 +110,10 @@ public:
 
     static QByteArray Frame(const QByteArray &body);
     // What one exchange of this framed command takes on the line: its pieces
-    // and their pauses, the wait before the reply and the read.
-    static qint64 ExchangeBudgetMs(const QByteArray &framed);
+    // and their pauses, the wait before the reply and the read. On a fast
+    // line the read ends with the reply, which a mixer that answers in time
+    // has sent within the wait: the read counts nothing.
+    static qint64 ExchangeBudgetMs(const QByteArray &framed, bool fastLine = false);
     // What a run of `total` exchanges still needs once `done` of them took
     // `elapsedMs`: the rest of `budgetMs` when the whole run's budget is
     // known (a planned transfer), otherwise the pace so far. Never below 0,
@@ -120,6 +122,14 @@ public:
 
     // Hides a secret in a text: the framed command or the reply.
     using Mask = std::function<QByteArray(const QByteArray &)>;
+
+    // A fast line: each read after a command ends as soon as a frame that
+    // is not a stray has ended (or at 64 bytes, or after 100 ms); the wait
+    // before it, the pieces and their pauses stay. The default is the
+    // described line, whose read always lasts its 100 ms. Safe from any
+    // thread; the next read goes by it.
+    void SetFastLine(bool fast) { m_fastLine.store(fast); }
+    bool IsFastLine() const { return m_fastLine.load(); }
 
     void SendCommand(const QByteArray &body, SendMode mode);
     // As SendCommand, for a command that carries a secret: only the line
@@ -181,6 +191,10 @@ public:
     QByteArray LostCommand() const;
     // The line as the user knows it ("COM1 (/dev/ttyUSB0)") when it was lost.
     const QString &LostLine() const { return m_lostLine; }
+    // Once lost to a network peer that said why in words of its own (a busy
+    // device server): "the device server at tcp://HOST:PORT said: Port
+    // already in use"; empty otherwise.
+    QString LostSaid() const;
     void ResetLoss();
 
     // Called after every exchange in ModeSend with the framed command, as
@@ -201,6 +215,13 @@ public:
 
 private:
     void Log(LogColor color, const QByteArray &text);
+    // One read of the line, as the line's pacing has it.
+    QByteArray ReadLine();
+    // Whether `read`, after what is pending, completes a frame that is not
+    // a stray: where a fast line's read ends.
+    bool FrameEnded(const QByteArray &read) const;
+    // A frame that answers no command: it changes no exchange.
+    bool IsStray(const QByteArray &frame) const;
     ExchangeRecord *Find(qint64 number);
     // Takes the bytes of one read into the frames owed: `reading` is the
     // exchange whose read brought them (-1 while settling).
@@ -227,6 +248,7 @@ private:
     std::function<void(const QByteArray &)> m_observer;
     int m_unwritten = 0;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_fastLine{false};
 
     std::deque<ExchangeRecord> m_exchanges;
     std::deque<QByteArray> m_echoes; // "<" and the body in lower case, per exchange

@@ -146,10 +146,15 @@ qint64 LineDevicePort::Write(const QByteArray &bytes)
 
 QByteArray LineDevicePort::Read()
 {
+    return ReadUntil({});
+}
+
+QByteArray LineDevicePort::ReadUntil(const ReplyEnded &ended)
+{
     LinePort *port = Active();
     if (!port)
         return {};
-    const QByteArray read = port->Read();
+    const QByteArray read = port->ReadUntil(ended);
     if (m_network)
         Heard(read);
     return read;

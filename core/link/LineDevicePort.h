@@ -33,6 +33,7 @@ public:
     bool IsOpen() const override;
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     QByteArray ReadAvailable(int waitMs) override;
     void ForgetRead() override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,6 +28,17 @@ public:
     // Returns as soon as ReadSize bytes have arrived or ReadTimeoutMs after it
     // began, with what arrived (possibly nothing). Empty when closed.
     virtual QByteArray Read() = 0;
+    // Tells a read, from every byte it has brought so far, that the reply
+    // it waits for is complete.
+    using ReplyEnded = std::function<bool(const QByteArray &)>;
+    // As Read, and also returns as soon as `ended` holds for what has
+    // arrived: the read of a fast line. A port that cannot look at the
+    // bytes as they come reads as Read does.
+    virtual QByteArray ReadUntil(const ReplyEnded &ended)
+    {
+        Q_UNUSED(ended);
+        return Read();
+    }
     // Returns at most ReadSize bytes as soon as any have come, or after
     // `waitMs` with nothing; for a look at the line between commands, such
     // as a negotiation. A port that cannot tell does a whole Read.

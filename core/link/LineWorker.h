@@ -68,6 +68,11 @@ public:
     // The job stops after the exchange under way. Safe from any thread.
     void RequestCancel();
     bool IsBusy() const { return m_busy.load(); }
+    // The pacing of the line: a fast line's reads end with their reply
+    // (CommandChannel::SetFastLine). Safe from any thread; the next read
+    // goes by it.
+    void SetFastLine(bool fast) { m_channel->SetFastLine(fast); }
+    bool IsFastLine() const { return m_channel->IsFastLine(); }
     // For a job that learns its length as it goes. Safe from any thread.
     void SetTotal(int total) { m_total.store(total); }
     // Counts one step of the job under way towards Progress, as an exchange

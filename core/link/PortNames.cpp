@@ -1,5 +1,9 @@
 #include "PortNames.h"
 
+#include <QSettings>
+
+#include "SettingsStore.h"
+
 QString PortName(int number)
 {
     return QStringLiteral("COM%1").arg(number);
@@ -20,4 +24,27 @@ int PortNumberFromName(const QString &name)
             return number;
     }
     return 0;
+}
+
+namespace {
+
+QString FastLineKey(int number)
+{
+    return QStringLiteral("FastLine/") + PortName(number);
+}
+
+} // namespace
+
+bool PortFastLine(int number)
+{
+    if (number < FirstPortNumber || number > LastPortNumber)
+        return false;
+    return SettingsStore().value(FastLineKey(number), false).toBool();
+}
+
+void SetPortFastLine(int number, bool fast)
+{
+    if (number < FirstPortNumber || number > LastPortNumber)
+        return;
+    SettingsStore().setValue(FastLineKey(number), fast);
 }

@@ -22,6 +22,11 @@ QString PortDevice(int number);
 // network address is kept, and any other text makes COMn the port itself
 // again. Does nothing for a number outside 1-4.
 void SetPortDevice(int number, const QString &device);
+// Whether the user takes port `number` (1-4) as a fast line, whose reads
+// end with the mixer's reply ("FastLine/COM1" ... in the settings; off by
+// default and for any other number).
+bool PortFastLine(int number);
+void SetPortFastLine(int number, bool fast);
 // The devices of COM1 to COM4, COM1 first.
 QStringList AssignedDevices();
 // 1-4 for "COM1" ... "COM4" (any letter case), otherwise 0.

@@ -130,11 +130,18 @@ qint64 SerialCom::Write(const QByteArray &bytes)
 
 QByteArray SerialCom::Read()
 {
+    return ReadUntil({});
+}
+
+QByteArray SerialCom::ReadUntil(const ReplyEnded &ended)
+{
     m_receiveText.clear();
     if (!m_port)
         return m_receiveText;
     const QDeadlineTimer deadline(ReadTimeoutMs);
     while (m_port->bytesAvailable() < ReadSize) {
+        if (ended && m_port->bytesAvailable() > 0 && ended(m_port->peek(ReadSize)))
+            break;
         const qint64 left = deadline.remainingTime();
         // False also on a line error: give up rather than spin until the end.
         if (left <= 0 || !m_port->waitForReadyRead(static_cast<int>(left)))

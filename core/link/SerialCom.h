@@ -32,6 +32,7 @@ public:
     bool IsOpen() const override;
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     void ForgetRead() override;
 
     // What the last Read delivered.

@@ -338,11 +338,18 @@ qint64 TcpPort::Write(const QByteArray &bytes)
 
 QByteArray TcpPort::Read()
 {
+    return ReadUntil({});
+}
+
+QByteArray TcpPort::ReadUntil(const ReplyEnded &ended)
+{
     m_receiveText.clear();
     if (!m_socket)
         return m_receiveText;
     const QDeadlineTimer deadline(ReadTimeoutMs);
     while (m_socket->bytesAvailable() < ReadSize && m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (ended && m_socket->bytesAvailable() > 0 && ended(m_socket->peek(ReadSize)))
+            break;
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             break;

@@ -74,6 +74,7 @@ public:
     // server stops taking them; the port is closed then.
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     QByteArray ReadAvailable(int waitMs) override;
     void ForgetRead() override;
 

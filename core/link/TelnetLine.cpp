@@ -390,11 +390,23 @@ qint64 TelnetLine::Write(const QByteArray &bytes)
 
 QByteArray TelnetLine::Read()
 {
+    return ReadUntil({});
+}
+
+QByteArray TelnetLine::ReadUntil(const ReplyEnded &ended)
+{
     m_receiveText.clear();
     if (!IsOpen() && m_data.isEmpty())
         return m_receiveText;
-    if (m_data.size() < ReadSize && IsOpen()) {
-        Take(m_raw->Read());
+    const bool done = ended && !m_data.isEmpty() && ended(m_data.left(ReadSize));
+    if (!done && m_data.size() < ReadSize && IsOpen()) {
+        // The raw read looks at the data it has brought so far as the
+        // channel will see it.
+        const ReplyEnded dataEnded = [this, &ended](const QByteArray &raw) {
+            const QByteArray data = m_data + Unread(raw);
+            return ended(data.left(ReadSize));
+        };
+        Take(ended ? m_raw->ReadUntil(dataEnded) : m_raw->Read());
         SendPending();
     }
     m_receiveText = m_data.left(ReadSize);

@@ -51,6 +51,9 @@ public:
     // The count of the caller's bytes that went out; doubling adds none.
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    // A fast line's read ends once the data, with the Telnet commands taken
+    // out, holds the reply.
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     void ForgetRead() override;
 
     QString Device() const override { return m_address; }

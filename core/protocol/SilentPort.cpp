@@ -26,3 +26,10 @@ QByteArray SilentPort::Read()
     m_clock.WaitUntil(m_clock.NowMs() + ReadTimeoutMs);
     return {};
 }
+
+QByteArray SilentPort::ReadUntil(const ReplyEnded &ended)
+{
+    if (!ended)
+        return Read();
+    return {};
+}

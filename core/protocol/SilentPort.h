@@ -18,6 +18,9 @@ public:
     bool IsOpen() const override { return true; }
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    // A fast line's read: a mixer that answers in time has answered within
+    // the wait before it, so the read ends at once.
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
 
 private:
     Clock &m_clock;

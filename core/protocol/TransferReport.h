@@ -69,6 +69,9 @@ struct TransferReport
     int LostAt = 0;
     QByteArray LostCommand;
     QString LostLine;
+    // What the network peer said as it closed the line, when it did
+    // (CommandChannel::LostSaid()).
+    QString LostSaid;
 
     int Commands() const;
     int Sent() const;

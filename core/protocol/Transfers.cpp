@@ -214,17 +214,20 @@ Result SendPartSettings(CommandChannel &channel, const DeviceConfig &config, con
         QList<Commands::CommandUnit> changes;
         for (const int n : settings)
             changes << all.at(n);
-        const bool system = part.Kind == ConfigPart::Kind::System;
         units << Unit{PartLabel(part),
                       [&config, part, changes](CommandChannel &c, SendMode mode) {
                           return Commands::SendPartUnits(c, config, part, changes, mode);
                       },
-                      system ? 0 : PauseAfterUnitMs, part, settings};
+                      0, part, settings};
     }
-    // The pause lets the mixer take in one part before the next; after the
-    // last part nothing follows, so waiting only delays the end.
-    if (!units.isEmpty())
-        units.last().PauseAfterMs = 0;
+    // Send All Outputs and Send All Inputs go one part after another without
+    // a pause; Send All's pause stays where the outputs end and the inputs
+    // begin, and where the inputs end and the system settings begin. After
+    // the last part nothing follows, so waiting would only delay the end.
+    for (qsizetype n = 0; n + 1 < units.size(); ++n) {
+        if (units.at(n).Part->Kind != units.at(n + 1).Part->Kind)
+            units[n].PauseAfterMs = PauseAfterUnitMs;
+    }
     return Run(channel, title, units, ModeSend, report);
 }
 
@@ -464,11 +467,12 @@ Result Send(Kind kind, CommandChannel &channel, const DeviceConfig &config, int 
     return info.Job(channel, config, position, report);
 }
 
-TransferPlan Plan(const LineJob &transfer)
+TransferPlan Plan(const LineJob &transfer, bool fastLine)
 {
     VirtualClock clock;
     SilentPort port(clock);
     CommandChannel channel(port, clock);
+    channel.SetFastLine(fastLine);
     // What the transfer takes with a mixer that answers in time.
     channel.SetSettleLimit(0);
     TransferPlan plan;

@@ -33,16 +33,15 @@ Result SendAll(CommandChannel &channel, const DeviceConfig &config, SendMode mod
                TransferReport *report = nullptr);
 // Only what the mixer is not known to hold, in Send All's order: for each
 // part the units in which `config` differs from `known` (the whole part when
-// it is unknown), each zone, group and input that sent anything followed by
-// Send All's pause. Every value of a part that sends is checked, as for any
-// send of that part. With nothing to send it sends nothing and succeeds
-// (Plan() then counts 0 commands).
+// it is unknown), with Send All's pause only where one kind of part (the
+// zones and groups, the inputs, the system settings) gives way to the next. Every value of a part that sends is
+// checked, as for any send of that part. With nothing to send it sends nothing and succeeds (Plan() then counts 0
+// commands).
 Result SendChanges(CommandChannel &channel, const DeviceConfig &config, const MixerState &known,
                    TransferReport *report = nullptr);
 // The settings `settings` alone (Send Again: those the mixer refused or did
 // not answer), sent as Send Changes sends what differs: part by part in
-// Send All's order, each setting once, with Send All's pause after each
-// zone, group and input but the last.
+// Send All's order, each setting once, pausing where Send Changes does.
 Result SendSettings(CommandChannel &channel, const DeviceConfig &config, const QList<SettingRef> &settings,
                     TransferReport *report = nullptr);
 // One setting of a part on its own, as a live edit sends it: the bodies of
@@ -80,7 +79,8 @@ struct TransferPlan
     qint64 BudgetMs = 0;
 };
 
-TransferPlan Plan(const LineJob &transfer);
+// `fastLine`: with the pacing of a fast line.
+TransferPlan Plan(const LineJob &transfer, bool fastLine = false);
 
 // Every transfer a user can start, in the window and in qvr1ctl, by the
 // title its progress, its outcome and its boxes carry.

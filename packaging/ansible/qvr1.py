@@ -14,8 +14,9 @@ description:
   - An early mixer (software 1.04 and below) cannot report its names, mic gates
     and paging mic attenuation, so they are sent on every apply and both check
     mode and the real run report a change for it; C(unreported) lists them.
-  - Ansible runs hosts side by side (C(-f), C(forks)), so a site of many mixers
-    takes about as long as one.
+  - Ansible runs as many hosts at once as its C(forks) (C(-f), 5 by default),
+    so set C(-f) to at least the number of mixers; then a site of many mixers
+    takes about as long as one (32 mixers at C(-f 8) take about 4 times one).
 options:
   port:
     description: The mixer's port as qvr1ctl takes it (COM1 ... COM4, a device path, auto, or a serial device server's tcp://HOST:PORT, telnet://HOST:PORT or rfc2217://HOST:PORT).
@@ -33,8 +34,9 @@ options:
     type: str
   fast:
     description: >-
-      The line is a fast one (a device server or adapter that passes each reply whole): each read
-      ends as soon as its reply has, as qvr1ctl's --fast does.
+      Take the line as a fast one, as qvr1ctl's --fast does: each read ends as soon as the mixer's
+      reply has come, which nearly halves a whole read. Only for a mixer that answers within about
+      45 ms.
     type: bool
     default: false
   timeout:
@@ -179,6 +181,7 @@ def main():
             port=dict(type='str', required=True),
             src=dict(type='path', required=True),
             only=dict(type='str'),
+            fast=dict(type='bool', default=False),
             qvr1ctl=dict(type='path', default='qvr1ctl'),
             timeout=dict(type='int', default=600),
         ),
@@ -203,6 +206,8 @@ def main():
                              '(also zoneN), not %r' % params['only'], changed=False, rc=2, differences=[],
                              not_read=[])
         command += ['--only'] + ([part.group(2), part.group(3)] if part.group(2) else [part.group(1)])
+    if params['fast']:
+        command += ['--fast']
     command += ['--', params['src']]
     try:
         rc, out, err = run(command, params['timeout'])

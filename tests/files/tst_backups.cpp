@@ -266,6 +266,9 @@ void TestBackups::noHomeFolder_data()
 
 void TestBackups::noHomeFolder()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows keeps the data folder in the user's profile, not under HOME");
+#endif
     QFETCH(QByteArray, home);
     QFETCH(QString, why);
     const QByteArray oldHome = qgetenv("HOME");

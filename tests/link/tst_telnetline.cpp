@@ -184,9 +184,12 @@ void TestTelnetLine::onlyTheMixersBytesReachTheChannel_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("notes");
-    QTest::newRow("Telnet") << int(TelnetLine::Mode::Telnet) << false;
-    QTest::newRow("RFC 2217") << int(TelnetLine::Mode::ComPort) << false;
-    QTest::newRow("RFC 2217, a modem-state note before every reply") << int(TelnetLine::Mode::ComPort) << true;
+    QTest::addColumn<bool>("fast");
+    QTest::newRow("Telnet") << int(TelnetLine::Mode::Telnet) << false << false;
+    QTest::newRow("RFC 2217") << int(TelnetLine::Mode::ComPort) << false << false;
+    QTest::newRow("RFC 2217, a modem-state note before every reply") << int(TelnetLine::Mode::ComPort) << true << false;
+    // A fast line's read ends with the mixer's frame, the notes taken out.
+    QTest::newRow("RFC 2217, notes, fast line") << int(TelnetLine::Mode::ComPort) << true << true;
 }
 
 // A name with 0xFF in it goes to the mixer whole and comes back whole; the
@@ -196,6 +199,7 @@ void TestTelnetLine::onlyTheMixersBytesReachTheChannel()
 {
     QFETCH(int, mode);
     QFETCH(bool, notes);
+    QFETCH(bool, fast);
 
     ServedMixer served(
         mode == int(TelnetLine::Mode::ComPort) ? DeviceServer::Mode::ComPort : DeviceServer::Mode::Telnet, 9600);
@@ -203,10 +207,13 @@ void TestTelnetLine::onlyTheMixersBytesReachTheChannel()
     std::unique_ptr<TelnetLine> client = served.Client(TelnetLine::Mode(mode));
     QVERIFY2(client->Negotiate(), qPrintable(client->OpenError()));
     CommandChannel channel(*client, served.clock);
+    channel.SetFastLine(fast);
 
     DeviceConfig config;
+    const qint64 before = served.clock.NowMs();
     QVERIFY(ReadBack::QueryVersion(channel, config));
     QCOMPARE(channel.ReceiveBuffer().constFirst(), QByteArray("<sy,vq=sw:1.05/>"));
+    QCOMPARE(served.clock.NowMs() - before, qint64(fast ? 100 : 200));
 
     config.Outputs[2].Name = NameWithFf;
     config.Outputs[2].Level = 31;

@@ -66,14 +66,14 @@ expect "qvr1ctl help " "${subcommands[@]}"
 expect "qvr1ctl help send "
 
 # Options, without those already given
-expect "qvr1ctl send a.qvx --" --port --only --log --changes-from --json --progress --quiet --verbose --help
-expect "qvr1ctl send a.qvx --port COM1 --log x.txt --" --only --changes-from --json --progress --quiet --verbose --help
-expect "qvr1ctl send a.qvx --changes-from a.qvx --" --port --log --json --progress --quiet --verbose --help
-expect "qvr1ctl send a.qvx --only system --" --port --log --json --progress --quiet --verbose --help
-expect "qvr1ctl read -" --port -o --output --only --log --json --progress --quiet --verbose --help
-expect "qvr1ctl version " --port --log --json --progress --quiet --verbose --help
+expect "qvr1ctl send a.qvx --" --port --only --log --changes-from --json --progress --quiet --verbose --fast --help
+expect "qvr1ctl send a.qvx --port COM1 --log x.txt --" --only --changes-from --json --progress --quiet --verbose --fast --help
+expect "qvr1ctl send a.qvx --changes-from a.qvx --" --port --log --json --progress --quiet --verbose --fast --help
+expect "qvr1ctl send a.qvx --only system --" --port --log --json --progress --quiet --verbose --fast --help
+expect "qvr1ctl read -" --port -o --output --only --log --json --progress --quiet --verbose --fast --help
+expect "qvr1ctl version " --port --log --json --progress --quiet --verbose --fast --help
 expect "qvr1ctl ports --" --probe --json --help
-expect "qvr1ctl verify a.qvx --" --port --only --log --json --progress --quiet --verbose --help
+expect "qvr1ctl verify a.qvx --" --port --only --log --json --progress --quiet --verbose --fast --help
 expect "qvr1ctl export a.qvx -" -o --output --help
 
 # --only and its numbers
@@ -103,7 +103,7 @@ expect "qvr1ctl show my" "my site.qvx"
 expect "qvr1ctl diff a.qvx " "${qvx[@]}"
 expect "qvr1ctl diff a.qvx B.QVX " --json --help
 expect "qvr1ctl sync " "${qvx[@]}"
-expect "qvr1ctl send a.qvx " --port --only --log --changes-from --json --progress --quiet --verbose --help
+expect "qvr1ctl send a.qvx " --port --only --log --changes-from --json --progress --quiet --verbose --fast --help
 expect "qvr1ctl send --changes-from " "${qvx[@]}"
 expect "qvr1ctl read -o " "${qvx[@]}"
 expect "qvr1ctl export a.qvx -o " notes.txt sub

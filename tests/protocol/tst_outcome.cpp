@@ -308,8 +308,8 @@ void TestOutcome::bySetting()
 }
 
 // Send Again sends the bodies of those settings and nothing else, in Send
-// All's order of parts, with Send All's pause after each zone, group and
-// input but the last.
+// All's order of parts, with Send All's pause where one kind of part gives
+// way to the next.
 void TestOutcome::sendAgainSendsOnlyThose()
 {
     DeviceConfig config;

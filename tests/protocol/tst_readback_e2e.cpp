@@ -28,8 +28,19 @@ class TestReadBackE2e : public QObject
     Q_OBJECT
 
 private slots:
+    void onePartOfEachKind_data();
     void onePartOfEachKind();
 };
+
+void TestReadBackE2e::onePartOfEachKind_data()
+{
+    QTest::addColumn<bool>("fast");
+    QTest::addColumn<QStringList>("simulator");
+    QTest::newRow("described line") << false << QStringList{};
+    // The mixer's replies at 9600 baud, each read ending with its frame.
+    QTest::newRow("fast line at the line's speed")
+        << true << QStringList{QStringLiteral("--baud"), QStringLiteral("--delay"), QStringLiteral("5")};
+}
 
 // The mixer's settings come back whole, a label of nine characters with
 // the blank that the label command gave it.
@@ -38,16 +49,19 @@ void TestReadBackE2e::onePartOfEachKind()
 #ifndef QVR1_HAVE_SIMULATOR
     QSKIP("The mixer simulator is not part of this build.");
 #else
+    QFETCH(bool, fast);
+    QFETCH(QStringList, simulator);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString sampleFile = dir.filePath(QStringLiteral("sample.qvx"));
     QVERIFY(SaveConfigFile(sampleFile, ReadBackSample()));
-    SimulatorProcess simulator({QStringLiteral("--load"), sampleFile});
-    QVERIFY(!simulator.Device().isEmpty());
+    SimulatorProcess mixer(QStringList{QStringLiteral("--load"), sampleFile} + simulator);
+    QVERIFY(!mixer.Device().isEmpty());
     SerialCom line;
-    QVERIFY(line.OpenDevice(simulator.Device()));
+    QVERIFY(line.OpenDevice(mixer.Device()));
     SteadyClock clock;
     CommandChannel channel(line, clock);
+    channel.SetFastLine(fast);
 
     const QByteArray nine = "Reception";
     channel.SendCommand("Z1,L=" + Commands::NameText(nine), ModeSend);
@@ -67,6 +81,10 @@ void TestReadBackE2e::onePartOfEachKind()
         QVERIFY2(result, qPrintable(result.Message));
     }
     QCOMPARE(channel.ReceiveBuffer().size() - before, 1 + 19 + 16 + 2 + 12);
+    // Each read brought its own frame whole and nothing after it.
+    for (const QByteArray &reply : channel.ReceiveBuffer().mid(before)) {
+        QVERIFY2(reply.startsWith('<') && reply.endsWith("/>") && reply.count("/>") == 1, reply.constData());
+    }
 
     DeviceConfig expected = ReadBackSample();
     expected.Outputs[0].Name = nine + ' ';

@@ -135,11 +135,30 @@ void TestSendChanges::oneEditSendsItsUnit_data()
         c.Outputs[7].Name = "Patio";
     }) << QByteArrayList{"Z8,L=Patio", "Z8.MU,L1", "L1,G+12", "SY.EM,L20"}
                                                     << 2;
-    // Between parts the pause stays; after the last one it is gone.
-    QTest::newRow("two zones: a pause between, none after") << Edit([](DeviceConfig &c) {
+    // As Send All Outputs: no pause between two zones, none after the last.
+    QTest::newRow("two zones: no pause between, none after") << Edit([](DeviceConfig &c) {
         c.Outputs[2].Level = 20;
         c.Outputs[4].Level = 30;
-    }) << QByteArrayList{"Z3.MU,L20", "Z5.MU,L30"} << 1;
+    }) << QByteArrayList{"Z3.MU,L20", "Z5.MU,L30"} << 0;
+    QTest::newRow("a zone and a group: no pause between") << Edit([](DeviceConfig &c) {
+        c.Outputs[7].Level = 1;
+        c.Outputs[9].Level = 0;
+    }) << QByteArrayList{"Z8.MU,L1", "G2.MU,L0"} << 0;
+    QTest::newRow("a zone and the system settings: one pause") << Edit([](DeviceConfig &c) {
+        c.Outputs[2].Level = 20;
+        c.System.PowerUpMode = 2;
+    }) << QByteArrayList{"Z3.MU,L20", "SY,IP"} << 1;
+    // Ten short edits: a pause only where the outputs end and where the
+    // inputs end.
+    QTest::newRow("ten edits in three kinds: two pauses") << Edit([](DeviceConfig &c) {
+        for (const int zone : {0, 2, 4, 6, 7})
+            c.Outputs[zone].Level = 30;
+        for (const int input : {0, 2, 4, 6})
+            c.Inputs[input].Gain = 0;
+        c.System.PowerUpMode = 2;
+    }) << QByteArrayList{"Z1.MU,L30", "Z3.MU,L30", "Z5.MU,L30", "Z7.MU,L30", "Z8.MU,L30",
+                         "L1,G+12",   "L3,G+12",   "L5,G+12",   "L7,G+12",   "SY,IP"}
+                                                          << 2;
     QTest::newRow("a zone and an input: the input's pause gone") << Edit([](DeviceConfig &c) {
         c.Outputs[9].Level = 0;
         c.Inputs[4].Gain = 0;
@@ -166,8 +185,8 @@ void TestSendChanges::oneEditSendsItsUnit()
     QVERIFY2(sent, qPrintable(sent.Message));
     QCOMPARE(line.BodiesSince(from), bodies);
     QCOMPARE(report.Refused() + report.Unanswered(), 0);
-    // Each zone, group and input that sent anything and has another part
-    // after it is followed by Send All's pause; nothing sent takes no time.
+    // Send All's pause only where one kind of part gives way to the next;
+    // nothing sent takes no time.
     QCOMPARE(line.clock.NowMs() - startMs, ExchangesMs(bodies) + pauses * Transfers::PauseAfterUnitMs);
 
     DeviceConfig holding = line.mixer.Config();
@@ -184,13 +203,14 @@ void TestSendChanges::unknownPartsGoWhole()
     MixerState known;
     QCOMPARE(known.Summary(config), QStringLiteral("what the QVR-1 holds is not known"));
 
-    // Nothing known: all of Send All, pauses and all.
+    // Nothing known: all of Send All, with its pauses only between kinds
+    // (18 of its 20 pauses fall between two zones, groups or inputs).
     const Transfers::TransferPlan all =
         Transfers::Plan([&config](CommandChannel &c) { return Transfers::SendAll(c, config); });
     const Transfers::TransferPlan changes =
         Transfers::Plan([&config, &known](CommandChannel &c) { return Transfers::SendChanges(c, config, known); });
     QCOMPARE(changes.Commands, all.Commands);
-    QCOMPARE(changes.BudgetMs, all.BudgetMs);
+    QCOMPARE(changes.BudgetMs, all.BudgetMs - 18 * Transfers::PauseAfterUnitMs);
     QByteArrayList stream;
     QVERIFY(CommandExport::RecordSendAll(config, stream));
     QVERIFY(Transfers::SendChanges(line.channel, config, known));

@@ -26,7 +26,8 @@ public:
     void Close() override { m_inner->Close(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     qint64 Write(const QByteArray &bytes) override { return m_inner->Write(bytes); }
-    QByteArray Read() override
+    QByteArray Read() override { return ReadUntil({}); }
+    QByteArray ReadUntil(const ReplyEnded &ended) override
     {
         if (++m_reads == HoldAt.load()) {
             Reached.release();
@@ -34,7 +35,7 @@ public:
             // gets its line thread back and can end.
             Go.tryAcquire(1, 30000);
         }
-        return m_inner->Read();
+        return m_inner->ReadUntil(ended);
     }
     QString OpenError() const override { return m_inner->OpenError(); }
     QString Device() const override { return m_inner->Device(); }

@@ -30,11 +30,12 @@ public:
     void Close() override { m_inner->Close(); }
     bool IsOpen() const override { return m_inner->IsOpen(); }
     qint64 Write(const QByteArray &bytes) override { return m_pulled.load() ? 0 : m_inner->Write(bytes); }
-    QByteArray Read() override
+    QByteArray Read() override { return ReadUntil({}); }
+    QByteArray ReadUntil(const ReplyEnded &ended) override
     {
         if (m_pulled.load())
             return {};
-        const QByteArray read = m_inner->Read();
+        const QByteArray read = m_inner->ReadUntil(ended);
         if (++m_reads == PullAfter.load())
             Pull();
         return read;

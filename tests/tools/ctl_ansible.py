@@ -4,13 +4,15 @@ connection against eight qvr1sim --tcp on loopback ports (each picks a
 free one), four holding the file's zone 1 and four other settings, and one
 mixer that refuses. Check mode reports exactly the four changed and writes
 nothing; an apply leaves all eight holding the file; a second apply changes
-nothing; the refusing mixer fails its host only. A mixer that cannot be
-compared fails check mode; an early mixer is a change in check mode and in
-every apply.
+nothing; the refusing mixer fails its host only; `fast: true` reaches
+qvr1ctl as --fast. A mixer that cannot be compared fails check mode; an
+early mixer is a change in check mode and in every apply.
 
 Usage: ctl_ansible.py QVR1CTL QVR1SIM MODULE_DIR DATA_DIR
 With --bench instead of checks: prints the wall time of eight mixers and of
-one alone through the playbook, and their ratio.
+one alone through the playbook with `fast: true`, each simulator sending at
+the line's speed (--baud --delay 5), and their ratio. --mixers N --forks F
+runs N mixers at -f F instead of eight.
 """
 import json
 import os
@@ -22,6 +24,16 @@ import time
 
 bench = '--bench' in sys.argv
 args = [a for a in sys.argv[1:] if a != '--bench']
+FLEET, FORKS = 8, 8
+for option in ('--mixers', '--forks'):
+    if option in args:
+        at = args.index(option)
+        value = int(args[at + 1])
+        del args[at:at + 2]
+        if option == '--mixers':
+            FLEET = value
+        else:
+            FORKS = value
 CTL, SIM, MODULES, DATA = args[:4]
 SAMPLE = os.path.join(DATA, 'sample.qvx')
 failures = []
@@ -74,6 +86,7 @@ PLAYBOOK = '''
         port: "{{ qvr1_port }}"
         src: "{{ qvr1_src }}"
         only: "{{ qvr1_only }}"
+        fast: "{{ qvr1_fast | default(false) | bool }}"
         qvr1ctl: "{{ qvr1ctl }}"
       register: qvr1_result
       ignore_errors: true
@@ -86,9 +99,9 @@ PLAYBOOK = '''
 '''
 
 
-def play(folder, mixers, run, *options):
-    """Runs the playbook on `mixers` (name -> Simulator); each host's
-    result, and the playbook's exit status."""
+def play(folder, mixers, run, *options, fast=False, forks=8):
+    """Runs the playbook on `mixers` (name -> Simulator), with `fast: true`
+    when `fast`; each host's result, and the playbook's exit status."""
     results = os.path.join(folder, run)
     os.makedirs(results)
     inventory = os.path.join(folder, run + '.ini')
@@ -98,7 +111,8 @@ def play(folder, mixers, run, *options):
         for n, (name, sim) in enumerate(mixers.items()):
             file.write('%s qvr1_port=%s qvr1_only="%s"\n' % (name, sim.address, ONLY_FORMS[n % len(ONLY_FORMS)]))
         file.write('\n[mixers:vars]\nansible_connection=local\nansible_python_interpreter=%s\n'
-                   'qvr1_src=%s\nqvr1ctl=%s\nresults=%s\n' % (sys.executable, SAMPLE, CTL, results))
+                   'qvr1_src=%s\nqvr1ctl=%s\nresults=%s\nqvr1_fast=%s\n'
+                   % (sys.executable, SAMPLE, CTL, results, 'true' if fast else 'false'))
     playbook = os.path.join(folder, 'site.yml')
     with open(playbook, 'w') as file:
         file.write(PLAYBOOK)
@@ -109,7 +123,7 @@ def play(folder, mixers, run, *options):
                ANSIBLE_RETRY_FILES_ENABLED='0', ANSIBLE_HOST_KEY_CHECKING='0',
                ANSIBLE_CONFIG=os.path.join(folder, 'none.cfg'),
                XDG_DATA_HOME=os.path.join(folder, 'data'), XDG_CONFIG_HOME=os.path.join(folder, 'config'))
-    done = subprocess.run(['ansible-playbook', '-i', inventory, '-f', '8', playbook, *options],
+    done = subprocess.run(['ansible-playbook', '-i', inventory, '-f', str(forks), playbook, *options],
                           capture_output=True, text=True, env=env, timeout=600, stdin=subprocess.DEVNULL)
     found = {}
     for name in mixers:
@@ -133,14 +147,26 @@ def all_hold_the_file(folder, sims):
     return all(verify.wait(timeout=120) == 0 for verify in running)
 
 
+def gaps_ms(sim):
+    """The times between one command's arrival and the next's, in ms."""
+    starts = []
+    with open(sim.trace_path, 'rb') as trace:
+        for line in trace:
+            parts = line.split(b' ', 3)
+            if len(parts) == 4 and parts[0] == b'rx' and parts[3].startswith(b'<'):
+                starts.append(int(parts[1]))
+    return [b - a for a, b in zip(starts, starts[1:])]
+
+
 def run_bench(folder):
-    """One mixer, then eight, each differing in zone 1."""
+    """One mixer, then the fleet, each differing in zone 1, on fast lines."""
     times = {}
-    for count in (1, 8):
-        sims = {'mixer%d' % n: Simulator(folder, 'b%d-%d' % (count, n)) for n in range(count)}
+    for count in (1, FLEET):
+        sims = {'mixer%d' % n: Simulator(folder, 'b%d-%d' % (count, n), '--baud', '--delay', '5')
+                for n in range(count)}
         try:
             start = time.monotonic()
-            found, done = play(folder, sims, 'bench%d' % count)
+            found, done = play(folder, sims, 'bench%d' % count, fast=True, forks=FORKS)
             times[count] = time.monotonic() - start
             if done.returncode != 0 or not all(r.get('changed') and not r.get('failed') for r in found.values()):
                 print(done.stdout, done.stderr, file=sys.stderr)
@@ -148,9 +174,10 @@ def run_bench(folder):
         finally:
             for sim in sims.values():
                 sim.stop()
-    print('one mixer: %.1f s' % times[1])
-    print('eight mixers: %.1f s' % times[8])
-    print('ratio eight/one: %.2f (target at most 1.3)' % (times[8] / times[1]))
+    print('fleet, fast: true, qvr1sim --baud --delay 5, -f %d' % FORKS)
+    print('  floor (one mixer alone): %.1f s' % times[1])
+    print('  measured (%d mixers): %.1f s' % (FLEET, times[FLEET]))
+    print('  ratio: %.2f (target at most 1.3 for 8 at -f 8)' % (times[FLEET] / times[1]))
 
 
 def main():
@@ -187,10 +214,17 @@ def main():
                   [changed] + [r.get('msg') for r in found.values() if r.get('failed')])
             check('after the apply all eight hold the file', all_hold_the_file(folder, sims.values()))
 
-            found, done = play(folder, sims, 'again')
-            check('a second apply changes nothing',
+            # On a fast line: the same answer. A read on the described line
+            # never has two commands closer than its 200 ms (the wait and
+            # the whole read), so a closer pair shows --fast reached qvr1ctl.
+            marks = {name: len(gaps_ms(sim)) for name, sim in sims.items()}
+            found, done = play(folder, sims, 'again', fast=True)
+            check('a second apply, fast, changes nothing',
                   len(found) == 8 and not any(r.get('changed') or r.get('failed') for r in found.values()),
                   found)
+            check('fast: true reads on a fast line',
+                  all(min(gaps_ms(sim)[marks[name]:], default=200) < 190 for name, sim in sims.items()),
+                  {name: sorted(gaps_ms(sim)[marks[name]:])[:3] for name, sim in sims.items()})
 
             sims['refusing'] = Simulator(folder, 'refusing', '--refuse', 'Z1.MU,L')
             found, done = play(folder, sims, 'refused')

@@ -601,11 +601,15 @@ void TestCtl::setInPlaceLosesNoLines()
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
     out.close();
+    QList<QStringList> inPlace{{}, {"-o", file}};
+#ifndef Q_OS_WIN // a link there is a shortcut, a file of its own
     const QString link = m_dir.filePath(QStringLiteral("notes-link.qvx"));
     QFile::remove(link);
     QVERIFY(QFile::link(file, link));
+    inPlace.append({"-o", link});
+#endif
 
-    for (const QStringList &extra : {QStringList{}, QStringList{"-o", file}, QStringList{"-o", link}}) {
+    for (const QStringList &extra : std::as_const(inPlace)) {
         const CtlRun run = RunCtl(QStringList{"set", file, "zone3.level=-20"} + extra);
         QCOMPARE(run.ExitCode, 5);
         QVERIFY2(run.Err.contains(file.toLocal8Bit()
@@ -721,6 +725,9 @@ void TestCtl::portsListsTheAssignedDevices()
 // default devices and leaves the file as it was.
 void TestCtl::unreadableStoreIsSaid()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the settings are a registry key on Windows, not a file");
+#endif
     const QString path = QSettings(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config")).fileName();
     const QByteArray bytes = "[Devices]\nCOM1=\"tcp://127.0.0.1:4001\nCOM3=/dev/qvr1-not-here\n";
     {

@@ -74,6 +74,7 @@ public:
         return m_line.Write(bytes);
     }
     QByteArray Read() override { return m_line.Read(); }
+    QByteArray ReadUntil(const ReplyEnded &ended) override { return m_line.ReadUntil(ended); }
     QString Name() const override { return SimPort; }
 
 private:
@@ -226,6 +227,7 @@ class TestCtlLine : public QObject
 private slots:
     void initTestCase();
     void sendThenReadGivesBackTheFile();
+    void fastLineGivesTheSameFile();
     void silentMixer();
     void interruptedReadWritesNothing();
     void earlyMixerIsOnlyRead();
@@ -319,6 +321,40 @@ void TestCtlLine::sendThenReadGivesBackTheFile()
     // The file keeps no version.
     back.System.DeviceVersion = mixer.Simulator.Version();
     QCOMPARE(back, mixer.Simulator.Config());
+}
+
+void TestCtlLine::fastLineGivesTheSameFile()
+{
+    Mixer mixer;
+    DeviceConfig file;
+    QVERIFY(OpenConfigFile(Data("sample.qvx"), file));
+
+    // A send on the fast line takes the fast line's plan, reads and all.
+    const CtlRun send = RunHere({"send", Data("sample.qvx"), "--port", SimPort, "--fast"}, mixer.Environment());
+    QVERIFY2(send.ExitCode == 0, send.Err.constData());
+    const Transfers::TransferPlan fastPlan =
+        Transfers::Plan([&file](CommandChannel &c) { return Transfers::SendAll(c, file); }, true);
+    QCOMPARE(mixer.Time.NowMs(), fastPlan.BudgetMs);
+    QCOMPARE(mixer.Simulator.FramesReceived(), fastPlan.Commands);
+
+    const QString described = m_dir.filePath(QStringLiteral("described.qvx"));
+    const QString fast = m_dir.filePath(QStringLiteral("fast.qvx"));
+    // The window's choice for COM1 is not qvr1ctl's: without --fast the
+    // line is the described one.
+    SetPortFastLine(1, true);
+    const qint64 start = mixer.Time.NowMs();
+    const CtlRun read = RunHere({"read", "--port", "COM1", "-o", described}, mixer.Environment());
+    SetPortFastLine(1, false);
+    QVERIFY2(read.ExitCode == 0, read.Err.constData());
+    const qint64 describedMs = mixer.Time.NowMs() - start;
+    // Before the subcommand as after it.
+    const CtlRun readFast = RunHere({"--fast", "read", "--port", SimPort, "-o", fast}, mixer.Environment());
+    QVERIFY2(readFast.ExitCode == 0, readFast.Err.constData());
+    const qint64 fastMs = mixer.Time.NowMs() - start - describedMs;
+    QCOMPARE(ReadBytes(fast), ReadBytes(described));
+    // Every query's read ended with its reply, none waited its 100 ms.
+    const int queries = ReadBack::ExpectedCommandCount(MixerSimulator::DefaultVersion);
+    QCOMPARE(fastMs, describedMs - queries * LinePort::ReadTimeoutMs);
 }
 
 void TestCtlLine::silentMixer()

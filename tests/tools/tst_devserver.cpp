@@ -23,9 +23,9 @@ const QString Ser2netProgram = QStringLiteral("/usr/sbin/ser2net");
 constexpr int PresetBaud = 115200;
 
 // Names the line must carry as they are: "ÿ" (0xFF) is Telnet's command
-// byte. A name with "!" in it joins them once the mixer's echo of such a
-// name counts as an answer rather than a refusal.
-constexpr bool NamesMayHoldBang = false;
+// byte, and the "!" of a name is text, neither a refusal in the mixer's
+// echo nor the end of the name in a query's reply.
+constexpr bool NamesMayHoldBang = true;
 
 enum class Mode
 {
@@ -147,6 +147,7 @@ private:
 
     QTemporaryDir m_files;
     QString m_file;
+    QByteArray m_name;
     std::optional<Outcome> m_direct;
 };
 
@@ -162,6 +163,7 @@ void TestDeviceServer::initTestCase()
         name += '!';
     config.Outputs[2].Name = name;
     config.Outputs[2].Level = 17;
+    m_name = name;
     m_file = m_files.filePath(QStringLiteral("zone3.qvx"));
     QVERIFY(SaveConfigFile(m_file, config));
 }
@@ -182,7 +184,7 @@ void TestDeviceServer::sameAsOnTheLine_data()
     QTest::newRow("RFC 2217") << int(Mode::Rfc2217);
 }
 
-// send --only zone 3 (with "ÿ" in its name), verify --only zone 3 and a
+// send --only zone 3 (with "ÿ" and "!" in its name), verify --only zone 3 and a
 // read of the whole mixer: the mixer gets the same bytes and the file is
 // the same. In RFC 2217 mode every byte reaches the mixer at 9600 baud,
 // which the program set; raw and Telnet leave the box's 115200.
@@ -220,7 +222,13 @@ void TestDeviceServer::sameAsOnTheLine()
     const QByteArray trace = sim.StandardError();
     const Outcome outcome{ParseTrace(trace).Bytes, ReadBytes(readFile)};
     QVERIFY(!outcome.AtMixer.isEmpty());
-    QVERIFY(outcome.AtMixer.contains(QByteArray("Caf") + char(0xFF)));
+    const QByteArray nameWritten = "=" + m_name + "/>";
+    QVERIFY2(outcome.AtMixer.contains(nameWritten), outcome.AtMixer.toHex().constData());
+    // Verified above, and read back whole, "!" and all.
+    DeviceConfig back;
+    QVERIFY(OpenConfigFile(readFile, back));
+    QCOMPARE(back.Outputs[2].Name, m_name);
+    QCOMPARE(back.Outputs[2].Level, 17);
 
     const QList<int> speeds = SpeedsAtArrivals(trace);
     QVERIFY(!speeds.isEmpty());

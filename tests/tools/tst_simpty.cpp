@@ -42,6 +42,7 @@ private slots:
     void flood();
     void silentWrites();
     void cutReplies();
+    void lineSpeed();
     void traceHidesTheKey();
 };
 
@@ -187,6 +188,43 @@ void TestSimulatorPty::cutReplies()
         QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
         QCOMPARE(ReadUntil(port, [](const QByteArray &got) { return got.size() >= 5; }), QByteArray("<sy,v"));
     }
+}
+
+// At the line's speed a reply goes a character about every millisecond: the
+// trace never shows more characters gone than the time since the command
+// came allows (a busy machine sends them later, never sooner).
+void TestSimulatorPty::lineSpeed()
+{
+    SimulatorProcess sim({QStringLiteral("--baud"), QStringLiteral("--trace")});
+    QVERIFY2(sim.IsReady(), qPrintable(sim.Device()));
+    SerialCom port;
+    QVERIFY(port.OpenDevice(sim.Device()));
+    QCOMPARE(port.Write("<SY,VQ/>"), qint64(8));
+    const QByteArray reply = "<sy,vq=sw:1.05/>";
+    QCOMPARE(ReadUntil(port, [](const QByteArray &got) { return got.contains("/>"); }), reply);
+    port.Close();
+    QVERIFY(sim.Stop());
+
+    qint64 cameAt = -1;
+    QByteArray sent;
+    int chunks = 0;
+    for (const QByteArray &line : sim.StandardError().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 4)
+            continue;
+        const qint64 at = fields.at(1).toLongLong();
+        if (fields.at(0) == "rx" && cameAt < 0)
+            cameAt = at;
+        if (fields.at(0) != "tx")
+            continue;
+        sent += line.mid(fields.at(0).size() + fields.at(1).size() + fields.at(2).size() + 3);
+        ++chunks;
+        // 960 characters a second; the trace counts whole milliseconds.
+        QVERIFY2(at - cameAt + 1 >= sent.size() * 1000 / 960,
+                 qPrintable(QStringLiteral("%1 characters %2 ms after the command").arg(sent.size()).arg(at - cameAt)));
+    }
+    QCOMPARE(sent, reply);
+    QVERIFY(chunks > 1);
 }
 
 // The trace shows a key change and the mixer's answer with the digits

@@ -77,6 +77,7 @@ private slots:
     void whatIsKnownLastsUntilThePortChanges();
     void windowOnTheSimulatedMixer();
     void windowOnPortsThatDoNotOpen();
+    void fastLineFollowsItsPort();
 
 private:
     static QLabel *Label(TLogoAppForm &w)
@@ -291,6 +292,56 @@ void TestConnectionStatus::windowOnPortsThatDoNotOpen()
     QTRY_COMPARE(label->text(), QStringLiteral("COM4 (%1)").arg(pty.SlavePath()));
     QCOMPARE(w.statusBar()->currentMessage(), QString());
     QCOMPARE(boxes.Texts.size(), 2);
+}
+
+void TestConnectionStatus::fastLineFollowsItsPort()
+{
+    AssignDevices({QStringLiteral("/dev/qvr-sim1"), QStringLiteral("/dev/qvr-sim2")});
+    SimulatedLine line;
+    VirtualClock &clock = line.Clock;
+    {
+        TLogoAppForm w(line.TakeWorker());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLabel *label = Label(w);
+        QAction *fast = Item(w, "FastLineMenuItem");
+        QTRY_COMPARE(label->text(), QStringLiteral("COM1 (/dev/qvr-sim1)"));
+        QVERIFY(fast->isCheckable());
+        QVERIFY(!fast->isChecked());
+
+        fast->trigger();
+        QVERIFY(fast->isChecked());
+        QCOMPARE(label->text(), QStringLiteral("COM1 (/dev/qvr-sim1), fast line"));
+        QCOMPARE(Store().value(QStringLiteral("FastLine/COM1")).toBool(), true);
+
+        // A Get Version on it: the wait before the read, and a read that
+        // ends with the reply.
+        const qint64 before = clock.NowMs();
+        Click(w, "VersionButton");
+        QTRY_VERIFY(!w.Transfer().IsRunning());
+        QCOMPARE(clock.NowMs() - before, qint64(CommandChannel::ReplyWaitMs));
+        QVERIFY2(label->text().startsWith(QStringLiteral("COM1 (/dev/qvr-sim1), fast line: QVR-1 V1.05")),
+                 qPrintable(label->text()));
+
+        // Another port has a choice of its own; COM1 keeps its.
+        Item(w, "Com2MenuItem")->trigger();
+        QTRY_COMPARE(label->text(), QStringLiteral("COM2 (/dev/qvr-sim2)"));
+        QVERIFY(!fast->isChecked());
+        const qint64 described = clock.NowMs();
+        Click(w, "VersionButton");
+        QTRY_VERIFY(!w.Transfer().IsRunning());
+        QCOMPARE(clock.NowMs() - described, qint64(CommandChannel::ReplyWaitMs + LinePort::ReadTimeoutMs));
+        Item(w, "Com1MenuItem")->trigger();
+        QTRY_COMPARE(label->text(), QStringLiteral("COM1 (/dev/qvr-sim1), fast line"));
+        QVERIFY(fast->isChecked());
+    }
+    // The next start opens COM1 as a fast line again.
+    SimulatedLine again;
+    TLogoAppForm w(again.TakeWorker());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(Label(w)->text(), QStringLiteral("COM1 (/dev/qvr-sim1), fast line"));
+    QVERIFY(Item(w, "FastLineMenuItem")->isChecked());
 }
 
 QVR_TEST_MAIN(TestConnectionStatus)

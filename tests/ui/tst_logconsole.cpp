@@ -365,6 +365,9 @@ void TestLogConsole::saveLogAndExportStartBesideTheFile()
 // A read with a file open leaves a backup named by that file and the port.
 void TestLogConsole::backupNamedByTheFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("the data folder follows XDG_DATA_HOME only on Linux");
+#endif
     // A data folder of this function's own: the other functions' reads
     // leave backups of the same second in the shared one.
     QTemporaryDir data;

@@ -12,11 +12,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Commands.h"
 #include "ConfigPages.h"
+#include "LineDevicePort.h"
 #include "MessageBoxCatcher.h"
 #include "MixerState.h"
 #include "ModalScript.h"
@@ -115,6 +119,8 @@ private slots:
     void lostLineComesBack_data();
     void lostLineComesBack();
     void portPickedAfterALostLine();
+    void busyDeviceServerSaysSo_data();
+    void busyDeviceServerSaysSo();
 
 private:
     QTemporaryDir m_dir;
@@ -472,6 +478,74 @@ void TestMainWindowClaims::portPickedAfterALostLine()
     QTRY_VERIFY(!w.Transfer().IsRunning());
     QCOMPARE(w.TransferOutcomeText(), QStringLiteral("QVR-1 version 1.05"));
     QCOMPARE(boxes.Texts.size(), 1);
+}
+
+void TestMainWindowClaims::busyDeviceServerSaysSo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("boxes"); // the last tells of the loss
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Send System") << "SendSystemButton" << 1 << "The line to the QVR-1 was lost at command 1 of 19 ";
+    // After the described warning that the version did not come.
+    QTest::newRow("Read QVR1") << "ReadQvr1Button" << 2 << "Reading stopped at \"SY,VQ\": ";
+    QTest::newRow("Get Version") << "VersionButton" << 1 << "";
+}
+
+// A device server that another client holds tells each new connection so
+// and closes it: the window says why the line went in the server's words,
+// in the box and in the status bar, as qvr1ctl does. A Telnet port hears
+// them while it opens, and says them where the open failed.
+void TestMainWindowClaims::busyDeviceServerSaysSo()
+{
+    QFETCH(QString, button);
+    QFETCH(int, boxes);
+    QFETCH(QString, message);
+
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    connect(&server, &QTcpServer::newConnection, &server, [&server, &connections] {
+        while (QTcpSocket *client = server.nextPendingConnection()) {
+            ++connections;
+            client->write("Port already in use\r\n");
+            client->disconnectFromHost();
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort());
+    const QString said = QStringLiteral("the device server at %1 said: Port already in use").arg(address);
+    SetPortDevice(1, address);
+
+    VirtualClock clock;
+    TLogoAppForm w(std::make_unique<LineWorker>(std::make_unique<LineDevicePort>(), &clock));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(connections >= 1);
+    QTRY_COMPARE(ConnectionText(w), QStringLiteral("COM1 (%1)").arg(address));
+
+    MessageBoxCatcher shown;
+    Find<QPushButton>(w, qPrintable(button))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Transfer().IsRunning(), 10000);
+    QTRY_VERIFY2(shown.Texts.size() == boxes, qPrintable(shown.Texts.join(QStringLiteral(" | "))));
+    const QString loss = shown.Texts.last();
+    QVERIFY2(loss.startsWith(message), qPrintable(loss));
+    QVERIFY2(loss.endsWith(QLatin1Char('\n') + said), qPrintable(loss));
+    QCOMPARE(loss.count(said), 1);
+    QCOMPARE(ConnectionText(w),
+             QStringLiteral("COM1 (%1): the line was lost (%2); waiting for it to come back").arg(address, said));
+    QCOMPARE(StateText(w), QStringLiteral("the line was lost: what the QVR-1 holds is not known"));
+
+    // Through Telnet the words come as the port opens: its open fails with them.
+    const QString telnet = QStringLiteral("telnet://127.0.0.1:%1").arg(server.serverPort());
+    SetPortDevice(1, telnet);
+    w.findChild<QAction *>(QStringLiteral("Com1MenuItem"))->trigger();
+    QTRY_COMPARE(shown.Texts.size(), boxes + 1);
+    QCOMPARE(shown.Texts.last(), QStringLiteral("Cannot connect on COM1"));
+    const QString telnetSaid = QStringLiteral("the device server at %1 said: Port already in use").arg(telnet);
+    QTRY_COMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Cannot connect on COM1 (%1): %2").arg(telnet, telnetSaid));
+    QVERIFY2(ConnectionText(w).contains(telnetSaid), qPrintable(ConnectionText(w)));
 }
 
 QVR_TEST_MAIN(TestMainWindowClaims)

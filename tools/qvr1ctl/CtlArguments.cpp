@@ -25,12 +25,13 @@ enum Option
     OptProgress = 128,
     OptQuiet = 256,
     OptVerbose = 512,
+    OptFast = 1024,
 };
 
 // The options that stand alone, without a value after them.
-constexpr int FlagOptions = OptProbe | OptJson | OptProgress | OptQuiet | OptVerbose;
+constexpr int FlagOptions = OptProbe | OptJson | OptProgress | OptQuiet | OptVerbose | OptFast;
 // What every subcommand that talks to the mixer takes for what it prints.
-constexpr int OptTalk = OptPort | OptLog | OptProgress | OptQuiet | OptVerbose;
+constexpr int OptTalk = OptPort | OptLog | OptProgress | OptQuiet | OptVerbose | OptFast;
 
 struct Subcommand
 {
@@ -220,7 +221,11 @@ const char *TalkHelp = "--progress prints the progress line also when the standa
                        "--quiet prints only errors: no progress and none of the words of what went\n"
                        "well. --verbose writes the communication log on the standard error as it\n"
                        "grows, the commands and the mixer's replies. \"--\" ends the options: what\n"
-                       "follows it is a file, also when it starts with \"-\".\n";
+                       "follows it is a file, also when it starts with \"-\".\n"
+                       "--fast takes the line as a fast one: each read ends as soon as the mixer's\n"
+                       "reply has come, instead of after its whole 100 ms, which nearly halves\n"
+                       "every transfer. Only for a mixer that answers within about 45 ms; the\n"
+                       "waits before each read and the pauses of the mixer's buffer stay.\n";
 
 const char *JsonHelp = "--json prints one JSON object on the standard output, whatever the\n"
                        "outcome (wrong usage of a subcommand that takes --json too), and nothing\n"
@@ -290,11 +295,12 @@ constexpr OptionSpelling OptionSpellings[] = {
     {OptProgress, "--progress", nullptr, nullptr, "the progress as lines, also on a pipe"},
     {OptQuiet, "--quiet", "-q", nullptr, "errors only"},
     {OptVerbose, "--verbose", "-v", nullptr, "the communication log on the standard error"},
+    {OptFast, "--fast", nullptr, nullptr, "a fast line: each read ends with the mixer's reply"},
 };
 
 // The options a subcommand that talks to the mixer takes before its name as
 // well as after it ("qvr1ctl --json verify ..."), as many tools take theirs.
-constexpr int GlobalOptions = OptPort | OptJson | OptProgress | OptQuiet | OptVerbose;
+constexpr int GlobalOptions = OptPort | OptJson | OptProgress | OptQuiet | OptVerbose | OptFast;
 
 // "  -o, --output OUT     the file to write": one line per option `options`
 // holds.
@@ -550,6 +556,7 @@ CtlParse Parse(const QStringList &given)
             request.ShowProgress = request.ShowProgress || option == OptProgress;
             request.Quiet = request.Quiet || option == OptQuiet;
             request.Verbose = request.Verbose || option == OptVerbose;
+            request.Fast = request.Fast || option == OptFast;
             continue;
         }
         if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
@@ -582,6 +589,7 @@ CtlParse Parse(const QStringList &given)
         case OptProgress:
         case OptQuiet:
         case OptVerbose:
+        case OptFast:
             break;
         }
     }

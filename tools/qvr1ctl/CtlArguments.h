@@ -54,6 +54,7 @@ struct CtlRequest
     bool ShowProgress = false; // --progress: the progress line also on a pipe
     bool Quiet = false;        // --quiet: errors only
     bool Verbose = false;      // --verbose: the communication log on the standard error
+    bool Fast = false;         // --fast: reads end with their reply
 };
 
 struct CtlParse

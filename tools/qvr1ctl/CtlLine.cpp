@@ -132,8 +132,8 @@ Line::~Line()
 {
     // A device server that said why it closed the line: its words are the
     // reason, and no command's reply.
-    if (m_channel && m_channel->IsLost() && m_port && !m_port->PeerSaid().isEmpty())
-        g_peerSaid = m_port->OpenError();
+    if (m_channel && !m_channel->LostSaid().isEmpty())
+        g_peerSaid = m_channel->LostSaid();
     m_interrupts.reset();
     m_channel.reset();
     if (m_port)
@@ -177,6 +177,8 @@ Result Line::Open(CtlFault &fault)
         m_log.EchoTo(m_environment.Err);
     const bool logged = !m_request.LogFile.isEmpty() || m_request.Verbose;
     m_channel = std::make_unique<CommandChannel>(*m_port, *m_clock, logged ? &m_log : nullptr);
+    // Only from --fast: the window's choice for a COM port is not the line's.
+    m_channel->SetFastLine(m_request.Fast);
     m_interrupts = std::make_unique<CtlConsole::InterruptTrap>(*m_channel);
     return Result::Success();
 }

@@ -227,7 +227,7 @@ CtlFaults Session::Sync()
         return Transfers::SendChanges(c, config, known, report);
     };
     const Transfers::TransferPlan plan =
-        Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
+        Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); }, m_request.Fast);
     if (plan.Commands == 0) {
         Say(NothingToSend);
         return {};

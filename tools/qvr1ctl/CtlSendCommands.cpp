@@ -81,7 +81,7 @@ CtlFaults Session::Send()
     const ReportedTransfer transfer = SendTransfer(m_request, config);
     // Values outside their lists refuse the send before the port opens.
     const Transfers::TransferPlan plan =
-        Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
+        Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); }, m_request.Fast);
     if (!plan.Check)
         return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
     Line line(m_request, m_environment);
@@ -101,7 +101,7 @@ CtlFaults Session::SendChangesFrom(const DeviceConfig &config)
         return Transfers::SendChanges(c, config, known, report);
     };
     const Transfers::TransferPlan plan =
-        Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); });
+        Transfers::Plan([&transfer](CommandChannel &c) { return transfer(c, nullptr); }, m_request.Fast);
     if (!plan.Check)
         return Fail(CtlFault::FileFailed, InFile(m_request.Files.at(0), plan.Check.Message));
     if (plan.Commands == 0) {

@@ -49,18 +49,26 @@ QByteArray DeviceServerLine::Take()
 
 QByteArray DeviceServerLine::Read()
 {
+    return ReadUntil({});
+}
+
+QByteArray DeviceServerLine::ReadUntil(const ReplyEnded &ended)
+{
     if (!m_open)
         return {};
     const qint64 deadline = m_clock.NowMs() + ReadTimeoutMs;
     Receive(m_clock.NowMs());
-    while (m_toClient.size() < ReadSize) {
+    const auto done = [this, &ended] {
+        return m_toClient.size() >= ReadSize || (ended && !m_toClient.isEmpty() && ended(m_toClient.left(ReadSize)));
+    };
+    while (!done()) {
         const qint64 due = m_mixer.NextReplyDueMs();
         if (due < 0 || due > deadline)
             break;
         m_clock.WaitUntil(due);
         Receive(due);
     }
-    if (m_toClient.size() < ReadSize)
+    if (!done())
         m_clock.WaitUntil(deadline);
     return Take();
 }

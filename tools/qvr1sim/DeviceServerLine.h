@@ -22,6 +22,7 @@ public:
     bool IsOpen() const override { return m_open; }
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
     QByteArray ReadAvailable(int waitMs) override;
 
     // Bytes that reached the serial side at a speed the mixer does not take.

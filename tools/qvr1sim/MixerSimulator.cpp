@@ -347,6 +347,28 @@ void MixerSimulator::Answer(const QByteArray &reply, qint64 nowMs)
         queue({due + m_options.RepeatAfterMs, bytes});
 }
 
+qint64 MixerSimulator::StartUs(const PendingReply &reply) const
+{
+    // A reply waits for the line to finish the one before it.
+    return reply.StartUs >= 0 ? reply.StartUs : qMax(reply.DueMs * 1000, m_lineBusyUntilUs);
+}
+
+qsizetype MixerSimulator::CharactersGone(const PendingReply &reply, qint64 nowMs) const
+{
+    const qint64 elapsedUs = nowMs * 1000 - StartUs(reply);
+    if (elapsedUs <= 0)
+        return 0;
+    return qMin<qint64>(reply.Bytes.size(), elapsedUs * LineBytesPerSecond / 1000000);
+}
+
+qint64 MixerSimulator::CharacterGoneMs(const PendingReply &reply, qsizetype count) const
+{
+    // Rounded up: the character is whole only at the end of that
+    // millisecond.
+    const qint64 us = StartUs(reply) + (qint64(count) * 1000000 + LineBytesPerSecond - 1) / LineBytesPerSecond;
+    return (us + 999) / 1000;
+}
+
 QByteArray MixerSimulator::Refused(const QByteArray &echo) const
 {
     QByteArray inner = echo.left(EchoInRefusal);
@@ -398,6 +420,18 @@ QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
         m_floodPart = 0;
     }
     while (!m_pending.isEmpty() && m_pending.first().DueMs <= nowMs) {
+        if (m_options.LineSpeed) {
+            PendingReply &reply = m_pending.first();
+            reply.StartUs = StartUs(reply);
+            const qsizetype gone = CharactersGone(reply, nowMs);
+            out += reply.Bytes.mid(reply.Sent, gone - reply.Sent);
+            reply.Sent = qMax(reply.Sent, gone);
+            if (reply.Sent < reply.Bytes.size())
+                break;
+            m_lineBusyUntilUs = reply.StartUs + reply.Bytes.size() * 1000000 / LineBytesPerSecond;
+            m_pending.removeFirst();
+            continue;
+        }
         const PendingReply reply = m_pending.takeFirst();
         if (m_options.Flood)
             out += FloodUntil(reply.DueMs);
@@ -411,6 +445,8 @@ QByteArray MixerSimulator::TakeReplies(qint64 nowMs)
 qint64 MixerSimulator::NextReplyDueMs() const
 {
     qint64 due = m_pending.isEmpty() ? -1 : m_pending.first().DueMs;
+    if (m_options.LineSpeed && !m_pending.isEmpty())
+        due = CharacterGoneMs(m_pending.first(), m_pending.first().Sent + 1);
     if (m_options.Flood) {
         const qint64 nextA = m_floodUntilMs + (1000 - m_floodPart + LineBytesPerSecond - 1) / LineBytesPerSecond;
         due = due < 0 ? nextA : qMin(due, nextA);

@@ -45,6 +45,10 @@ struct SimulatorOptions
     // Replies carry other text of the same length where the echo of the
     // command stands; only the version reply keeps its "<sy,vq".
     bool NoEchoes = false;
+    // Sends its replies at the line's own speed, 10 bits a character at
+    // 9600 baud, one after another, instead of each whole the moment it is
+    // due: a reply of 40 characters takes about 42 ms to arrive.
+    bool LineSpeed = false;
 };
 
 // A QVR-1 mixer in software: the whole device state, the command parser and
@@ -143,7 +147,18 @@ private:
     {
         qint64 DueMs;
         QByteArray Bytes;
+        // At the line's speed: when its first character began to go, in
+        // microseconds (-1 until it is the next to go), and how many of its
+        // characters have gone.
+        qint64 StartUs = -1;
+        qsizetype Sent = 0;
     };
+    // At the line's speed: when `reply` begins to go, the characters of it
+    // whose last bit has gone by `nowMs`, and when `count` of them will
+    // have gone.
+    qint64 StartUs(const PendingReply &reply) const;
+    qsizetype CharactersGone(const PendingReply &reply, qint64 nowMs) const;
+    qint64 CharacterGoneMs(const PendingReply &reply, qsizetype count) const;
 
     void TakeByte(char c, qint64 nowMs);
     void StartFrame(qint64 nowMs);
@@ -182,4 +197,6 @@ private:
     // byte, in 1000ths.
     qint64 m_floodUntilMs = 0;
     qint64 m_floodPart = 0;
+    // At the line's speed, the line carries the queued replies until then.
+    qint64 m_lineBusyUntilUs = 0;
 };

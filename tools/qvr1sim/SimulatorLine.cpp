@@ -30,18 +30,26 @@ qint64 SimulatorLine::Write(const QByteArray &bytes)
 
 QByteArray SimulatorLine::Read()
 {
+    return ReadUntil({});
+}
+
+QByteArray SimulatorLine::ReadUntil(const ReplyEnded &ended)
+{
     if (!m_open)
         return {};
     const qint64 deadline = m_clock.NowMs() + ReadTimeoutMs;
     Receive(m_clock.NowMs());
-    while (m_incoming.size() < ReadSize) {
+    const auto done = [this, &ended] {
+        return m_incoming.size() >= ReadSize || (ended && !m_incoming.isEmpty() && ended(m_incoming.left(ReadSize)));
+    };
+    while (!done()) {
         const qint64 due = m_mixer.NextReplyDueMs();
         if (due < 0 || due > deadline)
             break;
         m_clock.WaitUntil(due);
         Receive(due);
     }
-    if (m_incoming.size() < ReadSize)
+    if (!done())
         m_clock.WaitUntil(deadline);
     const QByteArray read = m_incoming.left(ReadSize);
     m_incoming.remove(0, read.size());

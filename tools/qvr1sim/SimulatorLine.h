@@ -9,7 +9,8 @@ class MixerSimulator;
 
 // The simulated mixer on the end of a line port, without a pseudo-terminal:
 // writes reach the simulator at the clock's present time and reads wait on
-// the clock for the replies as a serial port would (64 bytes or 100 ms). On
+// the clock for the replies as a serial port would (64 bytes or 100 ms, or
+// on a fast line the end of the reply). On
 // a VirtualClock a whole Send All or read-back runs in milliseconds.
 class SimulatorLine final : public LinePort
 {
@@ -25,6 +26,7 @@ public:
     bool IsOpen() const override { return m_open; }
     qint64 Write(const QByteArray &bytes) override;
     QByteArray Read() override;
+    QByteArray ReadUntil(const ReplyEnded &ended) override;
 
 private:
     void Receive(qint64 atMs);

@@ -409,6 +409,11 @@ int main(int argc, char *argv[])
                        "100 ms, so from 200 on a reply lands in the next command's read (a command of 16 "
                        "characters or more waits 250 ms longer)."),
         QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption baudOption(
+        QStringLiteral("baud"),
+        QStringLiteral("Send the replies at the line's own speed, 10 bits a character at 9600 baud (about "
+                       "1 ms a character), one after another, instead of each whole at once; with --delay "
+                       "the delay comes first."));
     const QCommandLineOption dropOption(QStringLiteral("drop"), QStringLiteral("Drop every Nth reply (0: none)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption longOption(
@@ -479,9 +484,9 @@ int main(int argc, char *argv[])
         QStringLiteral("BAUD"), QStringLiteral("9600"));
     parser.addOptions({tcpOption,          telnetOption, rfc2217Option, lineSpeedOption, versionOption,
                        linkOption,         loadOption,   saveOption,    keyOption,       silentOption,
-                       silentWritesOption, delayOption,  dropOption,    longOption,      longRefusalsOption,
-                       cutOption,          noiseOption,  floodOption,   report14Option,  refuseOption,
-                       staleOption,        twiceOption,  noEchoOption,  traceOption});
+                       silentWritesOption, delayOption,  baudOption,    dropOption,      longOption,
+                       longRefusalsOption, cutOption,    noiseOption,   floodOption,     report14Option,
+                       refuseOption,       staleOption,  twiceOption,   noEchoOption,    traceOption});
     parser.process(app);
 
     SimulatorOptions options;
@@ -492,6 +497,7 @@ int main(int argc, char *argv[])
     options.LongRefusals = parser.isSet(longRefusalsOption);
     options.NoiseReplies = parser.isSet(noiseOption);
     options.ReportOffset14 = parser.isSet(report14Option);
+    options.LineSpeed = parser.isSet(baudOption);
     for (const QString &prefix : parser.values(refuseOption))
         options.RefusePrefixes << prefix.toLatin1();
     for (const QString &prefix : parser.values(staleOption))
