@@ -6,9 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
-
-#include "TLogoAppForm.h"
 
 CommandLine::CommandLine()
     : m_help(m_parser.addHelpOption())
@@ -123,13 +120,4 @@ QString CommandLine::Screenshot() const
 int CommandLine::Page() const
 {
     return m_parser.value(m_page).toInt();
-}
-
-void OpenStartFile(TLogoAppForm &window, const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    // After the window is shown, so that a refusal's message box stands
-    // over it rather than alone on the screen.
-    QTimer::singleShot(0, &window, [&window, path] { window.OpenRecentFile(path); });
 }

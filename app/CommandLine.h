@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class TLogoAppForm;
-
 // The program's command line: an optional configuration file to open, and
 // --help and --version, which print and end the program before any window
 // (or display) is needed. The arguments are read once before the application
@@ -43,8 +41,3 @@ private:
     QCommandLineOption m_screenshot;
     QCommandLineOption m_page;
 };
-
-// Opens `path` in `window` as File > Open would, once the window's event
-// loop runs: a file that cannot be opened shows its message there, and the
-// window keeps the defaults. Nothing for an empty path.
-void OpenStartFile(TLogoAppForm &window, const QString &path);

@@ -32,12 +32,6 @@ EditController::EditController(const Parts &parts, QWidget *window)
     , m_last(parts.Config)
 {
     connect(&m_pages, &ConfigPages::Edited, this, &EditController::PagesEdited);
-    connect(m_undo, &QAction::triggered, this, &EditController::Undo);
-    connect(m_redo, &QAction::triggered, this, &EditController::Redo);
-    connect(parts.Cut, &QAction::triggered, this, [] { OnFocusedText(TextCommand::Cut); });
-    connect(parts.Copy, &QAction::triggered, this, [] { OnFocusedText(TextCommand::Copy); });
-    connect(parts.Paste, &QAction::triggered, this, [] { OnFocusedText(TextCommand::Paste); });
-    connect(parts.CopyZoneSettings, &QAction::triggered, this, &EditController::CopyZoneSettings);
     // Typing into a name is one step until the focus moves on.
     connect(qApp, &QApplication::focusChanged, this, [this] { m_history.EndTyping(); });
     ShowSteps();

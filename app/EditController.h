@@ -39,11 +39,16 @@ public:
         ConfigPages &Pages;
         QAction *Undo;
         QAction *Redo;
-        QAction *Cut;
-        QAction *Copy;
-        QAction *Paste;
-        QAction *CopyZoneSettings;
     };
+
+    enum class TextCommand
+    {
+        Cut,
+        Copy,
+        Paste,
+    };
+    // On whatever text box has the focus: the pages' edits, the log.
+    static void OnFocusedText(TextCommand command);
 
     // `window` is where the dialog stands.
     EditController(const Parts &parts, QWidget *window);
@@ -69,14 +74,6 @@ signals:
     void Changed();
 
 private:
-    enum class TextCommand
-    {
-        Cut,
-        Copy,
-        Paste,
-    };
-    // On whatever text box has the focus: the pages' edits, the log.
-    static void OnFocusedText(TextCommand command);
     void PagesEdited();
     void Apply(const DeviceConfig &config);
     void ShowSteps();

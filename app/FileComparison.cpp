@@ -8,19 +8,18 @@
 #include <QPushButton>
 
 #include "Backups.h"
-#include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigReport.h"
+#include "TCompareDlg.h"
 #include "WindowMessages.h"
 #include "WindowTexts.h"
 
-FileComparison::FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window, QAction *item)
+FileComparison::FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window)
     : QObject(&window)
     , m_pages(pages)
     , m_messages(messages)
     , m_window(window)
 {
-    connect(item, &QAction::triggered, this, &FileComparison::Compare);
 }
 
 void FileComparison::Compare()

@@ -6,7 +6,6 @@
 #include "DeviceConfig.h"
 #include "Result.h"
 
-class QAction;
 class QWidget;
 class WindowMessages;
 
@@ -23,8 +22,8 @@ class FileComparison final : public QObject
 
 public:
     // `pages` is the configuration the pages show; `window` is where the
-    // dialogs stand; `item` is File > Compare With File....
-    FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window, QAction *item);
+    // dialogs stand.
+    FileComparison(const DeviceConfig &pages, WindowMessages &messages, QWidget &window);
 
     // Asks for a file, starting in the backups' folder, and shows where it
     // differs from the pages; a file that cannot be read is said in a box.

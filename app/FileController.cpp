@@ -8,24 +8,24 @@
 #include "Backups.h"
 #include "CommandExport.h"
 #include "ConfigFile.h"
+#include "DeviceConfig.h"
 #include "RecentFilesMenu.h"
 #include "StatusLabel.h"
-#include "TLogoAppForm.h"
 #include "WindowMessages.h"
 #include "WindowTexts.h"
 
-FileController::FileController(TLogoAppForm &window, WindowMessages &messages, QMenu &recentMenu, QStatusBar &bar)
-    : QObject(&window)
+FileController::FileController(const Window &window, QObject *parent)
+    : QObject(parent)
     , m_window(window)
-    , m_messages(messages)
-    , m_bar(bar)
-    , m_fileStatus(new StatusLabel(QStringLiteral("FileStatusLabel"), &window))
-    , m_recent(new RecentFilesMenu(&recentMenu, this))
+    , m_messages(window.Messages)
+    , m_bar(window.Bar)
+    , m_fileStatus(new StatusLabel(QStringLiteral("FileStatusLabel"), &window.Widget))
+    , m_recent(new RecentFilesMenu(&window.RecentMenu, this))
 {
-    bar.addPermanentWidget(m_fileStatus);
+    m_bar.addPermanentWidget(m_fileStatus);
     m_fileStatus->SetMostShare(0.12);
     ShowFileName();
-    connect(m_recent, &RecentFilesMenu::OpenRequested, &window, &TLogoAppForm::OpenRecentFile);
+    connect(m_recent, &RecentFilesMenu::OpenRequested, this, &FileController::OpenRecent);
 }
 
 QString FileController::PickFile(const char *dialogName, bool save, const QString &filter, const QString &defaultSuffix,
@@ -33,7 +33,7 @@ QString FileController::PickFile(const char *dialogName, bool save, const QStrin
 {
     // The program's own dialog, so the skin reaches it as it does every
     // other window of the program.
-    QFileDialog dialog(&m_window);
+    QFileDialog dialog(&m_window.Widget);
     dialog.setObjectName(QLatin1String(dialogName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -63,7 +63,7 @@ QString FileController::PickTarget(const char *dialogName, const QString &filter
 
 bool FileController::ConfirmReplaceConfig()
 {
-    if (!m_window.State().Modified)
+    if (!m_window.State.Modified)
         return true;
     return m_messages.Ask(QStringLiteral("Ok to overwrite current config"));
 }
@@ -72,7 +72,7 @@ void FileController::New()
 {
     if (!ConfirmReplaceConfig())
         return;
-    m_window.ConfigLines.clear();
+    m_window.Files.ConfigLines.clear();
     m_window.ResetToDefaults();
     emit Renewed();
 }
@@ -124,7 +124,7 @@ void FileController::OpenBackup()
 
 bool FileController::OpenConfigFrom(const QString &path)
 {
-    m_window.ConfigLines.clear();
+    m_window.Files.ConfigLines.clear();
     DeviceConfig loaded;
     QByteArrayList lines;
     const Result opened = OpenConfigFile(path, loaded, &lines);
@@ -134,20 +134,18 @@ bool FileController::OpenConfigFrom(const QString &path)
         m_messages.ShowError(opened.Message);
         return false;
     }
-    m_window.ConfigLines = lines;
-    m_window.Config() = loaded;
-    m_window.State().SelectedOutput = 0;
-    m_window.State().SelectedInput = 0;
-    m_window.ShowOutputSettings();
-    m_window.ShowInputSettings();
-    m_window.ShowSystemSettings();
+    m_window.Files.ConfigLines = lines;
+    m_window.Config = loaded;
+    m_window.State.SelectedOutput = 0;
+    m_window.State.SelectedInput = 0;
+    m_window.ShowPages();
     m_window.ClearModified();
     return true;
 }
 
 bool FileController::SaveConfigTo(const QString &path)
 {
-    const Result saved = SaveConfigFile(path, m_window.Config());
+    const Result saved = SaveConfigFile(path, m_window.Config);
     if (!saved.Ok) {
         m_messages.ShowError(saved.Message);
         return false;
@@ -155,7 +153,7 @@ bool FileController::SaveConfigTo(const QString &path)
     m_window.ClearModified();
     m_recent->Add(path);
     // The pages keep a name from the mixer whole; the file holds 16 characters.
-    const QString cut = NamesCutMessage(NamesCutBySave(m_window.Config()));
+    const QString cut = NamesCutMessage(NamesCutBySave(m_window.Config));
     if (!cut.isEmpty())
         m_bar.showMessage(cut);
     return true;
@@ -163,7 +161,7 @@ bool FileController::SaveConfigTo(const QString &path)
 
 void FileController::SetConfigFileName(const QString &path)
 {
-    m_window.ConfigFileName = path;
+    m_window.Files.ConfigFileName = path;
     ShowFileName();
 }
 
@@ -171,7 +169,7 @@ void FileController::ShowFileName()
 {
     // File New keeps the file name, and so does the status bar: Save still
     // writes there.
-    const QString &name = m_window.ConfigFileName;
+    const QString &name = m_window.Files.ConfigFileName;
     if (name.isEmpty()) {
         m_fileStatus->setText(QStringLiteral("no file"));
         m_fileStatus->setToolTip(QString());
@@ -183,11 +181,11 @@ void FileController::ShowFileName()
 
 void FileController::Save()
 {
-    if (m_window.ConfigFileName.isEmpty()) {
+    if (m_window.Files.ConfigFileName.isEmpty()) {
         SaveAs();
         return;
     }
-    SaveConfigTo(m_window.ConfigFileName);
+    SaveConfigTo(m_window.Files.ConfigFileName);
 }
 
 void FileController::SaveAs()
@@ -196,12 +194,12 @@ void FileController::SaveAs()
     if (path.isEmpty())
         return;
     SetConfigFileName(path);
-    SaveConfigTo(m_window.ConfigFileName);
+    SaveConfigTo(m_window.Files.ConfigFileName);
 }
 
 bool FileController::ExportCommands()
 {
-    const Result exported = CommandExport::ExportCommands(m_window.Config(), m_window.ExportFileName);
+    const Result exported = CommandExport::ExportCommands(m_window.Config, m_window.Files.ExportFileName);
     if (!exported.Ok)
         m_messages.ShowError(exported.Message);
     return exported.Ok;
@@ -209,7 +207,7 @@ bool FileController::ExportCommands()
 
 void FileController::Export()
 {
-    if (m_window.ExportFileName.isEmpty()) {
+    if (m_window.Files.ExportFileName.isEmpty()) {
         ExportAs();
         return;
     }
@@ -219,11 +217,11 @@ void FileController::Export()
 void FileController::ExportAs()
 {
     // Beside the configuration it is made of.
-    const QString path =
-        PickTarget("ExportDialog", QStringLiteral("QVR Exported Text (*.txt)"),
-                   m_window.ConfigFileName.isEmpty() ? QString() : QFileInfo(m_window.ConfigFileName).absolutePath());
+    const QString path = PickTarget(
+        "ExportDialog", QStringLiteral("QVR Exported Text (*.txt)"),
+        m_window.Files.ConfigFileName.isEmpty() ? QString() : QFileInfo(m_window.Files.ConfigFileName).absolutePath());
     if (path.isEmpty())
         return;
-    m_window.ExportFileName = path;
+    m_window.Files.ExportFileName = path;
     ExportCommands();
 }

@@ -1,24 +1,56 @@
 #pragma once
 
+#include <functional>
+
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
 
 class QMenu;
 class QStatusBar;
+class QWidget;
 class RecentFilesMenu;
 class StatusLabel;
-class TLogoAppForm;
 class WindowMessages;
+struct DeviceConfig;
+struct EditorState;
+
+// The window's texts about its files: the file Save writes to, the file
+// Export writes to, and the lines of the configuration file last opened.
+struct WindowFiles
+{
+    QString ConfigFileName;
+    QString ExportFileName;
+    QByteArrayList ConfigLines;
+};
 
 // The File menu's work: opening, saving and exporting the configuration,
 // Open Recent, the backups' folder, and the file's name in the status bar.
-// The file names stay the window's (ConfigFileName, ExportFileName).
+// The file names stay the window's (WindowFiles).
 class FileController final : public QObject
 {
     Q_OBJECT
 
 public:
-    FileController(TLogoAppForm &window, WindowMessages &messages, QMenu &recentMenu, QStatusBar &bar);
+    // What of the window the File menu uses.
+    struct Window
+    {
+        // The file dialogs' parent, and the status bar's file name's.
+        QWidget &Widget;
+        DeviceConfig &Config;
+        EditorState &State;
+        WindowFiles &Files;
+        WindowMessages &Messages;
+        QMenu &RecentMenu;
+        QStatusBar &Bar;
+        // The pages show the configuration anew (File Open, a backup).
+        std::function<void()> ShowPages;
+        // The window's defaults, unmodified (File New).
+        std::function<void()> ResetToDefaults;
+        std::function<void()> ClearModified;
+    };
+
+    FileController(const Window &window, QObject *parent);
 
     // Asked before the pages are replaced while they hold unsaved edits.
     bool ConfirmReplaceConfig();
@@ -56,7 +88,7 @@ private:
     void SetConfigFileName(const QString &path);
     void ShowFileName();
 
-    TLogoAppForm &m_window;
+    Window m_window;
     WindowMessages &m_messages;
     QStatusBar &m_bar;
     StatusLabel *m_fileStatus;

@@ -3,11 +3,16 @@
 #include <memory>
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QWidget>
 
 #include "CommandChannel.h"
 #include "Console.h"
-#include "LogDialog.h"
+#include "MixerStateView.h"
+#include "PortController.h"
+#include "PortNames.h"
+#include "ReadBack.h"
+#include "TLogDlog.h"
 #include "TransferDialog.h"
 
 namespace {
@@ -17,12 +22,33 @@ const QString Busy = QStringLiteral("Not while a transfer runs: wait for it to e
 
 } // namespace
 
-LogConsole::LogConsole(TransferDialog &transfer, TLogDlog &log, QWidget *mainWindow, QObject *parent)
+LogConsole::LogConsole(const Window &window, QObject *parent)
     : QObject(parent)
-    , m_transfer(transfer)
-    , m_log(log)
-    , m_mainWindow(mainWindow)
+    , m_transfer(window.Transfer)
+    , m_log(window.Log)
+    , m_mainWindow(window.MainWindow)
+    , m_ports(window.Ports)
+    , m_view(window.View)
 {
+    m_log.SetHeaderSource([this] {
+        const int port = m_ports.CheckedPort();
+        const ConnectionStatus &connection = m_ports.Connection();
+        // The version of the last version reply the log holds, whichever
+        // exchange asked it; the port's own knowledge where it holds none.
+        QString version = connection.MixerVersion();
+        const QByteArrayList lines = m_log.Lines();
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+            const qsizetype at = line->indexOf("<sy,vq");
+            if (const QByteArray said = at < 0 ? QByteArray() : ReadBack::VersionOfReply(line->mid(at));
+                !said.isEmpty()) {
+                version = QString::fromLatin1(said);
+                break;
+            }
+        }
+        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), version};
+    });
+    m_log.SetFolderSource(
+        [&file = window.ConfigFileName] { return file.isEmpty() ? QString() : QFileInfo(file).absolutePath(); });
     connect(&m_log, &TLogDlog::ConsoleCommandEntered, this, &LogConsole::Entered);
     connect(&m_transfer, &TransferDialog::Ended, this, &LogConsole::ShowAvailability);
     // A transfer disables the main window for as long as it runs.
@@ -80,8 +106,24 @@ void LogConsole::Entered(const QString &typed)
                 return;
             }
             m_log.ClearConsole();
-            emit CommandSent(heard->KeepsMemory && !end.Cancelled, heard->Version);
+            CommandSent(heard->KeepsMemory && !end.Cancelled, heard->Version);
         });
     if (!started)
         m_log.ShowConsoleError(Busy);
+}
+
+// A query of the program's own changes nothing on the mixer; its version,
+// when it asked that, may show another mixer.
+void LogConsole::CommandSent(bool keepsMemory, const QByteArray &version)
+{
+    if (!keepsMemory) {
+        m_view.Forget();
+        return;
+    }
+    if (!version.isEmpty()) {
+        m_ports.NoteVersion(version);
+        m_ports.ShowStatus();
+        m_view.Memory().VersionReported(version);
+    }
+    m_view.Show();
 }

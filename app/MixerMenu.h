@@ -1,33 +1,36 @@
 #pragma once
 
-#include <functional>
-
 #include <QObject>
 
 #include "Transfers.h"
 
 class QAction;
-class QPushButton;
 class QWidget;
-class TLogoAppForm;
 class TSendDlg;
 class TransferController;
 
-namespace Ui {
-class TLogoAppForm;
-}
-
-// The Mixer menu: the same actions as the buttons below the pages (an item
-// does what its button does, and only while that button is enabled), the
-// Verify After Send item, which is the Verify box of Send All's
-// confirmation under another name, and the question asked before the
-// commands that change more of the mixer than the pages' settings.
+// What the Mixer menu has beyond the actions it shares with the buttons
+// below the pages (the window's table of actions): the Verify After Send
+// item, which is the Verify box of Send All's confirmation under another
+// name, Send Again while the last send left something to send again, and
+// the question asked before the commands that change more of the mixer than
+// the pages' settings.
 class MixerMenu final : public QObject
 {
     Q_OBJECT
 
 public:
-    MixerMenu(TLogoAppForm &window, Ui::TLogoAppForm &ui, TSendDlg &sendDialog, TransferController &transfers);
+    struct Window
+    {
+        // The question's parent.
+        QWidget &Widget;
+        TSendDlg &SendDialog;
+        TransferController &Transfers;
+        QAction *VerifyItem;
+        QAction *SendAgainItem;
+    };
+
+    MixerMenu(const Window &window, QObject *parent);
 
     // Asks first where the transfer of `kind` asks (Reset QVR1, Set
     // Defaults), with No as the default answer; true when it may go.
@@ -36,15 +39,5 @@ public:
     bool Verify() const;
 
 private:
-    struct Item
-    {
-        QAction *Action;
-        QPushButton *Button;
-        std::function<void()> Handler;
-    };
-
-    QWidget &m_window;
-    TSendDlg &m_sendDialog;
-    TransferController &m_transfers;
-    QAction *m_verifyItem;
+    Window m_window;
 };

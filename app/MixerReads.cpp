@@ -9,7 +9,6 @@
 
 #include "Backups.h"
 #include "CommandChannel.h"
-#include "CompareDialog.h"
 #include "CompareQuestion.h"
 #include "ConfigPages.h"
 #include "ConfigPart.h"
@@ -20,7 +19,7 @@
 #include "MixerStateView.h"
 #include "Outcome.h"
 #include "PortNames.h"
-#include "SendChangesQuestion.h"
+#include "TCompareDlg.h"
 #include "TransferController.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -46,12 +45,6 @@ int ReadCommands(const QByteArray &version, const std::optional<ReadBack::ReadSc
                  : ReadBack::ExpectedCommandCount(counted, options);
 }
 
-// What a read of that many queries takes on a line that answers in time.
-qint64 ReadMs(int commands, bool fastLine)
-{
-    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"), fastLine);
-}
-
 } // namespace
 
 MixerReads::MixerReads(const Window &window, QWidget *parent)
@@ -67,6 +60,20 @@ void MixerReads::ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone d
     // handed on. One for a comparison starts blank, so that nothing of the
     // pages can pass for the mixer's.
     ReadMixer(title, mixerOnly, std::nullopt, mixerOnly ? DeviceConfig() : m_window.Config, std::move(done));
+}
+
+void MixerReads::ReadQvr1(std::function<void(const DeviceConfig &read)> show)
+{
+    const QString title = Transfers::Title(Transfers::Kind::ReadQvr1);
+    ReadWholeMixer(title, false,
+                   [this, title, show = std::move(show)](const DeviceConfig &read, const QList<SettingRef> &notRead) {
+                       show(read);
+                       if (!notRead.isEmpty())
+                           QMessageBox::warning(m_parent, title,
+                                                Outcome::NotReadWords(notRead)
+                                                    + QStringLiteral("\nThe pages show no value of the "
+                                                                     "QVR-1's for them; Send Changes sends them."));
+                   });
 }
 
 void MixerReads::ReadPartOfMixer(const QString &title, const ReadBack::ReadScope &scope, const DeviceConfig &outside,
@@ -179,8 +186,9 @@ void MixerReads::Compare(QWidget *parent)
         const QByteArray &version = m_window.Config.System.DeviceVersion;
         const QString name = PartPhrase(*part);
         const bool fast = m_window.Worker.IsFastLine();
-        switch (CompareQuestion::Ask(parent, {name, ReadMs(ReadCommands(version, std::nullopt, options), fast),
-                                              ReadMs(ReadCommands(version, scope, options), fast)})) {
+        switch (CompareQuestion::Ask(
+            parent, {name, TransferController::QueryMs(ReadCommands(version, std::nullopt, options), fast),
+                     TransferController::QueryMs(ReadCommands(version, scope, options), fast)})) {
         case CompareQuestion::Answer::Cancel:
             return;
         case CompareQuestion::Answer::Part:
@@ -241,63 +249,6 @@ void MixerReads::ShowComparison(const QString &title, const QString &same, const
     }
 }
 
-void MixerReads::SendChanges(QWidget *parent, bool verify)
-{
-    if (m_window.Transfers.IsRunning())
-        return;
-    const MixerState known = m_window.Mixer;
-    const DeviceConfig config = m_window.Config;
-    // After a quiet spell the mixer may be another: asked about the parts
-    // that would go, or about every name when nothing would.
-    if (m_window.View.Memory().CheckDue()) {
-        QList<ConfigPart> going;
-        for (const ConfigPart &part : MixerState::Parts()) {
-            if (!known.ChangedSettings(config, part).isEmpty())
-                going << part;
-        }
-        CheckSameMixer(going, [this, parent, verify] { SendChanges(parent, verify); });
-        return;
-    }
-    const Transfers::TransferPlan plan = Transfers::Plan(
-        [&config, &known](CommandChannel &channel) { return Transfers::SendChanges(channel, config, known); },
-        m_window.Worker.IsFastLine());
-    if (plan.Check.Ok && plan.Commands == 0) {
-        m_window.Transfers.SetOutcomeText(QStringLiteral("The QVR-1 already holds these settings."));
-        return;
-    }
-    // Parts that would go whole make it a Send All, which asks first.
-    if (const int whole = MixerMemory::WholeUnknownParts(known, config); plan.Check.Ok && whole > 0) {
-        switch (SendChangesQuestion::Ask(parent, {whole, plan.Commands, plan.BudgetMs})) {
-        case SendChangesQuestion::Answer::ReadFirst:
-            // Into what the mixer holds, not the pages: then only what differs goes.
-            ReadWholeMixer(Transfers::Title(Transfers::Kind::ReadQvr1), true,
-                           [this, parent, verify](const DeviceConfig &, const QList<SettingRef> &) {
-                               SendChanges(parent, verify);
-                           });
-            return;
-        case SendChangesQuestion::Answer::Cancel:
-            return;
-        case SendChangesQuestion::Answer::Send:
-            break;
-        }
-    }
-    // Verify reads back what goes out, no more.
-    ReadBack::ReadScope going;
-    for (const ConfigPart &part : MixerState::Parts()) {
-        for (const int setting : known.ChangedSettings(config, part))
-            going.Settings << SettingRef{part, setting};
-    }
-    m_window.Transfers.SendConfig(
-        Transfers::Title(Transfers::Kind::SendChanges), m_window.Config, m_window.Mixer, m_window.View,
-        [known](CommandChannel &channel, const DeviceConfig &sent, TransferReport *report) {
-            return Transfers::SendChanges(channel, sent, known, report);
-        },
-        [this, verify, config, going](const TransferEnd &end) {
-            if (verify && end.Status.Ok && !end.Cancelled)
-                VerifyAfterSend(config, going);
-        });
-}
-
 void MixerReads::GetVersion()
 {
     if (m_window.Transfers.IsRunning())
@@ -326,104 +277,4 @@ void MixerReads::GetVersion()
             m_window.View.Memory().VersionReported(asked->System.DeviceVersion);
             m_window.View.Show();
         });
-}
-
-void MixerReads::CheckSameMixer(const QList<ConfigPart> &parts, std::function<void()> then)
-{
-    if (m_window.Transfers.IsRunning())
-        return;
-    const MixerState known = m_window.Mixer;
-    const ReadBack::ReadScope questions = SameMixer::Questions(known, parts);
-    const int commands = SameMixer::QuestionCount(known, questions);
-    auto answer = std::make_shared<SameMixer::Answer>();
-    m_window.Transfers.Run(
-        Transfers::Title(Transfers::Kind::SendChanges),
-        [known, questions, answer](CommandChannel &channel) {
-            *answer = SameMixer::Ask(channel, known, questions);
-            return answer->Told == SameMixer::Verdict::Stopped && !answer->Cancelled ? answer->Status
-                                                                                     : Result::Success();
-        },
-        commands, ReadMs(commands, m_window.Worker.IsFastLine()),
-        [this, answer, then = std::move(then)](const TransferEnd &end) {
-            if (!end.Status.Ok || end.Cancelled || answer->Told == SameMixer::Verdict::Stopped)
-                return;
-            TakeCheck(*answer);
-            then();
-        });
-}
-
-void MixerReads::QueueSameMixerCheck(const ConfigPart &part)
-{
-    if (m_checkQueued)
-        return;
-    m_checkQueued = true;
-    const MixerState known = m_window.Mixer;
-    const ReadBack::ReadScope questions = SameMixer::Questions(known, {part});
-    auto answer = std::make_shared<SameMixer::Answer>();
-    m_window.Worker.Queue(
-        [known, questions, answer](CommandChannel &channel) {
-            *answer = SameMixer::Ask(channel, known, questions);
-            return Result::Success();
-        },
-        this,
-        [this, answer](const Result &) {
-            m_checkQueued = false;
-            if (answer->Told == SameMixer::Verdict::Stopped || TakeCheck(*answer))
-                return;
-            // The edit still goes, as an edit of a mixer of which nothing is known.
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Live"),
-                                        QStringLiteral("Before the edit went: %1.\n\nLive goes on with the edits; "
-                                                       "Send Changes sends what the QVR-1 is not known to hold.")
-                                            .arg(m_window.View.Memory().Summary(m_window.Config)),
-                                        QMessageBox::Ok, m_parent);
-            box->setObjectName(QStringLiteral("LiveOtherMixerBox"));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::NonModal);
-            box->show();
-        });
-}
-
-bool MixerReads::TakeCheck(const SameMixer::Answer &answer)
-{
-    MixerMemory &memory = m_window.View.Memory();
-    const QString notKnown = QStringLiteral(", and what it holds is not known");
-    switch (answer.Told) {
-    case SameMixer::Verdict::Same:
-        // Names the mixer, where what is known came from sends alone.
-        memory.VersionReported(answer.Version);
-        memory.Confirmed();
-        m_window.View.Show();
-        return true;
-    case SameMixer::Verdict::OtherVersion:
-        if (!memory.VersionReported(answer.Version))
-            memory.Forget();
-        break;
-    case SameMixer::Verdict::OtherName:
-        memory.OtherMixer(
-            QStringLiteral("the QVR-1 answered \"%1\" for %2, not \"%3\": it is another one, and "
-                           "what it holds is not known")
-                .arg(QString::fromLatin1(answer.Name), answer.Setting, QString::fromLatin1(answer.KnownName)),
-            QStringLiteral("Another QVR-1: not known"));
-        break;
-    case SameMixer::Verdict::NoVersion:
-        memory.OtherMixer(QStringLiteral("the QVR-1 gave no version, so it may be another one") + notKnown,
-                          QStringLiteral("No version: QVR-1 not known"));
-        break;
-    case SameMixer::Verdict::NotAnswered:
-        memory.OtherMixer(
-            (answer.Setting.isEmpty()
-                 ? QStringLiteral("the QVR-1 did not answer every question, so it may be another one")
-                 : QStringLiteral("the QVR-1 did not answer its %1, so it may be another one").arg(answer.Setting))
-                + notKnown,
-            QStringLiteral("No answer: QVR-1 not known"));
-        break;
-    case SameMixer::Verdict::Unsettled:
-        memory.OtherMixer(QStringLiteral("an answer could not be read, so the QVR-1 may be another one") + notKnown,
-                          QStringLiteral("Unreadable: QVR-1 not known"));
-        break;
-    case SameMixer::Verdict::Stopped:
-        return false;
-    }
-    m_window.View.Show();
-    return false;
 }

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include "ReadBack.h"
-#include "SameMixer.h"
 #include "TransferReport.h"
 
 class ConfigPages;
@@ -22,8 +21,8 @@ struct DeviceConfig;
 struct EditorState;
 
 // The exchanges that set the pages against the mixer: Read QVR1, Compare
-// with Mixer, Send Changes with the Verify after a send, and Get Version,
-// with the backup every complete read leaves.
+// with Mixer, the Verify after a send, and Get Version, with the backup
+// every complete read leaves.
 class MixerReads final : public QObject
 {
     Q_OBJECT
@@ -59,6 +58,9 @@ public:
     // nothing to the mixer.
     using ReadDone = std::function<void(const DeviceConfig &read, const QList<SettingRef> &notRead)>;
     void ReadWholeMixer(const QString &title, bool mixerOnly, ReadDone done);
+    // Read QVR1: once complete, `show` puts what was read on the pages, and
+    // the settings that could not be read are named in a warning.
+    void ReadQvr1(std::function<void(const DeviceConfig &read)> show);
     // Compare with Mixer: on a page that shows one part, first asks whether
     // to read the whole mixer or that part alone.
     void Compare(QWidget *parent);
@@ -68,23 +70,8 @@ public:
     // comes up only for what differs or could not be read.
     void VerifyAfterSend(const DeviceConfig &sent, const std::optional<ReadBack::ReadScope> &scope = std::nullopt);
 
-    // Send Changes: only what the mixer is not known to hold; "The QVR-1
-    // already holds these settings." in the status bar when that is nothing.
-    // When parts would go whole, asks first, and may read the mixer first.
-    // With `verify` what went is read back and compared.
-    void SendChanges(QWidget *parent, bool verify);
     // Get Version: the mixer's version, in the status bar and the record.
     void GetVersion();
-
-    // Asks the mixer whether it is the one whose settings are known
-    // (SameMixer), about the names of `parts`, which are about to go out:
-    // an answer of another mixer, or none, forgets what is known, one of the
-    // same confirms it. Then `then`, unless the check was cancelled or the
-    // line lost. With the progress dialog, as a transfer.
-    void CheckSameMixer(const QList<ConfigPart> &parts, std::function<void()> then);
-    // The same on the line's queue, before a live edit of `part` that is
-    // queued after it; the window stays editable. One at a time.
-    void QueueSameMixerCheck(const ConfigPart &part);
 
 signals:
     // Get Version answered with `version`.
@@ -106,9 +93,6 @@ private:
     // The part the page in front shows; none on the INSTALLER KEY page.
     std::optional<ConfigPart> PartOnPage() const;
     void KeepBackup(const DeviceConfig &read);
-    // What the mixer's answers to a check mean for what is known; true when
-    // it is the same one.
-    bool TakeCheck(const SameMixer::Answer &answer);
     // Where `compared` (the pages, or what was sent) and `read` differ, with
     // the ways out: take the mixer's values, send the changes, or close.
     // `same` heads an empty list, `different` ("... in %1:") one that is not.
@@ -117,5 +101,4 @@ private:
 
     Window m_window;
     QWidget *m_parent;
-    bool m_checkQueued = false;
 };

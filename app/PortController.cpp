@@ -35,10 +35,8 @@ PortController::PortController(LineWorker &worker, const QList<QAction *> &portI
     , m_watcher(new PortWatcher(worker, std::move(lineFree), this))
     , m_bar(bar)
 {
-    for (int n = 0; n < portItems.size(); ++n) {
-        m_portItems->addAction(portItems.at(n));
-        connect(portItems.at(n), &QAction::triggered, this, [this, n] { Choose(n + 1); });
-    }
+    for (QAction *item : portItems)
+        m_portItems->addAction(item);
     ShowPortDevices();
     bar.addPermanentWidget(m_label);
     m_label->SetMostShare(0.28);

@@ -6,11 +6,12 @@
 #include <QMenu>
 #include <QSettings>
 
+#include "SettingValue.h"
 #include "SettingsStore.h"
 
 namespace {
 
-const QString RecentFilesKey = QStringLiteral("RecentFiles");
+const SettingValue<QStringList> RecentFilesKey(QStringLiteral("RecentFiles"));
 
 } // namespace
 
@@ -26,7 +27,7 @@ QStringList RecentFilesMenu::Files() const
 {
     QStringList files;
     // Whatever the store holds that is not a list of paths counts as none.
-    for (const QString &file : SettingsStore().value(RecentFilesKey).toStringList()) {
+    for (const QString &file : RecentFilesKey.Read(SettingsStore()).value_or(QStringList())) {
         if (!file.isEmpty() && files.size() < MaxFiles)
             files << file;
     }
@@ -36,7 +37,7 @@ QStringList RecentFilesMenu::Files() const
 void RecentFilesMenu::Store(const QStringList &files)
 {
     QSettings settings = SettingsStore();
-    settings.setValue(RecentFilesKey, files);
+    RecentFilesKey.Write(settings, files);
     settings.sync();
 }
 

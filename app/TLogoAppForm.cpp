@@ -1,47 +1,38 @@
 #include "TLogoAppForm.h"
 
-#include <array>
-
-#include <QApplication>
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
-#include "AboutBox.h"
-#include "CloseDialog.h"
 #include "ConfigPages.h"
 #include "EditController.h"
 #include "FileComparison.h"
 #include "FileController.h"
-#include "HelpForm.h"
 #include "LiveControls.h"
 #include "LiveMode.h"
 #include "LogConsole.h"
-#include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "MixerMenu.h"
 #include "MixerReads.h"
 #include "MixerStateView.h"
-#include "Outcome.h"
 #include "OverviewWindow.h"
 #include "PortController.h"
-#include "PortNames.h"
-#include "PortWatcher.h"
-#include "ReadBack.h"
-#include "SendDialog.h"
+#include "SendChangesController.h"
 #include "SettingsStore.h"
+#include "TAboutBox.h"
+#include "TCloseDlg.h"
+#include "THelpForm.h"
+#include "TLogDlog.h"
+#include "TSendDlg.h"
 #include "TextFile.h"
 #include "TransferDialog.h"
-#include "TransferReport.h"
+#include "WindowActions.h"
 #include "WindowGeometry.h"
 #include "WindowMessages.h"
 #include "WindowSettings.h"
@@ -61,6 +52,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 {
     InitResources();
     m_ui->setupUi(this);
+    ConnectActions(Actions(), this);
     m_ui->MainLayout->insertWidget(0, m_pages, 1);
     m_messages = new WindowMessages(this);
     m_view = new MixerStateView(m_config, m_mixer, *m_pages, *statusBar(), this);
@@ -77,51 +69,24 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     connect(m_pages, &ConfigPages::Edited, this, &TLogoAppForm::MarkModified);
     m_live = new LiveMode(*m_worker, m_config, m_mixer, this);
     connect(m_pages, &ConfigPages::Edited, m_live, &LiveMode::PagesEdited);
-    // Only what the user does: showing the mode checks them without a click.
-    connect(m_ui->LiveMenuItem, &QAction::triggered, this, &TLogoAppForm::LiveMenuItemClick);
-    connect(m_ui->LiveCheckBox, &QCheckBox::clicked, this, &TLogoAppForm::LiveMenuItemClick);
 
-    connect(m_ui->PortDevicesMenuItem, &QAction::triggered, this, &TLogoAppForm::PortDevicesMenuItemClick);
-    connect(m_ui->FindQvr1MenuItem, &QAction::triggered, this, &TLogoAppForm::FindQvr1MenuItemClick);
-    connect(m_ui->ShowSkinMenu, &QAction::triggered, this, &TLogoAppForm::ShowSkinMenuClick);
-    connect(m_ui->FileNewItem, &QAction::triggered, this, &TLogoAppForm::FileNewItemClick);
-    connect(m_ui->FileOpenItem, &QAction::triggered, this, &TLogoAppForm::FileOpenItemClick);
-    connect(m_ui->FileOpenBackupItem, &QAction::triggered, this, &TLogoAppForm::FileOpenBackupItemClick);
-    connect(m_ui->SendChangesItem, &QAction::triggered, this, &TLogoAppForm::SendChangesButtonClick);
-    connect(m_ui->CompareItem, &QAction::triggered, this, &TLogoAppForm::CompareItemClick);
-    connect(m_ui->FileExportItem, &QAction::triggered, this, &TLogoAppForm::FileExportItemClick);
-    connect(m_ui->FileExportAsItem, &QAction::triggered, this, &TLogoAppForm::FileExportAsItemClick);
-    connect(m_ui->FileSaveItem, &QAction::triggered, this, &TLogoAppForm::FileSaveItemClick);
-    connect(m_ui->FileSaveAsItem, &QAction::triggered, this, &TLogoAppForm::FileSaveAsItemClick);
-    connect(m_ui->FileExitItem, &QAction::triggered, this, &TLogoAppForm::FileExitItemClick);
-    m_files = new FileController(*this, *m_messages, *m_ui->FileOpenRecentMenu, *statusBar());
-    connect(m_ui->Help1, &QAction::triggered, this, &TLogoAppForm::Help1Click);
-    connect(m_ui->HelpAboutItem, &QAction::triggered, this, &TLogoAppForm::HelpAboutItemClick);
-    const std::pair<QPushButton *, void (TLogoAppForm::*)()> buttons[] = {
-        {m_ui->VersionButton, &TLogoAppForm::VersionButtonClick},
-        {m_ui->SendButton, &TLogoAppForm::SendButtonClick},
-        {m_ui->SendChangesButton, &TLogoAppForm::SendChangesButtonClick},
-        {m_ui->ReadQvr1Button, &TLogoAppForm::ReadQvr1ButtonClick},
-        {m_ui->SetDefaultButton, &TLogoAppForm::SetDefaultButtonClick},
-        {m_ui->ResetButton, &TLogoAppForm::ResetButtonClick},
-    };
-    for (const auto &[button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, handler);
+    m_files =
+        new FileController({*this, m_config, m_state, m_fileTexts, *m_messages, *m_ui->FileOpenRecentMenu, *statusBar(),
+                            [this] { ShowPages(); }, [this] { ResetToDefaults(); }, [this] { ClearModified(); }},
+                           this);
     connect(m_pages, &ConfigPages::SendOutputClicked, this, &TLogoAppForm::SendOutputButtonClick);
     connect(m_pages, &ConfigPages::SendAllOutputsClicked, this, &TLogoAppForm::SendAllOutputButtonClick);
     connect(m_pages, &ConfigPages::SendInputClicked, this, &TLogoAppForm::SendInputButtonClick);
     connect(m_pages, &ConfigPages::SendAllInputsClicked, this, &TLogoAppForm::SendAllInputsButtonClick);
     connect(m_pages, &ConfigPages::SendSystemClicked, this, &TLogoAppForm::SendSystemButtonClick);
     connect(m_pages, &ConfigPages::SendKeyClicked, this, &TLogoAppForm::SendKeyButtonClick);
-    m_edits = new EditController({m_config, m_state, *m_pages, m_ui->EditUndoItem, m_ui->EditRedoItem, m_ui->CutItem,
-                                  m_ui->CopyItem, m_ui->PasteItem, m_ui->EditCopyZoneSettingsItem},
-                                 this);
+    m_edits = new EditController({m_config, m_state, *m_pages, m_ui->EditUndoItem, m_ui->EditRedoItem}, this);
     // An undo, a redo or a copy is an edit of the user's, as on the pages.
     connect(m_edits, &EditController::Changed, this, &TLogoAppForm::MarkModified);
     connect(m_edits, &EditController::Changed, m_live, &LiveMode::PagesEdited);
     connect(m_files, &FileController::Renewed, m_edits, [this] { m_edits->Replaced(QStringLiteral("New")); });
     connect(m_files, &FileController::Opened, this, &TLogoAppForm::FileOpened);
-    m_fileComparison = new FileComparison(m_config, *m_messages, *this, m_ui->FileCompareItem);
+    m_fileComparison = new FileComparison(m_config, *m_messages, *this);
     // F8 shows the log from the main window and hides it again from the log.
     m_ui->LogWindowMenuItem->setShortcutContext(Qt::ApplicationShortcut);
 
@@ -147,8 +112,14 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
 
     BaseCaption = windowTitle();
     WindowGeometry::ApplySkin(m_ui->ShowSkinMenu->isChecked());
-    m_geometry = new WindowGeometry(*this, *m_ui, *m_pages);
+    m_geometry = new WindowGeometry({*this,
+                                     *m_pages,
+                                     *m_ui->MainLayout,
+                                     *m_ui->ButtonStripLayout,
+                                     {m_ui->ReadQvr1Button, m_ui->SetDefaultButton, m_ui->ResetButton}},
+                                    this);
     m_geometry->PlaceOnFirstScreen();
+    m_settings = new WindowSettings({*this, *m_pages, *m_ports, *m_files, m_ui->ShowSkinMenu}, this);
     LoadWindowSettings();
     m_geometry->KeepFrameOnScreen();
     // Once the window is up, so that the box has it behind.
@@ -163,54 +134,18 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     m_about = new TAboutBox(this);
     m_log = std::make_unique<TLogDlog>();
     m_log->SetLogWriter(&TextFile::WriteLines);
-    m_log->SetHeaderSource([this] {
-        const int port = CheckedPort();
-        const ConnectionStatus &connection = m_ports->Connection();
-        // The version of the last version reply the log holds, whichever
-        // exchange asked it; the port's own knowledge where it holds none.
-        QString version = connection.MixerVersion();
-        const QByteArrayList lines = m_log->Lines();
-        for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-            const qsizetype at = line->indexOf("<sy,vq");
-            if (const QByteArray said = at < 0 ? QByteArray() : ReadBack::VersionOfReply(line->mid(at));
-                !said.isEmpty()) {
-                version = QString::fromLatin1(said);
-                break;
-            }
-        }
-        return LogHeader{port != 0 ? PortName(port) : QString(), connection.Device(), version};
-    });
-    m_log->SetFolderSource(
-        [this] { return ConfigFileName.isEmpty() ? QString() : QFileInfo(ConfigFileName).absolutePath(); });
     m_help = new THelpForm(this);
     m_closeDlg = new TCloseDlg(this);
     m_sendDlg = new TSendDlg(this);
     m_logMenu = new LogWindowMenu(m_ui->LogWindowMenuItem, m_ui->LogWindowOnTopMenuItem, m_log.get(), this, this);
-    connect(m_ui->LogWindowMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowMenuItemClick);
-    connect(m_ui->LogWindowOnTopMenuItem, &QAction::triggered, m_logMenu, &LogWindowMenu::LogWindowOnTopMenuItemClick);
     m_overview = new OverviewWindow(m_config, this);
-    connect(m_ui->OverviewMenuItem, &QAction::triggered, this, &TLogoAppForm::OverviewMenuItemClick);
     connect(m_overview, &OverviewWindow::OutputChosen, m_pages, &ConfigPages::ChooseOutput);
     connect(m_overview, &OverviewWindow::InputChosen, m_pages, &ConfigPages::ChooseInput);
     m_view->SetOverview(m_overview);
     m_view->Show();
     m_transfer = new TransferDialog(*m_worker, this, m_log.get(), this);
-    auto *console = new LogConsole(*m_transfer, *m_log, this, this);
+    auto *console = new LogConsole({*m_transfer, *m_log, this, *m_ports, *m_view, m_fileTexts.ConfigFileName}, this);
     connect(this, &TLogoAppForm::PortOpened, console, &LogConsole::PortOpened);
-    // A query of the program's own changes nothing on the mixer; its
-    // version, when it asked that, may show another mixer.
-    connect(console, &LogConsole::CommandSent, m_view, [this](bool keepsMemory, const QByteArray &version) {
-        if (!keepsMemory) {
-            m_view->Forget();
-            return;
-        }
-        if (!version.isEmpty()) {
-            m_ports->NoteVersion(version);
-            m_ports->ShowStatus();
-            m_view->Memory().VersionReported(version);
-        }
-        m_view->Show();
-    });
     m_transfers = new TransferController(*m_transfer, *m_live, *m_messages, *statusBar(), this);
     connect(m_transfers, &TransferController::LineHeard, m_ports, &PortController::TransferEnded);
     connect(m_transfers, &TransferController::LineHeard, m_view, &MixerStateView::LineHeard);
@@ -219,7 +154,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     });
     m_reads =
         new MixerReads({m_config, m_state, *m_pages, m_mixer, *m_view, *m_transfers, *m_worker, *m_messages,
-                        *statusBar(), [this] { return CheckedPort(); }, ConfigFileName,
+                        *statusBar(), [this] { return CheckedPort(); }, m_fileTexts.ConfigFileName,
                         [this](const QString &words) { m_log->LogText(LogColor::Black, words.toLatin1() + '\n'); }},
                        this);
     connect(m_reads, &MixerReads::MixerValuesTaken, this,
@@ -229,6 +164,7 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
         m_ports->NoteVersion(version);
         m_ports->ShowStatus();
     });
+    m_changes = new SendChangesController({*this, m_config, m_mixer, *m_view, *m_transfers, *m_worker, *m_reads}, this);
     m_liveControls = new LiveControls(
         {*m_live, m_config, m_mixer, *m_view, *m_transfers, m_ui->LiveMenuItem, m_ui->LiveCheckBox}, this);
     connect(m_liveControls, &LiveControls::SendChangesAsked, this, &TLogoAppForm::SendChangesButtonClick);
@@ -238,9 +174,75 @@ TLogoAppForm::TLogoAppForm(std::unique_ptr<LineWorker> worker, QWidget *parent)
     // is the one known.
     m_live->SetBeforeSend([this](const ConfigPart &part) {
         if (m_view->Memory().CheckDue())
-            m_reads->QueueSameMixerCheck(part);
+            m_changes->QueueSameMixerCheck(part);
     });
-    m_mixerMenu = new MixerMenu(*this, *m_ui, *m_sendDlg, *m_transfers);
+    m_mixerMenu =
+        new MixerMenu({*this, *m_sendDlg, *m_transfers, m_ui->VerifyAfterSendItem, m_ui->MixerSendAgainItem}, this);
+}
+
+QList<WindowAction> TLogoAppForm::Actions()
+{
+    const Ui::TLogoAppForm &ui = *m_ui;
+    const auto run = [this](void (TLogoAppForm::*handler)()) { return [this, handler](bool) { (this->*handler)(); }; };
+    // A Mixer menu item does what its button does, and only while the
+    // button is enabled.
+    const auto asButton = [](const QAbstractButton *button) { return [button] { return button->isEnabled(); }; };
+    using T = TLogoAppForm;
+    // Keys for the day's commonest steps, clear of the File and Edit menus'
+    // Ctrl keys and of the log's Ctrl+F and Ctrl+K. The Live item and check
+    // box answer only what the user does: showing the mode checks them
+    // without a click.
+    return {
+        {ui.FileNewItem, "&New", "Ctrl+N", nullptr, run(&T::FileNewItemClick)},
+        {ui.FileOpenItem, "&Open", "Ctrl+O", nullptr, run(&T::FileOpenItemClick)},
+        {ui.FileOpenBackupItem, "Open &Backup...", nullptr, nullptr, run(&T::FileOpenBackupItemClick)},
+        {ui.FileCompareItem, "&Compare With File...", nullptr, nullptr, [this](bool) { m_fileComparison->Compare(); }},
+        {ui.FileExportItem, "&Export Text", nullptr, nullptr, run(&T::FileExportItemClick)},
+        {ui.FileExportAsItem, "Export &Text As...", nullptr, nullptr, run(&T::FileExportAsItemClick)},
+        {ui.FileSaveItem, "&Save", "Ctrl+S", nullptr, run(&T::FileSaveItemClick)},
+        {ui.FileSaveAsItem, "Save &As...", nullptr, nullptr, run(&T::FileSaveAsItemClick)},
+        {ui.FileExitItem, "E&xit", "Ctrl+Q", nullptr, run(&T::FileExitItemClick)},
+        {ui.EditUndoItem, nullptr, "Ctrl+Z", nullptr, [this](bool) { m_edits->Undo(); }},
+        {ui.EditRedoItem, nullptr, "Ctrl+Shift+Z", nullptr, [this](bool) { m_edits->Redo(); }},
+        {ui.CutItem, "Cu&t", "Ctrl+X", nullptr,
+         [](bool) { EditController::OnFocusedText(EditController::TextCommand::Cut); }},
+        {ui.CopyItem, "&Copy", "Ctrl+C", nullptr,
+         [](bool) { EditController::OnFocusedText(EditController::TextCommand::Copy); }},
+        {ui.PasteItem, "&Paste", "Ctrl+V", nullptr,
+         [](bool) { EditController::OnFocusedText(EditController::TextCommand::Paste); }},
+        {ui.EditCopyZoneSettingsItem, "Copy &Zone Settings To...", nullptr, nullptr,
+         [this](bool) { m_edits->CopyZoneSettings(); }},
+        {ui.LogWindowOnTopMenuItem, "Log Window On &Top", nullptr, nullptr,
+         [this](bool) { m_logMenu->LogWindowOnTopMenuItemClick(); }},
+        {ui.LogWindowMenuItem, "&Log Window", "F8", nullptr, [this](bool) { m_logMenu->LogWindowMenuItemClick(); }},
+        {ui.OverviewMenuItem, "&Overview", nullptr, nullptr, run(&T::OverviewMenuItemClick)},
+        {ui.ShowSkinMenu, "Show &Skin", nullptr, nullptr, [this](bool checked) { ShowSkinMenuClick(checked); }},
+        {ui.Com1MenuItem, "Com&1", nullptr, nullptr, [this](bool) { ComMenuItemClick(1); }},
+        {ui.Com2MenuItem, "Com&2", nullptr, nullptr, [this](bool) { ComMenuItemClick(2); }},
+        {ui.Com3MenuItem, "Com&3", nullptr, nullptr, [this](bool) { ComMenuItemClick(3); }},
+        {ui.Com4MenuItem, "Com&4", nullptr, nullptr, [this](bool) { ComMenuItemClick(4); }},
+        // The port's pacing, which PortController follows through `toggled`.
+        {ui.FastLineMenuItem, "Fast &Line", nullptr, nullptr, nullptr},
+        {ui.FindQvr1MenuItem, "&Find QVR-1...", nullptr, nullptr, run(&T::FindQvr1MenuItemClick)},
+        {ui.PortDevicesMenuItem, "Port &Devices...", nullptr, nullptr, run(&T::PortDevicesMenuItemClick)},
+        {ui.MixerGetVersionItem, "&Get Version", nullptr, ui.VersionButton, run(&T::VersionButtonClick),
+         asButton(ui.VersionButton)},
+        {ui.MixerSendAllItem, "Send &All...", "F9", ui.SendButton, run(&T::SendButtonClick), asButton(ui.SendButton)},
+        {ui.SendChangesItem, "Send &Changes", "F5", ui.SendChangesButton, run(&T::SendChangesButtonClick)},
+        {ui.VerifyAfterSendItem, "&Verify After Send", nullptr, nullptr, nullptr},
+        {ui.MixerSendAgainItem, "Send Aga&in", nullptr, nullptr, [this](bool) { m_transfers->AskSendAgain(); },
+         [this, send = ui.SendButton] { return send->isEnabled() && !m_transfers->SendAgainOffered().isEmpty(); }},
+        {ui.MixerReadQvr1Item, "&Read QVR1", "F6", ui.ReadQvr1Button, run(&T::ReadQvr1ButtonClick),
+         asButton(ui.ReadQvr1Button)},
+        {ui.CompareItem, "Compare with &Mixer...", nullptr, nullptr, run(&T::CompareItemClick)},
+        {ui.LiveMenuItem, "&Live", "Ctrl+L", ui.LiveCheckBox, [this](bool checked) { LiveMenuItemClick(checked); }},
+        {ui.MixerSetDefaultsItem, "Set &Defaults...", nullptr, ui.SetDefaultButton, run(&T::SetDefaultButtonClick),
+         asButton(ui.SetDefaultButton)},
+        {ui.MixerResetItem, "Rese&t QVR1...", nullptr, ui.ResetButton, run(&T::ResetButtonClick),
+         asButton(ui.ResetButton)},
+        {ui.Help1, "&Help", nullptr, nullptr, run(&T::Help1Click)},
+        {ui.HelpAboutItem, "&About...", nullptr, nullptr, run(&T::HelpAboutItemClick)},
+    };
 }
 
 TLogoAppForm::~TLogoAppForm()
@@ -311,56 +313,18 @@ void TLogoAppForm::ClearModified()
     m_view->Show();
 }
 
-void TLogoAppForm::ShowConfigFromMixer(const QString &step)
+void TLogoAppForm::ShowPages()
 {
     ShowOutputSettings();
     ShowInputSettings();
     ShowSystemSettings();
+}
+
+void TLogoAppForm::ShowConfigFromMixer(const QString &step)
+{
+    ShowPages();
     MarkModified();
     m_edits->Replaced(step);
-}
-
-void TLogoAppForm::LoadWindowSettings()
-{
-    const WindowValues stored = WindowValues::Read();
-    // Only the exact names count; "com2" is not a port here.
-    for (int n = FirstPortNumber; stored.Port && n <= LastPortNumber; ++n) {
-        if (*stored.Port == PortName(n)) {
-            m_ports->CheckPortItem(n);
-            m_ports->OpenPort(n);
-        }
-    }
-    if (stored.Skin) {
-        m_ui->ShowSkinMenu->setChecked(*stored.Skin != 0);
-        WindowGeometry::ApplySkin(*stored.Skin != 0);
-        m_pages->Relayout();
-    }
-    if (stored.Xpos) {
-        move(*stored.Xpos, y());
-    } else {
-        WindowValues start;
-        start.Xpos = x();
-        start.Write();
-    }
-    if (stored.Ypos) {
-        const QScreen *primary = QGuiApplication::primaryScreen();
-        if (primary && primary->geometry().height() >= *stored.Ypos)
-            move(x(), *stored.Ypos);
-    }
-    if (stored.Path)
-        m_files->SetOpenPath(*stored.Path);
-}
-
-void TLogoAppForm::SaveWindowSettings()
-{
-    WindowValues values;
-    if (const int port = CheckedPort())
-        values.Port = PortName(port);
-    values.Skin = m_ui->ShowSkinMenu->isChecked() ? 1 : 0;
-    values.Xpos = x();
-    values.Ypos = y();
-    values.Path = m_files->OpenPath();
-    values.Write();
 }
 
 void TLogoAppForm::TellSettingsProblem()
@@ -374,25 +338,10 @@ bool TLogoAppForm::IsSkinOn() const
     return m_ui->ShowSkinMenu->isChecked();
 }
 
-void TLogoAppForm::ComMenuItemClick(int port)
-{
-    m_ports->Choose(port);
-}
-
 void TLogoAppForm::LineChanged(MixerMemory::Forgot why)
 {
     m_view->Forget(why);
     m_liveControls->Stop();
-}
-
-void TLogoAppForm::FindQvr1MenuItemClick()
-{
-    m_ports->FindQvr1(*m_transfers);
-}
-
-void TLogoAppForm::PortDevicesMenuItemClick()
-{
-    m_ports->EditPortDevices();
 }
 
 void TLogoAppForm::ShowSkinMenuClick(bool checked)
@@ -468,11 +417,6 @@ void TLogoAppForm::OverviewMenuItemClick()
 
 // --- Talking to the mixer -------------------------------------------------
 
-void TLogoAppForm::SendKind(Transfers::Kind kind, int position, TransferController::Then then)
-{
-    m_transfers->Send(kind, m_config, m_mixer, *m_view, position, std::move(then));
-}
-
 void TLogoAppForm::SendButtonClick()
 {
     if (m_transfers->IsRunning() || m_sendDlg->exec() != QMessageBox::Ok)
@@ -488,36 +432,6 @@ void TLogoAppForm::SendButtonClick()
              });
 }
 
-void TLogoAppForm::SendChangesButtonClick()
-{
-    m_reads->SendChanges(this, m_mixerMenu->Verify());
-}
-
-void TLogoAppForm::SendOutputButtonClick()
-{
-    SendKind(Transfers::Kind::SendOutput, m_state.SelectedOutput);
-}
-
-void TLogoAppForm::SendAllOutputButtonClick()
-{
-    SendKind(Transfers::Kind::SendAllOutputs);
-}
-
-void TLogoAppForm::SendInputButtonClick()
-{
-    SendKind(Transfers::Kind::SendInput, m_state.SelectedInput);
-}
-
-void TLogoAppForm::SendAllInputsButtonClick()
-{
-    SendKind(Transfers::Kind::SendAllInputs);
-}
-
-void TLogoAppForm::SendSystemButtonClick()
-{
-    SendKind(Transfers::Kind::SendSystem);
-}
-
 void TLogoAppForm::SetDefaultButtonClick()
 {
     if (m_mixerMenu->Confirm(Transfers::Kind::SetDefaults))
@@ -530,69 +444,26 @@ void TLogoAppForm::ResetButtonClick()
         SendKind(Transfers::Kind::ResetMixer);
 }
 
-void TLogoAppForm::SendKeyButtonClick()
-{
-    m_transfers->SendKey(*m_pages);
-}
-
-void TLogoAppForm::VersionButtonClick()
-{
-    m_reads->GetVersion();
-}
-
 void TLogoAppForm::ReadQvr1ButtonClick()
 {
     // A complete read-back replaces every page, unsaved edits included.
     if (m_transfers->IsRunning() || !ConfirmReplaceConfig())
         return;
-    m_reads->ReadWholeMixer(Transfers::Title(Transfers::Kind::ReadQvr1), false,
-                            [this](const DeviceConfig &read, const QList<SettingRef> &notRead) {
-                                m_config = read;
-                                ShowConfigFromMixer(Transfers::Title(Transfers::Kind::ReadQvr1));
-                                if (!notRead.isEmpty())
-                                    QMessageBox::warning(
-                                        this, Transfers::Title(Transfers::Kind::ReadQvr1),
-                                        Outcome::NotReadWords(notRead)
-                                            + QStringLiteral("\nThe pages show no value of the "
-                                                             "QVR-1's for them; Send Changes sends them."));
-                            });
-}
-
-void TLogoAppForm::CompareItemClick()
-{
-    m_reads->Compare(this);
-}
-
-void TLogoAppForm::LiveMenuItemClick(bool checked)
-{
-    m_liveControls->Clicked(checked);
+    m_reads->ReadQvr1([this](const DeviceConfig &read) {
+        m_config = read;
+        ShowConfigFromMixer(Transfers::Title(Transfers::Kind::ReadQvr1));
+    });
 }
 
 // --- The File menu --------------------------------------------------------
 
-bool TLogoAppForm::ConfirmReplaceConfig()
+void TLogoAppForm::OpenStartFile(const QString &path)
 {
-    return m_files->ConfirmReplaceConfig();
-}
-
-void TLogoAppForm::FileNewItemClick()
-{
-    m_files->New();
-}
-
-void TLogoAppForm::FileOpenItemClick()
-{
-    m_files->Open();
-}
-
-void TLogoAppForm::OpenRecentFile(const QString &path)
-{
-    m_files->OpenRecent(path);
-}
-
-void TLogoAppForm::FileOpenBackupItemClick()
-{
-    m_files->OpenBackup();
+    if (path.isEmpty())
+        return;
+    // After the window is shown, so that a refusal's message box stands
+    // over it rather than alone on the screen.
+    QTimer::singleShot(0, this, [this, path] { OpenRecentFile(path); });
 }
 
 void TLogoAppForm::FileOpened(const QString &path)
@@ -600,31 +471,6 @@ void TLogoAppForm::FileOpened(const QString &path)
     m_edits->Replaced(QStringLiteral("Open ") + QFileInfo(path).fileName());
     if (m_fileComparison->OfferSend(path))
         SendButtonClick();
-}
-
-void TLogoAppForm::FileSaveItemClick()
-{
-    m_files->Save();
-}
-
-void TLogoAppForm::FileSaveAsItemClick()
-{
-    m_files->SaveAs();
-}
-
-bool TLogoAppForm::ExportCommands()
-{
-    return m_files->ExportCommands();
-}
-
-void TLogoAppForm::FileExportItemClick()
-{
-    m_files->Export();
-}
-
-void TLogoAppForm::FileExportAsItemClick()
-{
-    m_files->ExportAs();
 }
 
 void TLogoAppForm::FileExitItemClick()

@@ -53,6 +53,11 @@ TransferController::TransferController(TransferDialog &dialog, LiveMode &live, W
     bar.addWidget(m_outcomeLabel, 1);
 }
 
+qint64 TransferController::QueryMs(int commands, bool fastLine)
+{
+    return commands * CommandChannel::ExchangeBudgetMs(CommandChannel::Frame("Z3.MU,LQ"), fastLine);
+}
+
 bool TransferController::IsRunning() const
 {
     return m_dialog.IsRunning();

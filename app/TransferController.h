@@ -38,6 +38,9 @@ public:
                        QWidget *window);
 
     bool IsRunning() const;
+    // What `commands` queries take on a line that answers in time, a fast
+    // one or as described.
+    static qint64 QueryMs(int commands, bool fastLine);
     // The settings the last send left refused or without an answer, where
     // its configuration was known; Send Again asks for them.
     const QList<SettingRef> &SendAgainOffered() const { return m_sendAgain; }

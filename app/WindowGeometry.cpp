@@ -13,18 +13,19 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "ConfigPages.h"
 #include "ScreenPlacement.h"
-#include "TLogoAppForm.h"
-#include "ui_TLogoAppForm.h"
 
-WindowGeometry::WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, ConfigPages &pages)
-    : QObject(&window)
-    , m_window(window)
-    , m_ui(ui)
-    , m_pages(pages)
+WindowGeometry::WindowGeometry(const Window &window, QObject *parent)
+    : QObject(parent)
+    , m_window(window.Widget)
+    , m_pages(window.Pages)
+    , m_mainLayout(window.MainLayout)
+    , m_buttonStrip(window.ButtonStrip)
+    , m_secondRow(window.SecondRow)
 {
     m_settling.setInterval(SettlingLookMs);
     connect(&m_settling, &QTimer::timeout, this, &WindowGeometry::PutFrameWhereChosen);
@@ -60,7 +61,7 @@ void WindowGeometry::PlaceOnFirstScreen()
     m_window.layout()->activate();
     FitToScreen();
     m_window.layout()->activate();
-    const QSize client(TLogoAppForm::ClientWidth, TLogoAppForm::ClientHeight);
+    const QSize client(ClientWidth, ClientHeight);
     const int chrome = m_window.menuBar()->sizeHint().height() + m_window.statusBar()->sizeHint().height();
     QSize start = QSize(client.width(), client.height() + chrome).expandedTo(m_window.sizeHint());
     const QScreen *screen = FirstScreen();
@@ -123,9 +124,8 @@ void WindowGeometry::FitToScreen()
 
 void WindowGeometry::ArrangeButtonStrip(int roomWidth)
 {
-    // From Read QVR1 on, the buttons go to the second row.
-    QWidget *const moved[] = {m_ui.ReadQvr1Button, m_ui.SetDefaultButton, m_ui.ResetButton};
-    QHBoxLayout *first = m_ui.ButtonStripLayout;
+    const QList<QWidget *> &moved = m_secondRow;
+    QHBoxLayout *first = &m_buttonStrip;
     int oneRow = first->contentsMargins().left() + first->contentsMargins().right();
     for (int i = 0; i < first->count(); ++i) {
         if (QWidget *w = first->itemAt(i)->widget())
@@ -135,7 +135,7 @@ void WindowGeometry::ArrangeButtonStrip(int roomWidth)
         for (QWidget *w : moved)
             oneRow += w->minimumSizeHint().width() + first->spacing();
     }
-    const QMargins margins = m_ui.MainLayout->contentsMargins();
+    const QMargins margins = m_mainLayout.contentsMargins();
     const bool split = oneRow + margins.left() + margins.right() > roomWidth;
     if (split == (m_secondStrip != nullptr))
         return;
@@ -148,14 +148,14 @@ void WindowGeometry::ArrangeButtonStrip(int roomWidth)
             m_secondStrip->addWidget(w);
         }
         m_secondStrip->addStretch(1);
-        m_ui.MainLayout->insertLayout(m_ui.MainLayout->indexOf(first) + 1, m_secondStrip);
+        m_mainLayout.insertLayout(m_mainLayout.indexOf(first) + 1, m_secondStrip);
     } else {
         // Back in their places, before the right-hand spacer.
         for (QWidget *w : moved) {
             m_secondStrip->removeWidget(w);
             first->insertWidget(first->count() - 1, w);
         }
-        m_ui.MainLayout->removeItem(m_secondStrip);
+        m_mainLayout.removeItem(m_secondStrip);
         delete m_secondStrip;
         m_secondStrip = nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -11,10 +12,8 @@ class QEvent;
 class QHBoxLayout;
 class QMainWindow;
 class QScreen;
-
-namespace Ui {
-class TLogoAppForm;
-}
+class QVBoxLayout;
+class QWidget;
 
 // Where the main window goes and how large it is: centred on the first
 // screen at its described size, never larger than that screen, the pages
@@ -25,7 +24,24 @@ class WindowGeometry final : public QObject
     Q_OBJECT
 
 public:
-    WindowGeometry(QMainWindow &window, Ui::TLogoAppForm &ui, ConfigPages &pages);
+    // The window's client area at its described size.
+    static constexpr int ClientWidth = 632;
+    static constexpr int ClientHeight = 434;
+
+    // What of the window its place and size depend on.
+    struct Window
+    {
+        QMainWindow &Widget;
+        ConfigPages &Pages;
+        // The pages above the button strip.
+        QVBoxLayout &MainLayout;
+        QHBoxLayout &ButtonStrip;
+        // The buttons that go to a second row where one does not fit: the
+        // strip's last three, from Read QVR1 on.
+        QList<QWidget *> SecondRow;
+    };
+
+    WindowGeometry(const Window &window, QObject *parent);
 
     // The first screen the system lists, or the primary one.
     static QScreen *FirstScreen();
@@ -54,8 +70,10 @@ private:
     void ArrangeButtonStrip(int roomWidth);
 
     QMainWindow &m_window;
-    Ui::TLogoAppForm &m_ui;
     ConfigPages &m_pages;
+    QVBoxLayout &m_mainLayout;
+    QHBoxLayout &m_buttonStrip;
+    QList<QWidget *> m_secondRow;
     bool m_startFitted = false;
     bool m_titleBarChecked = false;
     // How long after the first show the window manager may still be

@@ -15,7 +15,7 @@ namespace {
 
 // For the documentation and the run script: shows the window, writes a
 // picture of it and quits.
-void ScheduleScreenshot(TLogoAppForm &window, const QString &file, int page)
+void ScheduleScreenshot(QWidget &window, const QString &file, int page)
 {
     if (auto *pages = window.findChild<QTabWidget *>(QStringLiteral("PageControl")); pages && page >= 0)
         pages->setCurrentIndex(page);
@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     // or a device server's address), on the real clock.
     TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<LineDevicePort>(), nullptr));
     window.show();
-    OpenStartFile(window, commandLine.File());
+    window.OpenStartFile(commandLine.File());
     if (const QString screenshot = commandLine.Screenshot(); !screenshot.isEmpty())
         ScheduleScreenshot(window, screenshot, commandLine.Page());
     return QApplication::exec();

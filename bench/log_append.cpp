@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTime>
 
-#include "LogDialog.h"
+#include "TLogDlog.h"
 
 int main(int argc, char *argv[])
 {

@@ -23,9 +23,9 @@
 #include "Clock.h"
 #include "DeviceConfig.h"
 #include "LineWorker.h"
-#include "LogDialog.h"
 #include "MixerSimulator.h"
 #include "SimulatorLine.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 

@@ -128,8 +128,7 @@ function(qvr_precompile_test target)
         # A host of its own, so that no test's own definitions go into it.
         string(TOLOWER qvr_pch_${kind} host)
         set(source ${PROJECT_BINARY_DIR}/generated/${host}.cpp)
-        # Its main() is a plain one (TestProgram.h renames those of the tests).
-        file(WRITE ${source} "#undef main\nint main()\n{\n    return 0;\n}\n")
+        file(WRITE ${source} "int main()\n{\n    return 0;\n}\n")
         add_executable(${host} EXCLUDE_FROM_ALL ${source})
         set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         target_link_libraries(${host} PRIVATE Qt6::Network qvr_test_settings)

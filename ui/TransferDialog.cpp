@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "CommandChannel.h"
-#include "LogDialog.h"
+#include "TLogDlog.h"
 
 TransferDialog::TransferDialog(LineWorker &worker, QWidget *mainWindow, TLogDlog *log, QObject *parent)
     : QObject(parent)

@@ -5,14 +5,18 @@
 #include <QSerialPortInfo>
 #include <QSettings>
 
+#include "SettingValue.h"
 #include "SettingsStore.h"
 #include "TcpPort.h"
 
 namespace {
 
-QString DeviceKey(int number)
+// Each port's device server through the one typed accessor, as on the
+// systems where the ports stand for devices: a value that is no text costs
+// that port alone its choice.
+SettingValue<QString> DeviceKey(int number)
 {
-    return QStringLiteral("Devices/") + PortName(number);
+    return SettingValue<QString>(QStringLiteral("Devices/") + PortName(number));
 }
 
 } // namespace
@@ -22,7 +26,7 @@ QString PortDevice(int number)
     if (number < FirstPortNumber || number > LastPortNumber)
         return {};
     // Only a network address is kept: any other text is the port itself.
-    const QString kept = SettingsStore().value(DeviceKey(number)).toString().trimmed();
+    const QString kept = DeviceKey(number).Read(SettingsStore()).value_or(QString()).trimmed();
     return IsNetworkAddress(kept) ? kept : PortName(number);
 }
 
@@ -32,9 +36,9 @@ void SetPortDevice(int number, const QString &device)
         return;
     QSettings store = SettingsStore();
     if (IsNetworkAddress(device.trimmed()))
-        store.setValue(DeviceKey(number), device.trimmed());
+        DeviceKey(number).Write(store, device.trimmed());
     else
-        store.remove(DeviceKey(number));
+        DeviceKey(number).Remove(store);
 }
 
 bool PortNamesAreDevices()

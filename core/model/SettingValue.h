@@ -20,6 +20,8 @@ public:
 
     std::optional<T> Read(const QSettings &settings) const;
     void Write(QSettings &settings, const T &value) const;
+    // Takes the value out of the store: read as missing from then on.
+    void Remove(QSettings &settings) const;
 
 private:
     QString m_key;

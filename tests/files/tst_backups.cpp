@@ -292,5 +292,5 @@ void TestBackups::noHomeFolder()
     QVERIFY(path.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestBackups)
+QVR_TEST_GUILESS_MAIN(TestBackups)
 #include "tst_backups.moc"

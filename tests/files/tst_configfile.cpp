@@ -498,5 +498,5 @@ void TestConfigFile::failedSaveKeepsTheOldFile()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
-QTEST_GUILESS_MAIN(TestConfigFile)
+QVR_TEST_GUILESS_MAIN(TestConfigFile)
 #include "tst_configfile.moc"

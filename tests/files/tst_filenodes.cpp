@@ -397,5 +397,5 @@ void TestFileNodes::readFromPipeStopsAtTheLastLine()
     QCOMPARE(lines, ConfigFileLines(Sample()));
 }
 
-QTEST_GUILESS_MAIN(TestFileNodes)
+QVR_TEST_GUILESS_MAIN(TestFileNodes)
 #include "tst_filenodes.moc"

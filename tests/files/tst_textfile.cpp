@@ -228,5 +228,5 @@ void TestTextFile::streamIsReadNoFurther()
     QVERIFY2(stream.Served() < 64 * 1024, qPrintable(QString::number(stream.Served())));
 }
 
-QTEST_GUILESS_MAIN(TestTextFile)
+QVR_TEST_GUILESS_MAIN(TestTextFile)
 #include "tst_textfile.moc"

@@ -110,5 +110,5 @@ void TestBadFilePages::everyOutputAndInputShows()
     QCOMPARE(edited.count(), 0);
 }
 
-QTEST_MAIN(TestBadFilePages)
+QVR_TEST_MAIN(TestBadFilePages)
 #include "tst_badfile_pages.moc"

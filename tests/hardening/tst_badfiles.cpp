@@ -586,5 +586,5 @@ void TestBadFiles::valuesNoMixerKnowsSendNothing()
     QCOMPARE(ReadBytes(exported), QByteArray("<SY,R/>\r\n"));
 }
 
-QTEST_GUILESS_MAIN(TestBadFiles)
+QVR_TEST_GUILESS_MAIN(TestBadFiles)
 #include "tst_badfiles.moc"

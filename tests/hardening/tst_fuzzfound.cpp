@@ -37,5 +37,5 @@ void TestFuzzFound::simulatorRepliesFramedWithin64()
     }
 }
 
-QTEST_GUILESS_MAIN(TestFuzzFound)
+QVR_TEST_GUILESS_MAIN(TestFuzzFound)
 #include "tst_fuzzfound.moc"

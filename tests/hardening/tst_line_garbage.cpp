@@ -9,12 +9,12 @@
 #include "DeviceConfig.h"
 #include "FaultReplies.h"
 #include "LineWorker.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ProgramLine.h"
 #include "ReadBack.h"
 #include "ScriptedPort.h"
 #include "SimulatedLine.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "Transfers.h"
 
@@ -186,5 +186,5 @@ void TestLineGarbage::readQvr1ButtonNamesTheBadVersion()
     QVERIFY(window.close());
 }
 
-QTEST_MAIN(TestLineGarbage)
+QVR_TEST_MAIN(TestLineGarbage)
 #include "tst_line_garbage.moc"

@@ -126,5 +126,5 @@ void TestLineLate::lateRefusalIsItsCommands()
     QCOMPARE(known.Changes(edited, ConfigPart::Output(1)).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestLineLate)
+QVR_TEST_GUILESS_MAIN(TestLineLate)
 #include "tst_line_late.moc"

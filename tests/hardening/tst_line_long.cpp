@@ -78,5 +78,5 @@ void TestLineLong::refusalBeyondByte64IsRefused()
     QCOMPARE(Outcome::Judge(report, sent).Kind, Outcome::Verdict::Refused);
 }
 
-QTEST_GUILESS_MAIN(TestLineLong)
+QVR_TEST_GUILESS_MAIN(TestLineLong)
 #include "tst_line_long.moc"

@@ -88,5 +88,5 @@ void TestLinePortHeld::openFailsClearlyWhileHeld()
     QVERIFY(window.close());
 }
 
-QTEST_MAIN(TestLinePortHeld)
+QVR_TEST_MAIN(TestLinePortHeld)
 #include "tst_line_portheld.moc"

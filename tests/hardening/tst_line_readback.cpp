@@ -435,5 +435,5 @@ void TestLineReadBack::everyCommandRefused()
     QCOMPARE(rig.Mixer.Config(), held);
 }
 
-QTEST_GUILESS_MAIN(TestLineReadBack)
+QVR_TEST_GUILESS_MAIN(TestLineReadBack)
 #include "tst_line_readback.moc"

@@ -131,5 +131,5 @@ void TestLineSilent::readQvr1ButtonTellsAndKeepsConfig()
     QVERIFY(window.close());
 }
 
-QTEST_MAIN(TestLineSilent)
+QVR_TEST_MAIN(TestLineSilent)
 #include "tst_line_silent.moc"

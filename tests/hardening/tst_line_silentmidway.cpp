@@ -163,5 +163,5 @@ void TestLineSilentMidway::sendAllEndsWhenMixerFallsSilent()
     QVERIFY(clock.NowMs() >= plan.BudgetMs);
 }
 
-QTEST_MAIN(TestLineSilentMidway)
+QVR_TEST_MAIN(TestLineSilentMidway)
 #include "tst_line_silentmidway.moc"

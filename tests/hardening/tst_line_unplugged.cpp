@@ -178,5 +178,5 @@ void TestLineUnplugged::pulledAnywhere()
     QVERIFY2(clock.NowMs() - pulledAtMs < 1000, qPrintable(QString::number(clock.NowMs() - pulledAtMs)));
 }
 
-QTEST_GUILESS_MAIN(TestLineUnplugged)
+QVR_TEST_GUILESS_MAIN(TestLineUnplugged)
 #include "tst_line_unplugged.moc"

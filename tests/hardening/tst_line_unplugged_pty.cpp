@@ -174,5 +174,5 @@ void TestLineUnpluggedPty::adapterBackReopensByItself()
     QVERIFY(window.close());
 }
 
-QTEST_MAIN(TestLineUnpluggedPty)
+QVR_TEST_MAIN(TestLineUnpluggedPty)
 #include "tst_line_unplugged_pty.moc"

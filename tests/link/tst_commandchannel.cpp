@@ -615,5 +615,5 @@ void TestCommandChannel::keepsOnlyTheNewest()
     QCOMPARE(f.channel.ExchangeAt(0).Result, ExchangeResult::NotWritten);
 }
 
-QTEST_GUILESS_MAIN(TestCommandChannel)
+QVR_TEST_GUILESS_MAIN(TestCommandChannel)
 #include "tst_commandchannel.moc"

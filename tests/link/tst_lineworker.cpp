@@ -16,6 +16,7 @@
 #include "PortNames.h"
 #include "PtyPair.h"
 #include "ScriptedPort.h"
+#include "WorkerHeldBusy.h"
 
 namespace {
 
@@ -242,14 +243,8 @@ void TestLineWorker::cancelFromTheOwnerDuringARealTimeJob()
 void TestLineWorker::secondJobWhileBusyIsRefused()
 {
     Fixture f;
-    std::latch started(1);
-    std::latch release(1);
-    QVERIFY(f.worker->Start([&](CommandChannel &) {
-        started.count_down();
-        release.wait();
-        return Result::Success();
-    }));
-    started.wait();
+    WorkerHeldBusy busy(*f.worker);
+    QVERIFY(busy.Started());
 
     bool secondRan = false;
     QVERIFY(f.worker->IsBusy());
@@ -264,7 +259,7 @@ void TestLineWorker::secondJobWhileBusyIsRefused()
     QVERIFY(!sync.Ok);
     QVERIFY(!sync.Message.isEmpty());
 
-    release.count_down();
+    busy.Release();
     QVERIFY(f.observer->WaitFinished());
     QVERIFY(!f.worker->IsBusy());
     QVERIFY(!secondRan);
@@ -278,17 +273,10 @@ void TestLineWorker::secondJobWhileBusyIsRefused()
 void TestLineWorker::latestEditOfAUnitReplacesTheOneWaiting()
 {
     Fixture f;
-    std::latch started(1);
-    std::latch release(1);
-    QVERIFY(f.worker->Start([&](CommandChannel &channel) {
-        started.count_down();
-        release.wait();
-        // A transfer the user cancelled leaves the channel cancelled; the
-        // edits made after it still go.
-        channel.RequestCancel();
-        return Result::Success();
-    }));
-    started.wait();
+    // A transfer the user cancelled leaves the channel cancelled; the edits
+    // made after it still go.
+    WorkerHeldBusy busy(*f.worker, [](CommandChannel &channel) { channel.RequestCancel(); });
+    QVERIFY(busy.Started());
 
     QStringList done;
     int replaced = 0;
@@ -307,7 +295,7 @@ void TestLineWorker::latestEditOfAUnitReplacesTheOneWaiting()
     edit(QStringLiteral("Zone 3 Level"), "Z3.MU,L40");
     // Every edit of zone 3 after the first took the place of the one waiting.
     QCOMPARE(replaced, 20);
-    release.count_down();
+    busy.Release();
 
     QTRY_COMPARE(done, (QStringList{"Z3.MU,L40", "Z4.MU,L5"}));
     QCOMPARE(f.port->Commands, (QByteArrayList{"<Z3.MU,L40/>", "<Z4.MU,L5/>"}));
@@ -316,14 +304,8 @@ void TestLineWorker::latestEditOfAUnitReplacesTheOneWaiting()
 void TestLineWorker::droppedEditsNeverRun()
 {
     Fixture f;
-    std::latch started(1);
-    std::latch release(1);
-    QVERIFY(f.worker->Start([&](CommandChannel &) {
-        started.count_down();
-        release.wait();
-        return Result::Success();
-    }));
-    started.wait();
+    WorkerHeldBusy busy(*f.worker);
+    QVERIFY(busy.Started());
     bool ran = false;
     f.worker->QueueLatest(QStringLiteral("Input 1 Gain"),
                           [&ran](CommandChannel &) {
@@ -333,7 +315,7 @@ void TestLineWorker::droppedEditsNeverRun()
                           f.observer.get(), {});
     QCOMPARE(f.worker->DropQueuedLatest(), 1);
     QCOMPARE(f.worker->DropQueuedLatest(), 0);
-    release.count_down();
+    busy.Release();
     QVERIFY(f.observer->WaitFinished());
     // A job queued after the drop runs, so everything before it is over.
     bool after = false;
@@ -495,5 +477,5 @@ void TestLineWorker::idleWorkerStaysQuietAfterTheLineDrops()
     QVERIFY2(dead.Ok, qPrintable(dead.Message));
 }
 
-QTEST_GUILESS_MAIN(TestLineWorker)
+QVR_TEST_GUILESS_MAIN(TestLineWorker)
 #include "tst_lineworker.moc"

@@ -50,5 +50,5 @@ void TestLogLineBreaker::breaks()
     QCOMPARE(out, expected);
 }
 
-QTEST_GUILESS_MAIN(TestLogLineBreaker)
+QVR_TEST_GUILESS_MAIN(TestLogLineBreaker)
 #include "tst_loglinebreaker.moc"

@@ -101,5 +101,5 @@ void TestPortAccessHint::refusedDeviceGetsTheHint()
     QVERIFY2(!IsInUseReason(reason), qPrintable(reason));
 }
 
-QTEST_GUILESS_MAIN(TestPortAccessHint)
+QVR_TEST_GUILESS_MAIN(TestPortAccessHint)
 #include "tst_portaccesshint.moc"

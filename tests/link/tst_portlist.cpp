@@ -149,5 +149,5 @@ void TestPortList::line()
     QVERIFY(!adapter.contains(QLatin1Char('\t')) && !adapter.contains(QLatin1Char('\n')));
 }
 
-QTEST_GUILESS_MAIN(TestPortList)
+QVR_TEST_GUILESS_MAIN(TestPortList)
 #include "tst_portlist.moc"

@@ -53,5 +53,5 @@ void TestSecrets::noCoreDumpsWhileHeld()
     QCOMPARE(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), dumpable);
 }
 
-QTEST_GUILESS_MAIN(TestSecrets)
+QVR_TEST_GUILESS_MAIN(TestSecrets)
 #include "tst_secrets.moc"

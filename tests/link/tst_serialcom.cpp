@@ -303,5 +303,5 @@ void TestSerialCom::openDeviceTakesPathOrPortName()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSerialCom)
+QVR_TEST_GUILESS_MAIN(TestSerialCom)
 #include "tst_serialcom.moc"

@@ -146,5 +146,5 @@ void TestSettingsStore::oneBadValueCostsItAlone()
     QCOMPARE(TakeSettingsStoreProblem(), QString());
 }
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+QVR_TEST_GUILESS_MAIN(TestSettingsStore)
 #include "tst_settingsstore.moc"

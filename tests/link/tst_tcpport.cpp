@@ -436,5 +436,5 @@ void TestTcpPort::portNamesAndPathsStillOpenSerialDevices()
     QVERIFY(port.Device().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestTcpPort)
+QVR_TEST_GUILESS_MAIN(TestTcpPort)
 #include "tst_tcpport.moc"

@@ -105,5 +105,5 @@ void TestTcpSendAll::piecesAndPausesArriveAsOnTheLine()
     }
 }
 
-QTEST_GUILESS_MAIN(TestTcpSendAll)
+QVR_TEST_GUILESS_MAIN(TestTcpSendAll)
 #include "tst_tcpsendall.moc"

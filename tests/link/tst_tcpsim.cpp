@@ -277,5 +277,5 @@ void TestTcpSimulator::deviceServerModes()
              !answered);
 }
 
-QTEST_GUILESS_MAIN(TestTcpSimulator)
+QVR_TEST_GUILESS_MAIN(TestTcpSimulator)
 #include "tst_tcpsim.moc"

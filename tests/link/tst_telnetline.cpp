@@ -311,5 +311,5 @@ void TestTelnetLine::commandsSplitAcrossReads()
     QCOMPARE(line->Written, QByteArray("<Z3.L1,Caf") + Bytes({0xFF, 0xFF}) + QByteArray("/>"));
 }
 
-QTEST_GUILESS_MAIN(TestTelnetLine)
+QVR_TEST_GUILESS_MAIN(TestTelnetLine)
 #include "tst_telnetline.moc"

@@ -173,5 +173,5 @@ void TestCopySettings::copy()
     QTEST(ConfigReport::DiffLines(before, after), "changes");
 }
 
-QTEST_GUILESS_MAIN(TestCopySettings)
+QVR_TEST_GUILESS_MAIN(TestCopySettings)
 #include "tst_copysettings.moc"

@@ -149,5 +149,5 @@ void TestEditHistory::versionStays()
     QCOMPARE(redone.System.DeviceVersion, QByteArray("1.04"));
 }
 
-QTEST_GUILESS_MAIN(TestEditHistory)
+QVR_TEST_GUILESS_MAIN(TestEditHistory)
 #include "tst_edithistory.moc"

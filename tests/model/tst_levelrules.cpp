@@ -96,5 +96,5 @@ void TestLevelRules::otherFieldsUntouched()
     QCOMPARE(out, expected);
 }
 
-QTEST_APPLESS_MAIN(TestLevelRules)
+QVR_TEST_APPLESS_MAIN(TestLevelRules)
 #include "tst_levelrules.moc"

@@ -127,5 +127,5 @@ void TestModel::choiceLists()
     QCOMPARE(Choices::Text(list, count), QString());
 }
 
-QTEST_GUILESS_MAIN(TestModel)
+QVR_TEST_GUILESS_MAIN(TestModel)
 #include "tst_model.moc"

@@ -197,5 +197,5 @@ void TestSettingsDoc::matchesTable()
     QCOMPARE(have.size(), want.size());
 }
 
-QTEST_APPLESS_MAIN(TestSettingsDoc)
+QVR_TEST_APPLESS_MAIN(TestSettingsDoc)
 #include "tst_settingsdoc.moc"

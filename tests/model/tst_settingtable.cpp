@@ -488,5 +488,5 @@ void TestSettingTable::allowedValues()
     QTEST(SettingTable::AllowedValues(*SettingTable::Find(key)), "allowed");
 }
 
-QTEST_APPLESS_MAIN(TestSettingTable)
+QVR_TEST_APPLESS_MAIN(TestSettingTable)
 #include "tst_settingtable.moc"

@@ -11,8 +11,6 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-#undef main
-
 namespace {
 
 std::map<std::string, QvrTestMainFunction> &Registered()

@@ -622,5 +622,5 @@ void TestCommands::nameHeld()
     QCOMPARE(known.Differs(pages, ConfigPart::Output(4)), !held);
 }
 
-QTEST_GUILESS_MAIN(TestCommands)
+QVR_TEST_GUILESS_MAIN(TestCommands)
 #include "tst_commands.moc"

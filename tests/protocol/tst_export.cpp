@@ -145,5 +145,5 @@ void TestExport::unwritablePathFails()
     QVERIFY(result.Message.contains(QStringLiteral("out.txt")));
 }
 
-QTEST_GUILESS_MAIN(TestExport)
+QVR_TEST_GUILESS_MAIN(TestExport)
 #include "tst_export.moc"

@@ -180,5 +180,5 @@ void TestFastLine::strayDoesNotEndARead()
     QCOMPARE(line.channel.ExchangeAt(1).Frame, level);
 }
 
-QTEST_GUILESS_MAIN(TestFastLine)
+QVR_TEST_GUILESS_MAIN(TestFastLine)
 #include "tst_fastline.moc"

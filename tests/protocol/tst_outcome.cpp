@@ -4,6 +4,7 @@
 #include "CommandChannel.h"
 #include "Commands.h"
 #include "DeviceConfig.h"
+#include "FaultyMixers.h"
 #include "MixerSimulator.h"
 #include "MixerState.h"
 #include "Outcome.h"
@@ -76,16 +77,9 @@ void TestOutcome::judge_data()
     QTest::addColumn<QString>("text"); // the words, or the failure's message
 
     const SimulatorOptions fine;
-    auto refusing = [](QByteArrayList prefixes, int dropEvery = 0) {
-        SimulatorOptions options;
-        options.RefusePrefixes = prefixes;
-        options.DropEvery = dropEvery;
-        return options;
-    };
-    SimulatorOptions silent;
-    silent.Silent = true;
-    SimulatorOptions dropping;
-    dropping.DropEvery = 9;
+    using FaultyMixers::Refusing;
+    const SimulatorOptions silent = FaultyMixers::Silent();
+    const SimulatorOptions dropping = FaultyMixers::Dropping(9);
     // Every reply comes after the read of its own command and lands in the
     // next one's; the last one comes too late for any.
     SimulatorOptions late;
@@ -94,12 +88,12 @@ void TestOutcome::judge_data()
     const Reported zone3 = &Zone3;
     QTest::newRow("all answered") << zone3 << fine << 0 << true << V::Taken
                                   << "Zone 3 sent: 27 commands, all answered.";
-    QTest::newRow("one refused") << zone3 << refusing({"Z3.MU,L"}) << 0 << true << V::Refused
+    QTest::newRow("one refused") << zone3 << Refusing({"Z3.MU,L"}) << 0 << true << V::Refused
                                  << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>.";
     QTest::newRow("many refused, the first three named")
-        << zone3 << refusing({"Z3.M"}) << 0 << true << V::Refused
+        << zone3 << Refusing({"Z3.M"}) << 0 << true << V::Refused
         << "The QVR-1 refused 15 of 27 commands: <Z3.MU,S1/>, <Z3.MU,MX0/>, <Z3.MU,MN62/> and 12 more.";
-    QTest::newRow("refused beats unanswered") << zone3 << refusing({"Z3.MU,L"}, 7) << 0 << true << V::Refused
+    QTest::newRow("refused beats unanswered") << zone3 << Refusing({"Z3.MU,L"}, 7) << 0 << true << V::Refused
                                               << "The QVR-1 refused 1 of 27 commands: <Z3.MU,L61/>.";
     QTest::newRow("none answered") << zone3 << silent << 0 << true << V::Unanswered
                                    << "The QVR-1 did not answer any of the 27 commands. Check the port and the cable.";
@@ -118,9 +112,7 @@ void TestOutcome::judge_data()
         << zone3 << noise << 0 << true << V::Unanswered
         << "The QVR-1 answered none of the 27 commands with a reply that could be read. Check the port, the "
            "cable and the line's settings (9600 baud, 8 data bits, no parity, 1 stop bit).";
-    SimulatorOptions cut;
-    cut.CutReplies = 5;
-    cut.DropEvery = 3;
+    const SimulatorOptions cut = FaultyMixers::Cutting(5, 3);
     QTest::newRow("some cut") << zone3 << cut << 0 << true << V::Unanswered
                               << "The QVR-1 answered none of the 27 commands with a reply that could be read. "
                                  "Check the port, the cable and the line's settings (9600 baud, 8 data bits, no "
@@ -131,7 +123,7 @@ void TestOutcome::judge_data()
     // too: the transfer settles for it.
     QTest::newRow("late replies") << zone3 << late << 0 << true << V::Taken
                                   << "Zone 3 sent: 27 commands, all answered.";
-    QTest::newRow("cancelled after refusals") << zone3 << refusing({"Z3"}) << 10 << true << V::Cancelled
+    QTest::newRow("cancelled after refusals") << zone3 << Refusing({"Z3"}) << 10 << true << V::Cancelled
                                               << "Send Output was cancelled after 10 of 27 commands: zone 3 was sent "
                                                  "in part.";
     QTest::newRow("no port: not written beats no answer")
@@ -172,7 +164,7 @@ void TestOutcome::judge_data()
 
     const Reported zone3Level = &Zone3Level;
     QTest::newRow("one setting taken") << zone3Level << fine << 0 << true << V::Taken << "Zone 3 Level sent";
-    QTest::newRow("one setting refused") << zone3Level << refusing({"Z3.MU,L"}) << 0 << true << V::Refused
+    QTest::newRow("one setting refused") << zone3Level << Refusing({"Z3.MU,L"}) << 0 << true << V::Refused
                                          << "Zone 3 Level: the QVR-1 refused <Z3.MU,L61/>.";
     QTest::newRow("one setting unanswered") << zone3Level << silent << 0 << true << V::Unanswered
                                             << "Zone 3 Level: the QVR-1 did not answer. Check the port and the cable.";
@@ -185,14 +177,14 @@ void TestOutcome::judge_data()
                // Zone 1's priority input of None: line 1 given it and taken away.
                return SendSetting(c, d, r, ConfigPart::Output(0), "Zone 1 Priority input");
            })
-        << refusing({}, 2) << 0 << true << V::Taken << "Zone 1 Priority input sent: 1 of 2 commands got no answer.";
+        << Refusing({}, 2) << 0 << true << V::Taken << "Zone 1 Priority input sent: 1 of 2 commands got no answer.";
 
     const Reported setDefaults =
         +[](CommandChannel &c, const DeviceConfig &, TransferReport *r) { return Transfers::SetDefaults(c, r); };
     QTest::newRow("set defaults answered")
         << setDefaults << fine << 0 << true << V::Taken << "Set Defaults: the QVR-1 answered.";
     QTest::newRow("set defaults refused")
-        << setDefaults << refusing({"SY,SD"}) << 0 << true << V::Refused << "Set Defaults: the QVR-1 refused <SY,SD/>.";
+        << setDefaults << Refusing({"SY,SD"}) << 0 << true << V::Refused << "Set Defaults: the QVR-1 refused <SY,SD/>.";
     QTest::newRow("reset unanswered") << Reported(+[](CommandChannel &c, const DeviceConfig &, TransferReport *r) {
         return Transfers::ResetMixer(c, r);
     }) << silent << 0 << true << V::Unanswered
@@ -247,7 +239,7 @@ void TestOutcome::judge()
         QCOMPARE(mixer.FramesReceived(), int(channel.ReceiveBuffer().size()));
 }
 
-QTEST_GUILESS_MAIN(TestOutcome)
+QVR_TEST_GUILESS_MAIN(TestOutcome)
 #include "tst_outcome.moc"
 
 // A refusal in the words of the settings, grouped by part, with the
@@ -261,8 +253,7 @@ void TestOutcome::bySetting_data()
     QTest::addColumn<QList<SettingRef>>("again");
 
     const DeviceConfig defaults;
-    SimulatorOptions level;
-    level.RefusePrefixes = {"Z3.MU,L"};
+    const SimulatorOptions level = FaultyMixers::Refusing({"Z3.MU,L"});
     QTest::newRow("one level") << Reported(&Zone3) << level << defaults
                                << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level."
                                << QList<SettingRef>{{ConfigPart::Output(2), 4}};
@@ -270,8 +261,7 @@ void TestOutcome::bySetting_data()
     // A name, a source, an input's gain and the two bodies of a priority
     // input of None, the second of which alone is refused: that setting
     // counts once.
-    SimulatorOptions several;
-    several.RefusePrefixes = {"Z2,L=", "Z2.MU,S", "Z1.L1,TO", "Z4.L1,TO", "L1,G"};
+    const SimulatorOptions several = FaultyMixers::Refusing({"Z2,L=", "Z2.MU,S", "Z1.L1,TO", "Z4.L1,TO", "L1,G"});
     const auto name = [](const ConfigPart &part, const char *setting) {
         return SettingRef{part, Commands::SettingIndex(part, QLatin1String(setting))};
     };
@@ -285,9 +275,7 @@ void TestOutcome::bySetting_data()
 
     // The mixer refuses one and leaves others unanswered (the 10th and the
     // 20th of the zone's commands): both go again.
-    SimulatorOptions mixed;
-    mixed.RefusePrefixes = {"Z3.MU,L"};
-    mixed.DropEvery = 10;
+    const SimulatorOptions mixed = FaultyMixers::Refusing({"Z3.MU,L"}, 10);
     QTest::newRow("refused and unanswered")
         << Reported(&Zone3) << mixed << defaults
         << "The QVR-1 refused 1 setting (1 of 27 commands): Zone 3: Level.\nNo answer came for 2 settings: "

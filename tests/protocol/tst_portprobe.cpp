@@ -169,5 +169,5 @@ void TestPortProbe::onlyAnswer()
     QCOMPARE(said, error);
 }
 
-QTEST_GUILESS_MAIN(TestPortProbe)
+QVR_TEST_GUILESS_MAIN(TestPortProbe)
 #include "tst_portprobe.moc"

@@ -718,5 +718,5 @@ void TestReadBack::outOfRange()
     QVERIFY(config == before);
 }
 
-QTEST_GUILESS_MAIN(TestReadBack)
+QVR_TEST_GUILESS_MAIN(TestReadBack)
 #include "tst_readback.moc"

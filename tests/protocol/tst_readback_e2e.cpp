@@ -98,5 +98,5 @@ void TestReadBackE2e::onePartOfEachKind()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestReadBackE2e)
+QVR_TEST_GUILESS_MAIN(TestReadBackE2e)
 #include "tst_readback_e2e.moc"

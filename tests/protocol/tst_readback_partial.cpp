@@ -274,5 +274,5 @@ void TestReadBackPartial::stopChangesNothing()
     QCOMPARE(target, before);
 }
 
-QTEST_GUILESS_MAIN(TestReadBackPartial)
+QVR_TEST_GUILESS_MAIN(TestReadBackPartial)
 #include "tst_readback_partial.moc"

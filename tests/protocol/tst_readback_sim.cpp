@@ -190,5 +190,5 @@ void TestReadBackSim::nineCharacterNameIsHeld()
     QCOMPARE(ConfigReport::MixerDiffLines(pages, read).size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestReadBackSim)
+QVR_TEST_GUILESS_MAIN(TestReadBackSim)
 #include "tst_readback_sim.moc"

@@ -270,5 +270,5 @@ void TestReplyGrammar::groupMembers()
     QCOMPARE(group.Enabled, enabled);
 }
 
-QTEST_GUILESS_MAIN(TestReplyGrammar)
+QVR_TEST_GUILESS_MAIN(TestReplyGrammar)
 #include "tst_replygrammar.moc"

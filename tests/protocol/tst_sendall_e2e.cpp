@@ -160,5 +160,5 @@ void TestSendAllE2e::piecesAndPausesOnTheLine()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestSendAllE2e)
+QVR_TEST_GUILESS_MAIN(TestSendAllE2e)
 #include "tst_sendall_e2e.moc"

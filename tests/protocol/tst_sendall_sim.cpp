@@ -50,5 +50,5 @@ void TestSendAllSim::mixerHoldsWhatWasSent()
     QCOMPARE(system, sent.System);
 }
 
-QTEST_GUILESS_MAIN(TestSendAllSim)
+QVR_TEST_GUILESS_MAIN(TestSendAllSim)
 #include "tst_sendall_sim.moc"

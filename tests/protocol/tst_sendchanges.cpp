@@ -501,5 +501,5 @@ void TestSendChanges::changesBetweenArbitraryPairs()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSendChanges)
+QVR_TEST_GUILESS_MAIN(TestSendChanges)
 #include "tst_sendchanges.moc"

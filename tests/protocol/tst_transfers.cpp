@@ -659,5 +659,5 @@ void TestTransfers::strayOnlyLeavesTheMixerInDoubt()
     QCOMPARE(SameMixer::Unsettled(report), unsettled);
 }
 
-QTEST_GUILESS_MAIN(TestTransfers)
+QVR_TEST_GUILESS_MAIN(TestTransfers)
 #include "tst_transfers.moc"

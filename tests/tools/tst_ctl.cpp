@@ -745,5 +745,5 @@ void TestCtl::unreadableStoreIsSaid()
     QVERIFY(!run.Out.contains("qvr1-not-here"));
 }
 
-QTEST_GUILESS_MAIN(TestCtl)
+QVR_TEST_GUILESS_MAIN(TestCtl)
 #include "tst_ctl.moc"

@@ -418,5 +418,5 @@ void TestCtlClaims::exitStatus()
     QCOMPARE(CtlExit::Status(faults), status);
 }
 
-QTEST_GUILESS_MAIN(TestCtlClaims)
+QVR_TEST_GUILESS_MAIN(TestCtlClaims)
 #include "tst_ctlclaims.moc"

@@ -53,5 +53,5 @@ void TestCtlConsole::deviceNames()
     QCOMPARE(CtlConsole::IsWindowsDeviceName(path), device);
 }
 
-QTEST_APPLESS_MAIN(TestCtlConsole)
+QVR_TEST_APPLESS_MAIN(TestCtlConsole)
 #include "tst_ctlconsole.moc"

@@ -27,6 +27,7 @@
 #include "CtlArguments.h"
 #include "CtlProcess.h"
 #include "CtlRunner.h"
+#include "FaultyMixers.h"
 #include "MixerSimulator.h"
 #include "PortNames.h"
 #include "PortProbe.h"
@@ -454,21 +455,15 @@ void TestCtlLine::outcome_data()
     const QStringList setDefaults{"set-defaults", "--port", SimPort};
     const QStringList version{"version", "--port", SimPort};
     const QByteArray at = "qvr1ctl: /dev/qvr1-sim: ";
-    SimulatorOptions refusing;
-    refusing.RefusePrefixes = {"Z3.MU,L", "Z3.M1"};
-    SimulatorOptions silent;
-    silent.Silent = true;
-    SimulatorOptions dropping;
-    dropping.DropEvery = 10;
-    SimulatorOptions refusingAndDropping = refusing;
-    refusingAndDropping.DropEvery = 10;
-    SimulatorOptions cut;
-    cut.CutReplies = 6;
+    const SimulatorOptions refusing = FaultyMixers::Refusing({"Z3.MU,L", "Z3.M1"});
+    const SimulatorOptions silent = FaultyMixers::Silent();
+    const SimulatorOptions dropping = FaultyMixers::Dropping(10);
+    const SimulatorOptions refusingAndDropping = FaultyMixers::Refusing({"Z3.MU,L", "Z3.M1"}, 10);
+    const SimulatorOptions cut = FaultyMixers::Cutting(6);
     SimulatorOptions longRefusals;
     longRefusals.LongRefusals = true;
     longRefusals.RefusePrefixes = {"Z3.MU,S", "SY,SD"};
-    SimulatorOptions refusingAll;
-    refusingAll.RefusePrefixes = {""};
+    const SimulatorOptions refusingAll = FaultyMixers::Refusing({""});
 
     QTest::newRow("all answered") << zone3 << SimulatorOptions() << QByteArray() << 0
                                   << QByteArray("Zone 3 sent: 27 commands, all answered.\n") << QByteArray();
@@ -1407,5 +1402,5 @@ void TestCtlLine::portAuto()
     QCOMPARE(b.FramesReceived(), exitCode == 0 ? 2 : 1);
 }
 
-QTEST_GUILESS_MAIN(TestCtlLine)
+QVR_TEST_GUILESS_MAIN(TestCtlLine)
 #include "tst_ctlline.moc"

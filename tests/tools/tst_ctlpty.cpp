@@ -339,5 +339,5 @@ void TestCtlPty::confusedMixerOverTheLine()
     QVERIFY2(verify.ExitCode == 0, verify.Err.constData());
 }
 
-QTEST_GUILESS_MAIN(TestCtlPty)
+QVR_TEST_GUILESS_MAIN(TestCtlPty)
 #include "tst_ctlpty.moc"

@@ -282,5 +282,5 @@ void TestDeviceServer::busyServerSaysSo()
              version.Err.constData());
 }
 
-QTEST_GUILESS_MAIN(TestDeviceServer)
+QVR_TEST_GUILESS_MAIN(TestDeviceServer)
 #include "tst_devserver.moc"

@@ -997,5 +997,5 @@ void TestSimulator::confusedReplies()
     QCOMPARE(echoless.Feed("<SY,VQ/>", 1200), QByteArray("<sy,vq=sw:1.05/>"));
 }
 
-QTEST_GUILESS_MAIN(TestSimulator)
+QVR_TEST_GUILESS_MAIN(TestSimulator)
 #include "tst_sim.moc"

@@ -267,5 +267,5 @@ void TestSimulatorPty::traceHidesTheKey()
         QVERIFY2(!shown.contains(digits), shown.constData());
 }
 
-QTEST_GUILESS_MAIN(TestSimulatorPty)
+QVR_TEST_GUILESS_MAIN(TestSimulatorPty)
 #include "tst_simpty.moc"

@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "ConfigFile.h"
 #include "MessageBoxCatcher.h"
+#include "PortsNowhere.h"
 #include "QvrVersion.h"
 #include "SettingsStore.h"
 #include "TLogoAppForm.h"
@@ -36,8 +37,7 @@ Run RunProgram(const QStringList &arguments, QProcessEnvironment environment, co
     {
         QSettings store(dir.filePath(QStringLiteral("config/Marlo Electronics Ltd/QVR1 Config.conf")),
                         QSettings::IniFormat);
-        for (int n = 1; n <= 4; ++n)
-            store.setValue(QStringLiteral("Devices/COM%1").arg(n), dir.filePath(QStringLiteral("no-tty%1").arg(n)));
+        PointEveryPortNowhere(store, dir.filePath(QStringLiteral("no-tty%1")));
     }
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -83,9 +83,7 @@ void TestCommandLine::init()
 {
     QSettings store = SettingsStore();
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
 }
 
 void TestCommandLine::withoutDisplay_data()
@@ -190,12 +188,12 @@ void TestCommandLine::badFileShowsItsMessage()
     TLogoAppForm window;
     window.show();
     MessageBoxCatcher boxes;
-    OpenStartFile(window, path);
+    window.OpenStartFile(path);
     QTRY_COMPARE(boxes.Texts, QStringList{expected});
     QCOMPARE(boxes.Icons, QList<QMessageBox::Icon>{QMessageBox::Critical});
-    QVERIFY(window.ConfigFileName.isEmpty());
+    QVERIFY(window.Files().ConfigFileName.isEmpty());
     QCOMPARE(window.Config(), DeviceConfig());
 }
 
-QTEST_MAIN(TestCommandLine)
+QVR_TEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

@@ -344,5 +344,5 @@ void TestConnectionStatus::fastLineFollowsItsPort()
     QVERIFY(Item(w, "FastLineMenuItem")->isChecked());
 }
 
-QTEST_MAIN(TestConnectionStatus)
+QVR_TEST_MAIN(TestConnectionStatus)
 #include "tst_connectionstatus.moc"

@@ -19,8 +19,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "LogDialog.h"
 #include "OverviewWindow.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -328,5 +328,5 @@ void TestDarkPalette::progressBar()
     QVERIFY2(ratio >= Readable, qPrintable(QStringLiteral("%1: %2").arg(percent).arg(ratio)));
 }
 
-QTEST_MAIN(TestDarkPalette)
+QVR_TEST_MAIN(TestDarkPalette)
 #include "tst_darkpalette.moc"

@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "AboutBox.h"
-#include "CloseDialog.h"
-#include "HelpForm.h"
-#include "SendDialog.h"
+#include "TAboutBox.h"
+#include "TCloseDlg.h"
+#include "THelpForm.h"
+#include "TSendDlg.h"
 
 namespace {
 
@@ -244,5 +244,5 @@ void TestDialogs::helpWindow()
     QCOMPARE(Blocks(text), expected);
 }
 
-QTEST_MAIN(TestDialogs)
+QVR_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -113,5 +113,5 @@ void TestEditDialogs::copyChoice()
              int(QDialog::Rejected));
 }
 
-QTEST_MAIN(TestEditDialogs)
+QVR_TEST_MAIN(TestEditDialogs)
 #include "tst_editdialogs.moc"

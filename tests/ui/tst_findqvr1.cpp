@@ -16,9 +16,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "LogDialog.h"
 #include "PtyPair.h"
 #include "SimulatorProcess.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 
@@ -177,5 +177,5 @@ void TestFindQvr1::findsTheMixerAndUsesIt()
     QCOMPARE(boxes.Others.size(), 1);
 }
 
-QTEST_MAIN(TestFindQvr1)
+QVR_TEST_MAIN(TestFindQvr1)
 #include "tst_findqvr1.moc"

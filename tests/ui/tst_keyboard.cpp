@@ -17,6 +17,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
 #include "TLogoAppForm.h"
 
@@ -97,9 +98,7 @@ void TestKeyboard::init()
     QSettings store = Store();
     store.clear();
     // No test opens a real serial device: every port points nowhere.
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
 }
 
 // Each page in front in turn: the menu bar's titles, the tabs, the buttons
@@ -241,5 +240,5 @@ void TestKeyboard::portItemsNameTheirDevices()
     }
 }
 
-QTEST_MAIN(TestKeyboard)
+QVR_TEST_MAIN(TestKeyboard)
 #include "tst_keyboard.moc"

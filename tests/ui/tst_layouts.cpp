@@ -32,9 +32,11 @@
 #include <QtTest>
 
 #include "ConfigPages.h"
-#include "LogDialog.h"
+#include "OffscreenScreen.h"
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
 #include "StatusLabel.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -205,9 +207,7 @@ void TestLayouts::initTestCase()
 {
     QSettings store = SettingsStore();
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
 
     // The program's own window with its own forms: they are made while the
     // skin is on and must still fit once it is switched off and on again.
@@ -467,20 +467,13 @@ void TestLayouts::atScale()
     QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, output.constData());
 }
 
-int main(int argc, char *argv[])
+// The platform is set up before the application object exists.
+static int RunLayouts(int argc, char *argv[])
 {
-    // A screen of 1280 x 1024 for the offscreen platform.
-    // In the working folder, named relative to it: a drive letter's colon
-    // would split the platform's options (the tests of the Windows build).
+    // In the working folder (OffscreenScreen.h says why).
     QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
-    const QString config = QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!UseOffscreenScreen(dir, "desk", {1280, 1024}))
         return 2;
-    file.write(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": 1280, "height": 1024,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     if (qEnvironmentVariableIsSet(ScaleVariable))
         qputenv("QT_SCALE_FACTOR", qgetenv(ScaleVariable));
 
@@ -488,5 +481,6 @@ int main(int argc, char *argv[])
     TestLayouts test;
     return QTest::qExec(&test, argc, argv);
 }
+QVR_TEST_PROGRAM(RunLayouts)
 
 #include "tst_layouts.moc"

@@ -20,11 +20,11 @@
 #include <sys/stat.h>
 #endif
 
-#include "LogDialog.h"
 #include "LogWindowMenu.h"
 #include "ModalScript.h"
 #include "QvrVersion.h"
 #include "SettingsStore.h"
+#include "TLogDlog.h"
 #include "TestFiles.h"
 #include "TextFile.h"
 
@@ -656,5 +656,5 @@ void TestLog::dropsOldestPastTheLimit()
     QCOMPARE(log.Edit()->toPlainText(), QStringLiteral("<A/>\n"));
 }
 
-QTEST_MAIN(TestLog)
+QVR_TEST_MAIN(TestLog)
 #include "tst_log.moc"

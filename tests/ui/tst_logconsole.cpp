@@ -16,12 +16,13 @@
 
 #include "Backups.h"
 #include "ConfigFile.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
@@ -82,9 +83,7 @@ void TestLogConsole::init()
 {
     QSettings store = SettingsStore();
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), m_dir.filePath(QStringLiteral("no-tty%1").arg(n)));
-    store.sync();
+    PointEveryPortNowhere(store, m_dir.filePath(QStringLiteral("no-tty%1")));
 }
 
 // Ctrl+K opens the console; a body typed there goes framed, as one command,
@@ -346,7 +345,7 @@ void TestLogConsole::saveLogAndExportStartBesideTheFile()
     const QString file = folder + QStringLiteral("/lobby.qvx");
     QVERIFY(SaveConfigFile(file, DeviceConfig()));
     w.OpenRecentFile(file);
-    QCOMPARE(w.ConfigFileName, file);
+    QCOMPARE(w.Files().ConfigFileName, file);
 
     QStringList started;
     const auto look = [&started](QWidget *dialog) {
@@ -382,7 +381,7 @@ void TestLogConsole::backupNamedByTheFile()
     const QString file = m_dir.filePath(QStringLiteral("Hotel Lobby.qvx"));
     QVERIFY(SaveConfigFile(file, DeviceConfig()));
     w.OpenRecentFile(file);
-    QCOMPARE(w.ConfigFileName, file);
+    QCOMPARE(w.Files().ConfigFileName, file);
     QVERIFY(ReadThroughTheWindow(w));
     const QStringList backups = Backups::List();
     QCOMPARE(backups.size(), 1);
@@ -390,5 +389,5 @@ void TestLogConsole::backupNamedByTheFile()
     QVERIFY2(backups.first().endsWith(QStringLiteral("_Hotel-Lobby_COM1.qvx")), qPrintable(backups.first()));
 }
 
-QTEST_MAIN(TestLogConsole)
+QVR_TEST_MAIN(TestLogConsole)
 #include "tst_logconsole.moc"

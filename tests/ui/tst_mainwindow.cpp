@@ -19,10 +19,11 @@
 #include "CommandChannel.h"
 #include "ConfigPages.h"
 #include "LineWorker.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
+#include "PortsNowhere.h"
 #include "PtyPair.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -88,9 +89,7 @@ void TestMainWindow::init()
     store.sync();
     // No test opens a real serial device: every port points nowhere.
     QSettings devices = Store();
-    for (int n = 1; n <= 4; ++n)
-        devices.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    devices.sync();
+    PointEveryPortNowhere(devices);
 }
 
 void TestMainWindow::firstStartWritesOnlyXpos()
@@ -101,7 +100,7 @@ void TestMainWindow::firstStartWritesOnlyXpos()
     QCOMPARE(w.pos(), Centred(w));
     QCOMPARE(store.value(QStringLiteral("Xpos")).toInt(), w.x());
     QCOMPARE(w.windowTitle(), QStringLiteral("Marlo Utility Tool V1.01"));
-    QCOMPARE(w.BaseCaption, QStringLiteral("Marlo Utility Tool"));
+    QCOMPARE(w.Caption(), QStringLiteral("Marlo Utility Tool"));
     QCOMPARE(w.CheckedPort(), 1);
     QVERIFY(w.IsSkinOn());
     QVERIFY(!qApp->styleSheet().isEmpty());
@@ -425,5 +424,5 @@ void TestMainWindow::helpAndViewMenus()
     QVERIFY(!w.Log().isVisible());
 }
 
-QTEST_MAIN(TestMainWindow)
+QVR_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

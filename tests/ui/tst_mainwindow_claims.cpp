@@ -19,10 +19,8 @@
 #include <QTest>
 
 #include "Commands.h"
-#include "CompareDialog.h"
 #include "ConfigPages.h"
 #include "LineDevicePort.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "MixerState.h"
 #include "ModalScript.h"
@@ -32,6 +30,8 @@
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TCompareDlg.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "Transfers.h"
@@ -548,5 +548,5 @@ void TestMainWindowClaims::busyDeviceServerSaysSo()
     QVERIFY2(ConnectionText(w).contains(telnetSaid), qPrintable(ConnectionText(w)));
 }
 
-QTEST_MAIN(TestMainWindowClaims)
+QVR_TEST_MAIN(TestMainWindowClaims)
 #include "tst_mainwindow_claims.moc"

@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include "Backups.h"
-#include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
 #include "CopyZoneSettingsDialog.h"
@@ -28,6 +27,7 @@
 #include "ModalScript.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TCompareDlg.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
@@ -487,5 +487,5 @@ void TestMainWindowEdit::openedBackupOffersSend()
     QCOMPARE(Writes(f.line.Mixer), QByteArrayList());
 }
 
-QTEST_MAIN(TestMainWindowEdit)
+QVR_TEST_MAIN(TestMainWindowEdit)
 #include "tst_mainwindow_edit.moc"

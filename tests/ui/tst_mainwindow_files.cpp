@@ -19,9 +19,10 @@
 #include "CommandExport.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
-#include "LogDialog.h"
 #include "ModalScript.h"
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -92,9 +93,7 @@ void TestMainWindowFiles::init()
 {
     QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
     store.clear();
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
     m_dir = new QTemporaryDir;
     m_window = new TLogoAppForm;
     m_window->show();
@@ -109,7 +108,7 @@ void TestMainWindowFiles::cleanup()
 
 void TestMainWindowFiles::exitWithChangesAsksBothQuestions()
 {
-    m_window->ConfigFileName = Path("show.qvx");
+    m_window->Files().ConfigFileName = Path("show.qvx");
     Edit();
     ModalScript script;
     script.Answer(QMessageBox::Yes).Press(QStringLiteral("TCloseDlg"), QStringLiteral("YES"));
@@ -135,7 +134,7 @@ void TestMainWindowFiles::closeYesThenCancelledSaveKeepsWindow()
     QTRY_VERIFY(script.Done());
     QVERIFY(m_window->isVisible());
     QVERIFY(m_window->State().Modified);
-    QVERIFY(m_window->ConfigFileName.isEmpty());
+    QVERIFY(m_window->Files().ConfigFileName.isEmpty());
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Marlo Utility Tool *"));
     // Cancelling at the confirmation also wrote the window settings.
     QSettings store(QStringLiteral("Marlo Electronics Ltd"), QStringLiteral("QVR1 Config"));
@@ -169,11 +168,11 @@ void TestMainWindowFiles::fileNewKeepsFileName()
         Item("FileOpenItem")->trigger();
         QTRY_VERIFY(open.Done());
     }
-    QCOMPARE(m_window->ConfigFileName, path);
+    QCOMPARE(m_window->Files().ConfigFileName, path);
     QCOMPARE(m_window->OpenPath(), path);
     QCOMPARE(m_window->Config().Outputs[4].Name, QByteArray("Bar"));
     QVERIFY(!m_window->State().Modified);
-    QCOMPARE(m_window->ConfigLines.size(), ConfigFileLineCount);
+    QCOMPARE(m_window->Files().ConfigLines.size(), ConfigFileLineCount);
     QCOMPARE(fileStatus->text(), QStringLiteral("site.qvx"));
     QCOMPARE(fileStatus->toolTip(), QDir::toNativeSeparators(path));
 
@@ -183,7 +182,7 @@ void TestMainWindowFiles::fileNewKeepsFileName()
     ModalScript none;
     Item("FileNewItem")->trigger();
     QCOMPARE(m_window->Config(), DeviceConfig{});
-    QCOMPARE(m_window->ConfigFileName, path);
+    QCOMPARE(m_window->Files().ConfigFileName, path);
     QCOMPARE(fileStatus->text(), QStringLiteral("site.qvx"));
     Edit();
     Item("FileSaveItem")->trigger();
@@ -270,7 +269,7 @@ void TestMainWindowFiles::openRecent()
         RecentItem(1)->trigger();
         QTRY_VERIFY(script.Done());
         QCOMPARE(script.Texts, QStringList{QStringLiteral("Ok to overwrite current config")});
-        QCOMPARE(m_window->ConfigFileName, Path("second.qvx"));
+        QCOMPARE(m_window->Files().ConfigFileName, Path("second.qvx"));
     }
     {
         ModalScript script;
@@ -278,7 +277,7 @@ void TestMainWindowFiles::openRecent()
         RecentItem(1)->trigger();
         QTRY_VERIFY(script.Done());
     }
-    QCOMPARE(m_window->ConfigFileName, Path("first.qvx"));
+    QCOMPARE(m_window->Files().ConfigFileName, Path("first.qvx"));
     QCOMPARE(m_window->Config().Outputs[0].Name, QByteArray("First"));
     QVERIFY(!m_window->State().Modified);
     QCOMPARE(RecentItems(), (QStringList{"&1 " + native1, "&2 " + native2, "&Clear"}));
@@ -381,7 +380,7 @@ void TestMainWindowFiles::openRejectedKeepsFileName()
     QFETCH(QString, message);
     const QString good = Path("good.qvx");
     QVERIFY(SaveConfigFile(good, DeviceConfig{}).Ok);
-    m_window->ConfigFileName = good;
+    m_window->Files().ConfigFileName = good;
     m_window->Config().Inputs[2].Name = "Kept";
     const DeviceConfig before = m_window->Config();
     if (file.endsWith(QLatin1String(".txt")))
@@ -396,10 +395,10 @@ void TestMainWindowFiles::openRejectedKeepsFileName()
     Item("FileOpenItem")->trigger();
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts, (QStringList{QStringLiteral("OpenDialog"), message}));
-    QCOMPARE(m_window->ConfigFileName, good);
+    QCOMPARE(m_window->Files().ConfigFileName, good);
     QCOMPARE(m_window->Config(), before);
     QVERIFY(!m_window->State().Modified);
-    QVERIFY(m_window->ConfigLines.isEmpty());
+    QVERIFY(m_window->Files().ConfigLines.isEmpty());
 }
 
 void TestMainWindowFiles::exportWithoutNameActsAsExportAs()
@@ -411,7 +410,7 @@ void TestMainWindowFiles::exportWithoutNameActsAsExportAs()
         Item("FileExportItem")->trigger();
         QTRY_VERIFY(script.Done());
     }
-    QCOMPARE(m_window->ExportFileName, path);
+    QCOMPARE(m_window->Files().ExportFileName, path);
     const QByteArray first = Contents(path);
     QVERIFY(first.startsWith("<Z1"));
     QVERIFY(first.endsWith("/>\r\n"));
@@ -454,8 +453,8 @@ void TestMainWindowFiles::overwriteAnswerOtherThanYesWritesNothing()
     QTRY_VERIFY(script.Done());
     QCOMPARE(script.Texts.at(1), QStringLiteral("OK to overwrite %1").arg(path));
     QCOMPARE(Contents(path), QByteArray("keep me\r\n"));
-    QVERIFY(m_window->ExportFileName.isEmpty());
-    QVERIFY(m_window->ConfigFileName.isEmpty());
+    QVERIFY(m_window->Files().ExportFileName.isEmpty());
+    QVERIFY(m_window->Files().ConfigFileName.isEmpty());
     QVERIFY(m_window->State().Modified);
 }
 
@@ -468,7 +467,7 @@ void TestMainWindowFiles::saveAsOverwriteYes()
     script.PickFile(QStringLiteral("SaveDialog"), path).Answer(QMessageBox::Yes);
     Item("FileSaveAsItem")->trigger();
     QTRY_VERIFY(script.Done());
-    QCOMPARE(m_window->ConfigFileName, path);
+    QCOMPARE(m_window->Files().ConfigFileName, path);
     QVERIFY(!m_window->State().Modified);
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Marlo Utility Tool"));
     QVERIFY(!Item("FileSaveAsItem")->isEnabled());
@@ -583,5 +582,5 @@ void TestMainWindowFiles::readBackWithoutMixerChangesNothing()
     QVERIFY(m_window->isEnabled());
 }
 
-QTEST_MAIN(TestMainWindowFiles)
+QVR_TEST_MAIN(TestMainWindowFiles)
 #include "tst_mainwindow_files.moc"

@@ -185,5 +185,5 @@ void TestMainWindowListSearch::arrowKeysStillSendEachStep()
     QVERIFY(noMessages.Done());
 }
 
-QTEST_MAIN(TestMainWindowListSearch)
+QVR_TEST_MAIN(TestMainWindowListSearch)
 #include "tst_mainwindow_listsearch.moc"

@@ -496,5 +496,5 @@ void TestMainWindowLive::whatIsNoEditSendsNothing()
     QCOMPARE(Writes(f.line.Mixer), QByteArrayList{"<Z1.MU,L33/>"});
 }
 
-QTEST_MAIN(TestMainWindowLive)
+QVR_TEST_MAIN(TestMainWindowLive)
 #include "tst_mainwindow_live.moc"

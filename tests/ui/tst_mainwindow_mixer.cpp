@@ -17,16 +17,16 @@
 #include <QTest>
 
 #include "Backups.h"
-#include "CompareDialog.h"
 #include "ConfigFile.h"
 #include "ConfigPages.h"
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TCompareDlg.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TestFiles.h"
 #include "TransferDialog.h"
@@ -509,8 +509,8 @@ void TestMainWindowMixer::openBackup()
     QCOMPARE(folder, QDir(Backups::Folder()).absolutePath());
     QCOMPARE(w.Config().Outputs[5].Name, QByteArray("Kept"));
     // A save goes elsewhere: the backup stays the record of the read.
-    QVERIFY(w.ConfigFileName.isEmpty());
+    QVERIFY(w.Files().ConfigFileName.isEmpty());
 }
 
-QTEST_MAIN(TestMainWindowMixer)
+QVR_TEST_MAIN(TestMainWindowMixer)
 #include "tst_mainwindow_mixer.moc"

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "FaultyMixers.h"
 #include "MessageBoxCatcher.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
@@ -48,12 +49,9 @@ void TestMainWindowOutcome::outcome_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("icon"); // of the box; NoIcon for none
 
-    SimulatorOptions refusing;
-    refusing.RefusePrefixes = {"Z3.MU,L"};
-    SimulatorOptions silent;
-    silent.Silent = true;
-    SimulatorOptions dropping;
-    dropping.DropEvery = 10;
+    const SimulatorOptions refusing = FaultyMixers::Refusing({"Z3.MU,L"});
+    const SimulatorOptions silent = FaultyMixers::Silent();
+    const SimulatorOptions dropping = FaultyMixers::Dropping(10);
     const QString send = QStringLiteral("SendOutputButton");
     QTest::newRow("all answered") << send << SimulatorOptions() << "Zone 3 sent: 27 commands, all answered."
                                   << int(QMessageBox::NoIcon);
@@ -229,7 +227,7 @@ void TestMainWindowOutcome::sendAgainAfterNoAnswer()
     QVERIFY(!again->isEnabled());
 }
 
-QTEST_MAIN(TestMainWindowOutcome)
+QVR_TEST_MAIN(TestMainWindowOutcome)
 #include "tst_mainwindow_outcome.moc"
 
 // Reset QVR1 and Set Defaults change what the mixer holds beyond the

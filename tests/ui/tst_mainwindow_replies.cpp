@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "Commands.h"
-#include "CompareDialog.h"
 #include "ConfigPages.h"
 #include "MixerState.h"
 #include "ModalScript.h"
@@ -22,6 +21,7 @@
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
 #include "SimulatorArrivals.h"
+#include "TCompareDlg.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 #include "WindowControls.h"
@@ -207,5 +207,5 @@ void TestMainWindowReplies::repliesTwiceRefusalIsTheLevels()
     QCOMPARE(StateText(w), Holds);
 }
 
-QTEST_MAIN(TestMainWindowReplies)
+QVR_TEST_MAIN(TestMainWindowReplies)
 #include "tst_mainwindow_replies.moc"

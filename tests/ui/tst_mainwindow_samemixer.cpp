@@ -347,5 +347,5 @@ void TestMainWindowSameMixer::earlyMixerIsAskedItsVersion()
     line.Hold->Release();
 }
 
-QTEST_MAIN(TestMainWindowSameMixer)
+QVR_TEST_MAIN(TestMainWindowSameMixer)
 #include "tst_mainwindow_samemixer.moc"

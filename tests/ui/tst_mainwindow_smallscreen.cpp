@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "OffscreenScreen.h"
+#include "PortsNowhere.h"
 #include "SettingsStore.h"
 #include "TLogoAppForm.h"
 
@@ -26,9 +28,7 @@ void TestSmallScreen::windowWiderThanScreenStartsAtLeftEdge()
     store.clear();
     store.setValue(QStringLiteral("Xpos"), 250);
     store.setValue(QStringLiteral("Ypos"), 100);
-    for (int n = 1; n <= 4; ++n)
-        store.setValue(QStringLiteral("Devices/COM%1").arg(n), QStringLiteral("/nonexistent/qvr-tty%1").arg(n));
-    store.sync();
+    PointEveryPortNowhere(store);
 
     const QRect screen = QGuiApplication::screens().first()->geometry();
     QCOMPARE(screen.size(), QSize(400, 300));
@@ -38,24 +38,18 @@ void TestSmallScreen::windowWiderThanScreenStartsAtLeftEdge()
     QCOMPARE(w.pos(), QPoint(0, 0));
 }
 
-int main(int argc, char *argv[])
+// The platform is set up before the application object exists.
+static int RunSmallScreen(int argc, char *argv[])
 {
-    // A screen of 400 x 300 for the offscreen platform.
-    // In the working folder, named relative to it: a drive letter's colon
-    // would split the platform's options (the tests of the Windows build).
+    // In the working folder (OffscreenScreen.h says why).
     QTemporaryDir dir(QStringLiteral("screens-XXXXXX"));
-    const QString config = QDir::current().relativeFilePath(dir.filePath(QStringLiteral("screens.json")));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!UseOffscreenScreen(dir, "small", {400, 300}))
         return 2;
-    file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 400, "height": 300,
-                   "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
 
     QApplication app(argc, argv);
     TestSmallScreen test;
     return QTest::qExec(&test, argc, argv);
 }
+QVR_TEST_PROGRAM(RunSmallScreen)
 
 #include "tst_mainwindow_smallscreen.moc"

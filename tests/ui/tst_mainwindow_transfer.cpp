@@ -29,11 +29,11 @@
 #include "CommandExport.h"
 #include "ConfigPages.h"
 #include "LiveMode.h"
-#include "LogDialog.h"
 #include "ModalScript.h"
 #include "ReadBack.h"
 #include "SettingsStore.h"
 #include "SimulatedLine.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TestFiles.h"
 #include "TransferDialog.h"
@@ -514,5 +514,5 @@ void TestMainWindowTransfer::savedLogHidesTheKey()
     QVERIFY2(!saved.contains("2671"), saved.constData());
 }
 
-QTEST_MAIN(TestMainWindowTransfer)
+QVR_TEST_MAIN(TestMainWindowTransfer)
 #include "tst_mainwindow_transfer.moc"

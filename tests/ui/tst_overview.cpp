@@ -480,5 +480,5 @@ void TestOverview::followsEditsAndLoads()
     QCOMPARE(Text(table, OverviewWindow::OutputRow(11), "Members"), QStringLiteral("none"));
 }
 
-QTEST_MAIN(TestOverview)
+QVR_TEST_MAIN(TestOverview)
 #include "tst_overview.moc"

@@ -528,5 +528,5 @@ void TestPages::longListsScroll()
     QVERIFY(view->verticalScrollBar()->maximum() > 0);
 }
 
-QTEST_MAIN(TestPages)
+QVR_TEST_MAIN(TestPages)
 #include "tst_pages.moc"

@@ -83,5 +83,5 @@ void TestPortDevices::networkAddressesAreKept()
     QCOMPARE(dialog.Devices().mid(0, 3), given.mid(0, 3));
 }
 
-QTEST_MAIN(TestPortDevices)
+QVR_TEST_MAIN(TestPortDevices)
 #include "tst_portdevices.moc"

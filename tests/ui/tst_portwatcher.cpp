@@ -110,5 +110,5 @@ void TestPortWatcher::stoppedLookHasNoEnd()
     QVERIFY(!watcher.IsTrying());
 }
 
-QTEST_MAIN(TestPortWatcher)
+QVR_TEST_MAIN(TestPortWatcher)
 #include "tst_portwatcher.moc"

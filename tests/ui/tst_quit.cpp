@@ -9,10 +9,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "LogDialog.h"
 #include "MessageBoxCatcher.h"
 #include "OverviewWindow.h"
 #include "SimulatedLine.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "TransferDialog.h"
 
@@ -115,5 +115,5 @@ void TestQuit::quitDuringATransferWaitsForItsEnd()
     QVERIFY(!window->isVisible());
 }
 
-QTEST_MAIN(TestQuit)
+QVR_TEST_MAIN(TestQuit)
 #include "tst_quit.moc"

@@ -12,9 +12,9 @@
 
 #include "LineWorker.h"
 #include "LiveMode.h"
-#include "LogDialog.h"
 #include "ModalScript.h"
 #include "SimulatorProcess.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 #include "WindowControls.h"
 
@@ -71,5 +71,5 @@ void TestSameMixerPty::liveAsksAfterAQuietSpell()
     QVERIFY(script.Done());
 }
 
-QTEST_MAIN(TestSameMixerPty)
+QVR_TEST_MAIN(TestSameMixerPty)
 #include "tst_samemixer_pty.moc"

@@ -60,5 +60,5 @@ void TestScreenPlacement::keepTitleBarOnScreen()
     QCOMPARE(ScreenPlacement::KeepTitleBarOnScreen(frame, 24, screens), expected);
 }
 
-QTEST_GUILESS_MAIN(TestScreenPlacement)
+QVR_TEST_GUILESS_MAIN(TestScreenPlacement)
 #include "tst_screenplacement.moc"

@@ -230,5 +230,5 @@ void TestStatusBar::cleanupTestCase()
     m_window.reset();
 }
 
-QTEST_MAIN(TestStatusBar)
+QVR_TEST_MAIN(TestStatusBar)
 #include "tst_statusbar.moc"

@@ -16,8 +16,8 @@
 #include "Clock.h"
 #include "CommandChannel.h"
 #include "LineWorker.h"
-#include "LogDialog.h"
 #include "ScriptedPort.h"
+#include "TLogDlog.h"
 #include "TransferDialog.h"
 
 namespace {
@@ -344,5 +344,5 @@ void TestTransfer::endState()
     QCOMPARE(line.Port->Commands, QByteArrayList{"<SY,SD/>"});
 }
 
-QTEST_MAIN(TestTransfer)
+QVR_TEST_MAIN(TestTransfer)
 #include "tst_transfer.moc"

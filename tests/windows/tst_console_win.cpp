@@ -132,5 +132,5 @@ void TestConsoleWin::deviceNamesAreRefusedHere()
     QVERIFY(CtlConsole::ReservesDeviceNames());
 }
 
-QTEST_GUILESS_MAIN(TestConsoleWin)
+QVR_TEST_GUILESS_MAIN(TestConsoleWin)
 #include "tst_console_win.moc"

@@ -273,14 +273,14 @@ bool Reads(CtlCommand command)
     return command == CtlCommand::Read || command == CtlCommand::Sync || command == CtlCommand::Verify;
 }
 
-// Every option as it is written, with its other spelling where it has one;
-// the first name is the one messages give. The help's list of options is
-// made from it, so none goes undocumented.
+// Every option as it is written: the spelling messages give, and the other
+// one the option also answers to, where it has one. The help's list of
+// options is made from it, so none goes undocumented.
 struct OptionSpelling
 {
     Option Opt;
-    const char *Name;
-    const char *Short;
+    const char *Shown;
+    const char *Other;
     const char *Value; // what follows it, or null for a switch
     const char *Help;
 };
@@ -310,10 +310,10 @@ QString OptionLines(int options)
     for (const OptionSpelling &spelling : OptionSpellings) {
         if (!(options & spelling.Opt))
             continue;
-        QString names = QLatin1String(spelling.Name);
-        if (spelling.Short)
-            names = spelling.Short[1] == '-' ? QString(names + QStringLiteral(", ") + QLatin1String(spelling.Short))
-                                             : QString(QLatin1String(spelling.Short) + QStringLiteral(", ") + names);
+        QString names = QLatin1String(spelling.Shown);
+        if (spelling.Other)
+            names = spelling.Other[1] == '-' ? QString(names + QStringLiteral(", ") + QLatin1String(spelling.Other))
+                                             : QString(QLatin1String(spelling.Other) + QStringLiteral(", ") + names);
         if (spelling.Value)
             names += QLatin1Char(' ') + QLatin1String(spelling.Value);
         text += QStringLiteral("  %1  %2\n").arg(names, -24).arg(QLatin1String(spelling.Help));
@@ -325,7 +325,7 @@ QString OptionName(Option option)
 {
     for (const OptionSpelling &spelling : OptionSpellings) {
         if (spelling.Opt == option)
-            return QLatin1String(spelling.Name);
+            return QLatin1String(spelling.Shown);
     }
     return {};
 }
@@ -334,7 +334,7 @@ QString OptionName(Option option)
 std::optional<Option> OptionNamed(const QString &arg)
 {
     for (const OptionSpelling &spelling : OptionSpellings) {
-        if (arg == QLatin1String(spelling.Name) || (spelling.Short && arg == QLatin1String(spelling.Short)))
+        if (arg == QLatin1String(spelling.Shown) || (spelling.Other && arg == QLatin1String(spelling.Other)))
             return spelling.Opt;
     }
     return std::nullopt;

@@ -1,4 +1,4 @@
-#include "AboutBox.h"
+#include "TAboutBox.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,7 +8,7 @@
 #include <QStyle>
 
 #include "FormLook.h"
-#include "ui_AboutBox.h"
+#include "ui_TAboutBox.h"
 
 namespace {
 

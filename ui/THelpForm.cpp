@@ -1,9 +1,9 @@
-#include "HelpForm.h"
+#include "THelpForm.h"
 
 #include <QLayout>
 
 #include "FormLook.h"
-#include "ui_HelpForm.h"
+#include "ui_THelpForm.h"
 
 const QStringList &THelpForm::HelpLines()
 {

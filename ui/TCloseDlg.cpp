@@ -1,10 +1,10 @@
-#include "CloseDialog.h"
+#include "TCloseDlg.h"
 
 #include <QLayout>
 #include <QScreen>
 
 #include "FormLook.h"
-#include "ui_CloseDialog.h"
+#include "ui_TCloseDlg.h"
 
 TCloseDlg::TCloseDlg(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint

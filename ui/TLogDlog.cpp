@@ -1,4 +1,4 @@
-#include "LogDialog.h"
+#include "TLogDlog.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -24,7 +24,7 @@
 #include "QvrVersion.h"
 #include "SettingsStore.h"
 #include "WindowTexts.h"
-#include "ui_LogDialog.h"
+#include "ui_TLogDlog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "CompareDialog.h"
+#include "TCompareDlg.h"
 
 #include <QListWidget>
 #include <QPushButton>
 
 #include "FormLook.h"
-#include "ui_CompareDialog.h"
+#include "ui_TCompareDlg.h"
 
 TCompareDlg::TCompareDlg(QWidget *parent)
     : QDialog(parent)

@@ -1,11 +1,11 @@
-#include "SendDialog.h"
+#include "TSendDlg.h"
 
 #include <QLayout>
 #include <QScreen>
 
 #include "FormLook.h"
 #include "SettingsStore.h"
-#include "ui_SendDialog.h"
+#include "ui_TSendDlg.h"
 
 namespace {
 
