@@ -104,14 +104,14 @@ with tempfile.TemporaryDirectory() as home:
             check('%s: %s is %r' % (name, field, value), field in option and option[field] == value,
                   repr(option.get(field)))
     # What the code takes is what the page says, option by option.
-    for name, spec in argument_spec(tree).items():
+    for name, taken in argument_spec(tree).items():
         option = options.get(name, {})
         check('the code\'s option %s is documented' % name, bool(option), repr(sorted(options)))
         for field in ('type', 'default', 'required'):
             check('%s: its %s in the code is the documented one' % (name, field),
-                  spec.get(field, None if field != 'required' else False)
+                  taken.get(field, None if field != 'required' else False)
                   == option.get(field, None if field != 'required' else False),
-                  '%r, documented %r' % (spec.get(field), option.get(field)))
+                  '%r, documented %r' % (taken.get(field), option.get(field)))
     check('ansible-doc shows the notes as text', all(isinstance(n, str) for n in shown.get('notes', [])),
           repr(shown.get('notes')))
 

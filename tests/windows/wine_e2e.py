@@ -32,23 +32,8 @@ import tempfile
 import threading
 import time
 
-failures = []
-checked = 0
+from wine_checks import check, summary, windows_path
 
-
-def check(condition, what):
-    global checked
-    checked += 1
-    if condition:
-        print(f"PASS {what}")
-    else:
-        failures.append(what)
-        print(f"FAIL {what}", file=sys.stderr)
-    sys.stdout.flush()
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 class Simulator:
@@ -181,8 +166,7 @@ def main():
                 used.stop_server()
                 shutil.rmtree(used.path, ignore_errors=True)
 
-    print(f"{checked - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return summary()
 
 
 def both(prefix, sim, native_ctl, args, folder, linux, arguments, load=None, output=None, given=b""):

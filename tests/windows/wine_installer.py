@@ -17,26 +17,11 @@ import subprocess
 import sys
 import tempfile
 
-failures = []
-checked = 0
+from wine_checks import check, summary, windows_path
+
 SETTINGS = "HKCU\\Marlo Electronics Ltd\\QVR1 Config"
 KEYS = ["HKCU\\Software\\Classes\\.qvx", "HKCU\\Software\\Classes\\QVR1Config.Configuration",
         "HKCU\\Software\\Marlo Electronics Ltd\\QVR1 Config Installer"]
-
-
-def check(condition, what):
-    global checked
-    checked += 1
-    if condition:
-        print(f"PASS {what}")
-    else:
-        failures.append(what)
-        print(f"FAIL {what}", file=sys.stderr)
-    sys.stdout.flush()
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def main():
@@ -113,8 +98,7 @@ def main():
             subprocess.run(["wineserver", "--wait"], env=server, capture_output=True)
             shutil.rmtree(prefix, ignore_errors=True)
 
-    print(f"{checked - len(failures)} passed, {len(failures)} failed")
-    return 1 if failures else 0
+    return summary()
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
+#include <QByteArray>
 #include <QString>
 
 #include "Result.h"
@@ -33,4 +35,12 @@ Result ReadKeys(Keys &keys, int input, std::FILE *prompts);
 // Ctrl-C still a signal.
 namespace KeyPrompt::detail {
 unsigned long HiddenMode(unsigned long mode);
+} // namespace KeyPrompt::detail
+
+namespace KeyPrompt::detail {
+// One line of keys that do not come from a terminal or console (a pipe, a
+// file), read a byte at a time by `readByte` (1 for a byte, 0 at the end,
+// below 0 for an error) so that nothing beyond the line is taken; a CR
+// before the LF goes. False at the end of the input.
+bool ReadPipedLine(const std::function<long(char &c)> &readByte, QByteArray &line);
 } // namespace KeyPrompt::detail

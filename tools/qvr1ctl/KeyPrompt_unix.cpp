@@ -27,25 +27,10 @@ extern "C" void RestoreAndDie(int signal)
     std::raise(signal);
 }
 
-// One line from `input`, read a byte at a time so that nothing beyond the
-// line is taken from a pipe. False at the end of the input.
+// One line from `input` when it is no terminal.
 bool ReadLine(int input, QByteArray &line)
 {
-    line.clear();
-    char c = 0;
-    for (;;) {
-        const ssize_t n = read(input, &c, 1);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return !line.isEmpty();
-        if (c == '\n')
-            break;
-        line += c;
-    }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return true;
+    return detail::ReadPipedLine([input](char &c) { return long(read(input, &c, 1)); }, line);
 }
 
 bool AskHidden(int input, std::FILE *prompts, const char *prompt, QByteArray &line)
@@ -67,14 +52,6 @@ bool AskHidden(int input, std::FILE *prompts, const char *prompt, QByteArray &li
 }
 
 } // namespace
-
-void Keys::Wipe()
-{
-    for (QString *key : {&Old, &New, &Repeat}) {
-        key->fill(QLatin1Char('\0'));
-        key->clear();
-    }
-}
 
 Result ReadKeys(Keys &keys, int input, std::FILE *prompts)
 {

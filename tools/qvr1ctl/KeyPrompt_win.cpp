@@ -30,25 +30,10 @@ BOOL WINAPI RestoreOnInterrupt(DWORD)
     return FALSE;
 }
 
-// One line from `input`, read a byte at a time so that nothing beyond the
-// line is taken from a pipe. False at the end of the input.
+// One line from `input` when it is no terminal.
 bool ReadLine(int input, QByteArray &line)
 {
-    line.clear();
-    char c = 0;
-    for (;;) {
-        const int n = _read(input, &c, 1);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return !line.isEmpty();
-        if (c == '\n')
-            break;
-        line += c;
-    }
-    if (line.endsWith('\r'))
-        line.chop(1);
-    return true;
+    return detail::ReadPipedLine([input](char &c) { return long(_read(input, &c, 1)); }, line);
 }
 
 // One line typed at the console, as the console gives it (UTF-16).
@@ -100,12 +85,6 @@ void WipeText(QString &text)
 unsigned long detail::HiddenMode(unsigned long mode)
 {
     return (mode & ~static_cast<unsigned long>(ENABLE_ECHO_INPUT)) | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT;
-}
-
-void Keys::Wipe()
-{
-    for (QString *key : {&Old, &New, &Repeat})
-        WipeText(*key);
 }
 
 Result ReadKeys(Keys &keys, int input, std::FILE *prompts)

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "MixerSimulator.h"
+#include "SimulatorLine.h"
 
 DeviceServerLine::DeviceServerLine(MixerSimulator &mixer, Clock &clock, DeviceServer &server)
     : m_mixer(mixer)
@@ -56,21 +57,8 @@ QByteArray DeviceServerLine::ReadUntil(const ReplyEnded &ended)
 {
     if (!m_open)
         return {};
-    const qint64 deadline = m_clock.NowMs() + ReadTimeoutMs;
-    Receive(m_clock.NowMs());
-    const auto done = [this, &ended] {
-        return m_toClient.size() >= ReadSize || (ended && !m_toClient.isEmpty() && ended(m_toClient.left(ReadSize)));
-    };
-    while (!done()) {
-        const qint64 due = m_mixer.NextReplyDueMs();
-        if (due < 0 || due > deadline)
-            break;
-        m_clock.WaitUntil(due);
-        Receive(due);
-    }
-    if (!done())
-        m_clock.WaitUntil(deadline);
-    return Take();
+    return ReadMixerReplies(
+        m_mixer, m_clock, m_toClient, [this](qint64 atMs) { Receive(atMs); }, ended);
 }
 
 QByteArray DeviceServerLine::ReadAvailable(int waitMs)

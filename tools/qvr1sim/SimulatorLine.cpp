@@ -37,22 +37,29 @@ QByteArray SimulatorLine::ReadUntil(const ReplyEnded &ended)
 {
     if (!m_open)
         return {};
-    const qint64 deadline = m_clock.NowMs() + ReadTimeoutMs;
-    Receive(m_clock.NowMs());
-    const auto done = [this, &ended] {
-        return m_incoming.size() >= ReadSize || (ended && !m_incoming.isEmpty() && ended(m_incoming.left(ReadSize)));
+    return ReadMixerReplies(
+        m_mixer, m_clock, m_incoming, [this](qint64 atMs) { Receive(atMs); }, ended);
+}
+
+QByteArray ReadMixerReplies(MixerSimulator &mixer, Clock &clock, QByteArray &held,
+                            const std::function<void(qint64 atMs)> &receive, const LinePort::ReplyEnded &ended)
+{
+    const qint64 deadline = clock.NowMs() + LinePort::ReadTimeoutMs;
+    receive(clock.NowMs());
+    const auto done = [&held, &ended] {
+        return held.size() >= LinePort::ReadSize || (ended && !held.isEmpty() && ended(held.left(LinePort::ReadSize)));
     };
     while (!done()) {
-        const qint64 due = m_mixer.NextReplyDueMs();
+        const qint64 due = mixer.NextReplyDueMs();
         if (due < 0 || due > deadline)
             break;
-        m_clock.WaitUntil(due);
-        Receive(due);
+        clock.WaitUntil(due);
+        receive(due);
     }
     if (!done())
-        m_clock.WaitUntil(deadline);
-    const QByteArray read = m_incoming.left(ReadSize);
-    m_incoming.remove(0, read.size());
+        clock.WaitUntil(deadline);
+    const QByteArray read = held.left(LinePort::ReadSize);
+    held.remove(0, read.size());
     return read;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QByteArray>
 
 #include "LinePort.h"
@@ -12,6 +14,14 @@ class MixerSimulator;
 // the clock for the replies as a serial port would (64 bytes or 100 ms, or
 // on a fast line the end of the reply). On
 // a VirtualClock a whole Send All or read-back runs in milliseconds.
+// One read of the mixer's replies as a serial port makes it, on the clock:
+// `receive` moves what the mixer has sent by a moment into `held`, and the
+// read returns at most ReadSize bytes of it once that many are there, once
+// `ended` says a reply has ended, or after ReadTimeoutMs. The plain line and
+// the line behind a simulated device server both read this way.
+QByteArray ReadMixerReplies(MixerSimulator &mixer, Clock &clock, QByteArray &held,
+                            const std::function<void(qint64 atMs)> &receive, const LinePort::ReplyEnded &ended);
+
 class SimulatorLine final : public LinePort
 {
 public:
