@@ -265,15 +265,26 @@ void TestDeviceServer::busyServerSaysSo()
     QVERIFY2(server.IsReady(), server.Log().constData());
     const QString address = Address(Mode(mode), server.Port());
 
-    // Another client, holding the port once the mixer has answered it.
+    // Another client, holding the port once the mixer has answered it. The
+    // readiness probe's own session may still hold the port for a moment
+    // after it closed (ser2net lets go of the line in its own time): until
+    // it has, this client is told the port is in use, and tries again.
     QTcpSocket holder;
-    holder.connectToHost(QHostAddress::LocalHost, server.Port());
-    QVERIFY(holder.waitForConnected(5000));
-    holder.write("<SY,VQ/>");
     QByteArray heard;
-    QDeadlineTimer deadline(5000);
-    while (!heard.contains("/>") && !deadline.hasExpired() && holder.waitForReadyRead(int(deadline.remainingTime())))
-        heard += holder.readAll();
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        holder.connectToHost(QHostAddress::LocalHost, server.Port());
+        QVERIFY(holder.waitForConnected(5000));
+        holder.write("<SY,VQ/>");
+        heard.clear();
+        while (!heard.contains("/>") && !heard.contains("in use") && !deadline.hasExpired()
+               && holder.waitForReadyRead(int(deadline.remainingTime())))
+            heard += holder.readAll();
+        if (!heard.contains("Port already in use"))
+            break;
+        holder.abort();
+        QTest::qWait(100);
+    }
     QVERIFY2(heard.contains("<sy,vq="), heard.toHex().constData());
     const CtlRun version = RunCtl({"version", "--port", address});
     QCOMPARE(version.ExitCode, 4);
