@@ -13,6 +13,7 @@
 // phases of the transfer (until the first command, the exchanges, the end).
 // Usage: log_window [open|closed]   (both when not given)
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -27,13 +28,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include "CommandChannel.h"
@@ -102,6 +106,73 @@ std::map<QByteArray, qint64> Minus(std::map<QByteArray, qint64> after, const std
     return after;
 }
 
+// The window thread's CPU by what it was doing: every event the application
+// delivers is timed on the thread's own clock, its own time without the
+// events it delivered inside, and added to a row named by the receiver's
+// class and the event's type. The clock is read twice an event, a few
+// hundred nanoseconds, against the milliseconds a paint costs.
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    struct Row
+    {
+        qint64 Us = 0;
+        int Count = 0;
+    };
+
+    void StartTiming()
+    {
+        m_rows.clear();
+        m_timing = true;
+    }
+    std::map<QByteArray, Row> StopTiming()
+    {
+        m_timing = false;
+        return m_rows;
+    }
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_timing || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        // The receiver may be gone once the event is delivered (a deferred
+        // delete): it is named first.
+        const QByteArray name = Name(receiver, event);
+        const qint64 from = ThreadCpuUs();
+        const qint64 insideBefore = m_inside;
+        m_inside = 0;
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 spent = ThreadCpuUs() - from;
+        Row &row = m_rows[name];
+        row.Us += spent - m_inside;
+        ++row.Count;
+        m_inside = insideBefore + spent;
+        return result;
+    }
+
+private:
+    static QByteArray Name(QObject *receiver, QEvent *event)
+    {
+        static const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        const char *type = types.valueToKey(event->type());
+        QByteArray name = receiver->metaObject()->className();
+        if (!receiver->objectName().isEmpty())
+            name += " " + receiver->objectName().toLatin1();
+        return name + " / " + (type ? QByteArray(type) : QByteArray::number(int(event->type())));
+    }
+
+    bool m_timing = false;
+    qint64 m_inside = 0;
+    std::map<QByteArray, Row> m_rows;
+};
+
+TimingApplication *Timing()
+{
+    return static_cast<TimingApplication *>(QCoreApplication::instance());
+}
+
 // Opens the log as a user does: a click on View in the menu bar, then on
 // Log Window in the menu that opens.
 bool OpenLogFromViewMenu(TLogoAppForm &window)
@@ -150,6 +221,7 @@ struct Run
     qint64 EndWallUs = 0;
     qint64 EndCpuUs = 0;
     std::map<QByteArray, qint64> Threads;
+    std::map<QByteArray, TimingApplication::Row> Events;
 };
 
 Run SendAll(bool logShown, const QString &folder)
@@ -201,6 +273,7 @@ Run SendAll(bool logShown, const QString &folder)
                 answer.stop();
                 threadsFrom = ThreadsCpuUs();
                 wall.start();
+                Timing()->StartTiming();
                 cpuFrom = ThreadCpuUs();
                 processFrom = ProcessCpuUs();
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -220,6 +293,7 @@ Run SendAll(bool logShown, const QString &folder)
     idle.setInterval(EndMs);
     QObject::connect(&idle, &QTimer::timeout, &window, [&] {
         run.WindowCpuUs = ThreadCpuUs() - cpuFrom;
+        run.Events = Timing()->StopTiming();
         run.ProcessCpuUs = ProcessCpuUs() - processFrom;
         run.Threads = Minus(ThreadsCpuUs(), threadsFrom);
         const qint64 lastWorkUs = wall.nsecsElapsed() / 1000;
@@ -307,6 +381,17 @@ void Print(const char *what, const Run &run)
     const qint64 restUs = run.ProcessCpuUs - threadsUs;
     std::printf("    %-34s %7.3f s CPU (%.2f %% of wall)\n", "ended threads and rounding", double(restUs) / 1e6,
                 100.0 * double(restUs) / double(run.WallUs));
+    // Where the window thread's time went, the costliest first.
+    std::vector<std::pair<QByteArray, TimingApplication::Row>> events(run.Events.begin(), run.Events.end());
+    std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.second.Us > b.second.Us; });
+    qint64 eventsUs = 0;
+    for (const auto &event : events)
+        eventsUs += event.second.Us;
+    std::printf("    window thread by event (%.3f s in events, %.3f s outside them):\n", double(eventsUs) / 1e6,
+                double(run.WindowCpuUs - eventsUs) / 1e6);
+    for (size_t i = 0; i < events.size() && i < 16; ++i)
+        std::printf("      %7.3f s %6d x  %s\n", double(events[i].second.Us) / 1e6, events[i].second.Count,
+                    events[i].first.constData());
     std::fflush(stdout);
 }
 
@@ -339,7 +424,7 @@ int main(int argc, char *argv[])
     // and COM1 is pointed at the simulator there.
     QTemporaryDir folder;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     bool ok = true;

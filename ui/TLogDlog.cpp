@@ -78,6 +78,10 @@ TLogDlog::TLogDlog(QWidget *parent)
     KeepLightGround(*m_ui->Edit);
     // A style sheet put on or taken off gives the log the desktop's colours.
     m_ui->Edit->installEventFilter(this);
+    for (QObject *part :
+         {static_cast<QObject *>(m_ui->Edit->viewport()), static_cast<QObject *>(m_ui->Edit->verticalScrollBar()),
+          static_cast<QObject *>(m_ui->Edit->horizontalScrollBar())})
+        part->installEventFilter(this);
     SetTextColor(LogColor::Black);
     m_ui->TimesCheckBox->setChecked(SettingsStore().value(TimesKey, false).toBool());
     m_ui->SaveLogButton->setEnabled(false);
@@ -116,7 +120,13 @@ TLogDlog::TLogDlog(QWidget *parent)
     connect(m_ui->Edit, &QPlainTextEdit::selectionChanged, this, &TLogDlog::EditSelectionChange);
 }
 
-TLogDlog::~TLogDlog() = default;
+TLogDlog::~TLogDlog()
+{
+    // Closes the edit block of a held paint, so the document is left whole.
+    m_paint.stop();
+    if (m_heldEdits.has_value())
+        m_heldEdits->endEditBlock();
+}
 
 QPlainTextEdit *TLogDlog::Edit() const
 {
@@ -262,6 +272,12 @@ void TLogDlog::ShowTimes(bool show)
         down->setValue(down->maximum());
 }
 
+void TLogDlog::hideEvent(QHideEvent *event)
+{
+    PaintNow();
+    QDialog::hideEvent(event);
+}
+
 void TLogDlog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -269,11 +285,12 @@ void TLogDlog::showEvent(QShowEvent *event)
         m_ui->Edit->ensureCursorVisible();
 }
 
-// Every line that comes in would repaint the box and its scroll bars, which
-// costs far more than taking the line in. While lines keep coming they are
-// painted together, once a second; a line after a quiet spell shows at once.
-// On a real display a paint of the box costs a few milliseconds, and during
-// a Send All, twice a second was a third of what the whole window spent.
+// Every line that comes in would lay the box out again, move its scroll
+// bars and repaint them and the text, which costs far more than taking the
+// line in. While lines keep coming they are painted together, once a second;
+// a line after a quiet spell shows at once. On a real display a paint of the
+// box costs a few milliseconds, and during a Send All, twice a second was a
+// third of what the whole window spent.
 void TLogDlog::PaintSoon()
 {
     if (!isVisible() || m_paint.isActive())
@@ -288,23 +305,39 @@ void TLogDlog::PaintSoon()
 
 void TLogDlog::PaintNow()
 {
+    if (!m_paint.isActive() && !m_heldEdits.has_value())
+        return;
     m_paint.stop();
     m_sincePaint.start();
     HoldPainting(false);
+    QScrollBar *down = m_ui->Edit->verticalScrollBar();
+    if (m_following)
+        down->setValue(down->maximum());
     if (m_showCursorOnPaint && m_following)
         m_ui->Edit->ensureCursorVisible();
     m_showCursorOnPaint = false;
 }
 
-// What a line changes is the text and the scroll bars. Holding back only
-// those, not the whole box, lets a held paint redo just them: the box's
-// frame and the dialog behind it are not filled again.
+// The lines go into the document as they come, so whatever reads the log
+// (Save Log, Copy All, Find, Lines) has every one of them at once; what is
+// held is the rest. An edit block open on the document keeps the box from
+// laying out the new lines, and so its scroll bars from moving, its frame
+// and the dialog behind it from being filled again, until the block closes;
+// the text area alone is kept from painting, since it scrolls at every
+// paint. A bar whose range and place did not change, such as the one across
+// mostly, is then not painted at all.
 void TLogDlog::HoldPainting(bool hold)
 {
     QPlainTextEdit *edit = m_ui->Edit;
-    for (QWidget *part : {edit->viewport(), static_cast<QWidget *>(edit->verticalScrollBar()),
-                          static_cast<QWidget *>(edit->horizontalScrollBar())})
-        part->setUpdatesEnabled(!hold);
+    if (hold && !m_heldEdits.has_value()) {
+        m_heldEdits.emplace(edit->document());
+        m_heldEdits->beginEditBlock();
+        edit->viewport()->setUpdatesEnabled(false);
+    } else if (!hold && m_heldEdits.has_value()) {
+        m_heldEdits->endEditBlock();
+        m_heldEdits.reset();
+        edit->viewport()->setUpdatesEnabled(true);
+    }
 }
 
 int TLogDlog::DropOldest()
@@ -313,6 +346,9 @@ int TLogDlog::DropOldest()
     const int over = document->blockCount() - (m_dropped ? 1 : 0) - MaxLines;
     if (over <= 0)
         return 0;
+    // The lines above the view go while the box has the whole document laid
+    // out, so that a view scrolled back keeps its place.
+    PaintNow();
     const int excess = over + DropBatch - 1;
     QTextCursor cursor(document);
     if (m_dropped) {
@@ -331,6 +367,7 @@ int TLogDlog::DropOldest()
 
 void TLogDlog::ClearLogButtonClick()
 {
+    PaintNow();
     m_lineBreaker.Reset();
     m_dropped = false;
     m_following = true;
@@ -354,6 +391,7 @@ void TLogDlog::EditSelectionChange()
 
 void TLogDlog::TimesCheckBoxClick(bool checked)
 {
+    PaintNow();
     ShowTimes(checked);
     QSettings settings = SettingsStore();
     settings.setValue(TimesKey, checked);
@@ -456,6 +494,8 @@ bool TLogDlog::FindNext()
     const QString wanted = m_find->text();
     if (wanted.isEmpty())
         return false;
+    // The match is brought into view, which needs the lines laid out.
+    PaintNow();
     QPlainTextEdit *edit = m_ui->Edit;
     bool found = edit->find(wanted);
     if (!found) {
@@ -505,6 +545,20 @@ void TLogDlog::ClearConsole()
 
 bool TLogDlog::eventFilter(QObject *watched, QEvent *event)
 {
+    // The box catches up with the traffic the moment the user reaches for it.
+    if (m_heldEdits.has_value() && watched != m_find && watched != m_console) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::FocusIn:
+        case QEvent::Resize:
+            PaintNow();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == m_ui->Edit && event->type() == QEvent::StyleChange)
         KeepLightGround(*m_ui->Edit);
     if (watched == m_console && event->type() == QEvent::KeyPress

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTime>
 #include <QTimer>
 
@@ -125,6 +127,7 @@ protected:
     // end while the log shows.
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -159,4 +162,7 @@ private:
     bool m_showCursorOnPaint = false;
     QElapsedTimer m_sincePaint;
     QTimer m_paint;
+    // While a paint is held: the cursor whose edit block keeps the new lines
+    // from being laid out (HoldPainting).
+    std::optional<QTextCursor> m_heldEdits;
 };

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -60,6 +61,22 @@ QByteArray WithoutHeader(const QByteArray &saved)
     return end < 0 ? QByteArray("no header: ") + saved : saved.mid(end + 4);
 }
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Piece>)
@@ -90,6 +107,7 @@ private slots:
 #endif
     void find();
     void dropsOldestPastTheLimit();
+    void heldPaintKeepsEveryLine();
 };
 
 void TestLog::window()
@@ -654,6 +672,65 @@ void TestLog::dropsOldestPastTheLimit()
     log.ClearLogButtonClick();
     log.AppendText("<A/>");
     QCOMPARE(log.Edit()->toPlainText(), QStringLiteral("<A/>\n"));
+}
+
+// Lines that pour in while the log shows are painted together: each is in
+// the log at once for whatever reads it, the box paints once for all of them,
+// and it catches up the moment the user reaches for it.
+void TestLog::heldPaintKeepsEveryLine()
+{
+    TLogDlog log;
+    log.show();
+    log.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log));
+    QPlainTextEdit *edit = log.Edit();
+    QScrollBar *down = edit->verticalScrollBar();
+    PaintCounter text(edit->viewport());
+    PaintCounter frame(edit);
+    PaintCounter bar(down);
+
+    // A lone line shows at once.
+    log.LogText(LogColor::Black, "<SY,VQ/>");
+    QTRY_VERIFY(text.Paints > 0);
+    text.Paints = frame.Paints = bar.Paints = 0;
+
+    // A Send All's worth of traffic, the window going on between the lines
+    // as it does while the line thread reports them.
+    QByteArrayList sent{"<SY,VQ/>"};
+    QElapsedTimer took;
+    took.start();
+    for (int i = 1; i <= 200; ++i) {
+        const QByteArray command = "<Z" + QByteArray::number(i % 8 + 1) + ",L" + QByteArray::number(i % 60) + "/>";
+        log.LogText(LogColor::Black, command);
+        QCoreApplication::processEvents();
+        log.LogText(LogColor::Green, command.toLower());
+        QCoreApplication::processEvents();
+        sent << command << command.toLower();
+        // Each line is in the log at once.
+        QCOMPARE(log.Lines().constLast(), command.toLower());
+    }
+    QCOMPARE(log.Lines(), sent);
+
+    // One paint a second at most, the last one showing the newest lines.
+    QTRY_VERIFY(down->maximum() > 0 && down->value() == down->maximum()
+                && edit->viewport()->rect().contains(edit->cursorRect()));
+    const qint64 seconds = took.elapsed() / TLogDlog::PaintIntervalMs + 1;
+    QVERIFY2(text.Paints <= seconds + 1 && frame.Paints <= seconds + 1 && bar.Paints <= seconds + 1,
+             qPrintable(QStringLiteral("in %1 s: text %2, frame %3, bar %4 paints")
+                            .arg(seconds)
+                            .arg(text.Paints)
+                            .arg(frame.Paints)
+                            .arg(bar.Paints)));
+
+    // Lines held again; Ctrl+End in the log brings every one of them into
+    // view there and then.
+    for (int i = 0; i < 50; ++i)
+        log.LogText(LogColor::Black, "<Z1,L" + QByteArray::number(i) + "/>");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(edit->textCursor().position(), edit->document()->characterCount() - 1);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect()));
+    QCOMPARE(down->value(), down->maximum());
 }
 
 QVR_TEST_MAIN(TestLog)
