@@ -1,11 +1,14 @@
 // The main window from the keyboard: a mnemonic on every menu, menu item,
-// button and tab, none twice among what shows at once; the focus on the
+// button and tab, none twice among what shows at once, and on the log's
+// buttons; the focus on the
 // first control of the page shown at start; Ctrl+Q; and the Port menu's
 // items naming their devices.
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QMenu>
@@ -19,6 +22,7 @@
 
 #include "PortsNowhere.h"
 #include "SettingsStore.h"
+#include "TLogDlog.h"
 #include "TLogoAppForm.h"
 
 namespace {
@@ -88,6 +92,7 @@ private slots:
     void init();
     void mnemonicsOnEverything();
     void mnemonicsReachTheirControls();
+    void logButtonsHaveMnemonics();
     void focusAtStart();
     void ctrlQExits();
     void portItemsNameTheirDevices();
@@ -166,6 +171,37 @@ void TestKeyboard::mnemonicsReachTheirControls()
     QCOMPARE(QApplication::activePopupWidget()->objectName(), QStringLiteral("PortMenu"));
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+// The log is a window of its own: its buttons share the Alt key there.
+void TestKeyboard::logButtonsHaveMnemonics()
+{
+    TLogDlog log;
+    log.show();
+    log.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log));
+    QStringList captions;
+    for (QAbstractButton *button : log.findChildren<QAbstractButton *>()) {
+        if (!button->text().isEmpty())
+            captions << button->text();
+    }
+    QCOMPARE(captions.size(), 5);
+    const QStringList faults = MnemonicFaults(QStringLiteral("Communication Log"), captions);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    log.AppendText("<SY,VQ/>");
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(log.Edit(), Qt::Key_A, Qt::AltModifier);
+    // A button's letter clicks it as a mouse would, a moment later.
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<SY,VQ/>\n"));
+    auto *times = log.findChild<QCheckBox *>(QStringLiteral("TimesCheckBox"));
+    const bool was = times->isChecked();
+    QTest::keyClick(log.Edit(), Qt::Key_T, Qt::AltModifier);
+    QTRY_COMPARE(times->isChecked(), !was);
+    QTest::keyClick(log.Edit(), Qt::Key_T, Qt::AltModifier);
+    QTRY_COMPARE(times->isChecked(), was);
+    QTest::keyClick(log.Edit(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(log.Edit()->toPlainText(), QString());
 }
 
 // The page shown at start is SYSTEM, and its first control has the keys:
