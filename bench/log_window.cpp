@@ -9,8 +9,12 @@
 // the whole process (every thread, as the kernel counts it) over the wall
 // time of the whole transfer, from the click on OK until 300 ms after its
 // end, by which the window has shown the outcome and painted the last line
-// of the log. Where that time goes follows: each thread by name, and the
-// phases of the transfer (until the first command, the exchanges, the end).
+// of the log. Where that time goes follows: each thread by name, the
+// phases of the transfer (until the first command, the exchanges, the end)
+// and the window thread's time by event, receiver and type. Take the figure
+// on a quiet machine, as bench/outside_cpu does from outside: with the other
+// cores busy the window's events bunch up and it comes out lower (1.41 %
+// quiet, 1.08 % with 14 of 15 cores busy, for one build).
 // Usage: log_window [open|closed]   (both when not given)
 
 #include <algorithm>
@@ -210,6 +214,10 @@ struct Run
     int Commands = 0;
     int LogLines = 0;
     qint64 WallUs = 0;
+    // The machine's 1-minute load when the run began: on a busy machine the
+    // window's events bunch up and the figure comes out lower than on a
+    // quiet one, which is what a user's desktop is.
+    double Load = 0;
     qint64 WindowCpuUs = 0;
     qint64 ProcessCpuUs = 0;
     // The phases: until the first command went out, until the transfer
@@ -227,6 +235,7 @@ struct Run
 Run SendAll(bool logShown, const QString &folder)
 {
     Run run;
+    getloadavg(&run.Load, 1);
     const QString saved = folder + (logShown ? QStringLiteral("/mixer-open.qvx") : QStringLiteral("/mixer-closed.qvx"));
     SimulatorProcess sim{QStringList{QStringLiteral("--save"), saved}};
     if (!sim.IsReady()) {
@@ -357,9 +366,9 @@ void Print(const char *what, const Run &run)
     const double wallS = double(run.WallUs) / 1e6;
     const double share = 100.0 * double(run.ProcessCpuUs) / double(run.WallUs);
     std::printf("log %s: Send All, %d exchanges, %d log lines in %.1f s; window process CPU %.3f s = %.2f %% of wall"
-                " (budget at most 1 %%%s; window thread %.2f %%)%s%s\n",
+                " (budget at most 1 %%%s; window thread %.2f %%; load %.2f at the start)%s%s\n",
                 what, run.Commands, run.LogLines, wallS, double(run.ProcessCpuUs) / 1e6, share,
-                share <= 1.0 ? "" : ", MISSED", 100.0 * double(run.WindowCpuUs) / double(run.WallUs),
+                share <= 1.0 ? "" : ", MISSED", 100.0 * double(run.WindowCpuUs) / double(run.WallUs), run.Load,
                 run.Ok ? "" : " -- ", run.Ok ? "" : qPrintable(run.Failure));
     const auto phase = [&run](const char *name, qint64 wallUs, qint64 cpuUs) {
         std::printf("    %-34s %8.1f s wall, %7.3f s CPU (%.2f %% of the whole wall)\n", name, double(wallUs) / 1e6,
