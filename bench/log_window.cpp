@@ -15,7 +15,9 @@
 // on a quiet machine, as bench/outside_cpu does from outside: with the other
 // cores busy the window's events bunch up and it comes out lower (1.41 %
 // quiet, 1.08 % with 14 of 15 cores busy, for one build).
-// Usage: log_window [open|closed]   (both when not given)
+// With --skin-off the window runs as "Show Skin" unchecked leaves it, in
+// the desktop's own style.
+// Usage: log_window [open|closed] [--skin-off]   (both when not given)
 
 #include <algorithm>
 #include <cstdio>
@@ -232,7 +234,7 @@ struct Run
     std::map<QByteArray, TimingApplication::Row> Events;
 };
 
-Run SendAll(bool logShown, const QString &folder)
+Run SendAll(bool logShown, bool skinOff, const QString &folder)
 {
     Run run;
     getloadavg(&run.Load, 1);
@@ -246,6 +248,14 @@ Run SendAll(bool logShown, const QString &folder)
     // The window on its own serial port, as the program makes it.
     TLogoAppForm window(std::make_unique<LineWorker>(std::make_unique<LineDevicePort>(), nullptr));
     window.Config() = Site();
+    if (skinOff) {
+        auto *skin = window.findChild<QAction *>(QStringLiteral("ShowSkinMenu"));
+        if (!skin || !skin->isChecked()) {
+            run.Failure = QStringLiteral("no Show Skin item that is checked");
+            return run;
+        }
+        skin->trigger();
+    }
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 10000)) {
         run.Failure = QStringLiteral("the window was not shown");
@@ -434,14 +444,23 @@ int main(int argc, char *argv[])
     QTemporaryDir folder;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.path()));
     TimingApplication app(argc, argv);
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString only;
+    bool skinOff = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--skin-off"))
+            skinOff = true;
+        else
+            only = argument;
+    }
 
     bool ok = true;
     for (const bool shown : {true, false}) {
         if (!only.isEmpty() && only != QLatin1String(shown ? "open" : "closed"))
             continue;
-        const Run run = SendAll(shown, folder.path());
-        Print(shown ? "open" : "closed", run);
+        const Run run = SendAll(shown, skinOff, folder.path());
+        const QByteArray what = QByteArray(shown ? "open" : "closed") + (skinOff ? ", skin off" : "");
+        Print(what.constData(), run);
         ok = ok && run.Ok;
     }
     return ok ? 0 : 1;
