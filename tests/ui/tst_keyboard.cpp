@@ -1,8 +1,7 @@
 // The main window from the keyboard: a mnemonic on every menu, menu item,
 // button and tab, none twice among what shows at once, and on the log's
-// buttons; the focus on the
-// first control of the page shown at start; Ctrl+Q; and the Port menu's
-// items naming their devices.
+// buttons; the focus on the first control of the page shown at start;
+// Ctrl+Q; and the Port menu's items naming their devices.
 
 #include <QAbstractButton>
 #include <QAction>
