@@ -13,12 +13,12 @@
 #include "CommandChannel.h"
 #include "ConfigPart.h"
 #include "DeviceConfig.h"
-#include "LineDevicePort.h"
 #include "LineWorker.h"
 #include "ReadBack.h"
 #include "SimulatorProcess.h"
 #include "TransferReport.h"
 #include "Transfers.h"
+#include "WorkerPort.h"
 
 namespace {
 
@@ -85,11 +85,7 @@ int main(int argc, char *argv[])
     const QString device = simulator.Device();
 
     LineWorker worker;
-    const Result opened = worker.RunSync([&device](CommandChannel &c) {
-        return static_cast<LineDevicePort &>(c.Port()).OpenDevice(device)
-                   ? Result::Success()
-                   : Result::Failure(QStringLiteral("cannot open %1").arg(device));
-    });
+    const Result opened = OpenWorkerPort(worker, device);
     if (!opened)
         return Fail(opened.Message);
 

@@ -25,12 +25,12 @@
 #include "CommandChannel.h"
 #include "ConfigFile.h"
 #include "DeviceConfig.h"
-#include "LineDevicePort.h"
 #include "LineWorker.h"
 #include "MixerState.h"
 #include "SimulatorProcess.h"
 #include "TransferReport.h"
 #include "Transfers.h"
+#include "WorkerPort.h"
 
 namespace {
 
@@ -127,11 +127,7 @@ int main(int argc, char *argv[])
                                  lastReply = at;
                              }
                          });
-        const Result opened = worker.RunSync([&device](CommandChannel &c) {
-            return static_cast<LineDevicePort &>(c.Port()).OpenDevice(device)
-                       ? Result::Success()
-                       : Result::Failure(QStringLiteral("cannot open %1").arg(device));
-        });
+        const Result opened = OpenWorkerPort(worker, device);
         if (!opened)
             return Fail(opened.Message);
 

@@ -17,10 +17,10 @@
 #include "CommandChannel.h"
 #include "CommandExport.h"
 #include "DeviceConfig.h"
-#include "LineDevicePort.h"
 #include "LineWorker.h"
 #include "SimulatorProcess.h"
 #include "Transfers.h"
+#include "WorkerPort.h"
 
 namespace {
 
@@ -56,11 +56,7 @@ int main(int argc, char *argv[])
             if (color == LogColor::Black)
                 sent << text;
         });
-        const Result opened = worker.RunSync([&device](CommandChannel &c) {
-            return static_cast<LineDevicePort &>(c.Port()).OpenDevice(device)
-                       ? Result::Success()
-                       : Result::Failure(QStringLiteral("cannot open %1").arg(device));
-        });
+        const Result opened = OpenWorkerPort(worker, device);
         if (!opened)
             return Fail(opened.Message);
 
